@@ -124,9 +124,20 @@ fuzz-merge: fuzz-build
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build/run --prefix "$(or $(PLEXOR_ROOT),/var/lib/plexor)"
 
-# `make deb`: the Debian package of that install, in build/deb/.
-deb: build
-	./packaging/make-deb build/run build/deb
+# `make deb`: the Debian package of a Release build made with the
+# distribution's hardening flags (dpkg-buildflags: fortify, stack
+# protector, relro and bindnow; PIE is the compiler's default), in
+# build/deb/. The sanitizer test tree keeps its own flags.
+DEB_BUILD_DIR := build/release
+deb: deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF -DPLEXOR_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(DEB_BUILD_DIR) -j$(JOBS)
+	./packaging/make-deb $(DEB_BUILD_DIR) build/deb
 
 clean:
 	rm -rf build

@@ -7,6 +7,7 @@
 #include "CtiInterface/CtiDeviceLineInfo.h"
 #include "CtiInterface/CtiEnum.h"
 #include "CtiInterface/CtiInterface_Device.h"
+#include "CtiInterface/CtiInterface_ProviderDeviceMessages.h"
 
 #define CtiMonitorDNType_VALUES(X)                             \
     X(CtiMonitorDNType_CallPark, 0) X(CtiMonitorDNType_LSS, 1)

@@ -252,7 +252,8 @@ public:
     Provider(const Provider&) = delete;
     Provider& operator=(const Provider&) = delete;
 
-    // Logs in and lists the user's devices and their lines.
+    // Logs in and lists the user's devices and their lines (by the
+    // enumeration: options.oldDeviceLineFetch is taken as set).
     bool open(const Options& options, const Credentials& login);
     void close();
     bool isOpen() const;

@@ -72,6 +72,8 @@ private:
     // What one wire event changed, as model events. Lock held.
     void change(const Envelope& e, const std::shared_ptr<const CCtiApiObject>& wire, std::vector<ModelEvent>& out);
     void dispatch(std::vector<ModelEvent>& events);
+    void deviceLines(const CtiDeviceAndLineInfoMsg& m, const Envelope& e, const std::shared_ptr<const CCtiApiObject>& wire,
+                     std::vector<ModelEvent>& out);
 };
 
 }  // namespace plexorclient

@@ -266,6 +266,14 @@ void CallModel::change(const Envelope& e, const std::shared_ptr<const CCtiApiObj
         event(ModelEvent::Kind::LineClosed, line, nullptr)->cause = reason;
         return;
     }
+    case CtiApiObjectID_ProviderDeviceLineInfoEvent:
+        deviceLines(static_cast<const CCtiApiProviderDeviceLineInfoEvent&>(o).mNotifyMsg.mDeviceAndLineInfoMsg, e,
+                    wire, out);
+        return;
+    case CtiApiObjectID_ProviderDeviceRegisteredWithLineInfoEvent:
+        deviceLines(static_cast<const CCtiApiProviderDeviceRegisteredWithLineInfoEvent&>(o).mNotifyMsg.mDeviceAndLineInfoMsg,
+                    e, wire, out);
+        return;
     case CtiApiObjectID_DeviceRegisteredEvent:
     case CtiApiObjectID_DeviceUnRegisteredEvent: {
         const bool in = o.mApiObjectID == CtiApiObjectID_DeviceRegisteredEvent;
@@ -284,6 +292,35 @@ void CallModel::change(const Envelope& e, const std::shared_ptr<const CCtiApiObj
     }
     default:
         return;
+    }
+}
+
+// A device and its lines as the new fetch's events list them (a device
+// with many lines in several events).
+void CallModel::deviceLines(const CtiDeviceAndLineInfoMsg& m, const Envelope& e,
+                            const std::shared_ptr<const CCtiApiObject>& wire, std::vector<ModelEvent>& out)
+{
+    const std::string name = m.mDeviceName.c_str();
+    const bool in = m.mRegistrationStatus == CtiDeviceRegistrationStatus_Registered;
+    auto it = std::find_if(devices.begin(), devices.end(), [&](const DeviceInfo& d) { return d.name == name; });
+    ModelEvent told;
+    told.info = e.info;
+    told.device = name;
+    told.wire = wire;
+    told.inService = in;
+    if (it == devices.end()) {
+        devices.push_back({name, {}, in});
+        it = devices.end() - 1;
+        told.kind = ModelEvent::Kind::DeviceAdded;
+        out.push_back(told);
+    } else if (it->inService != in) {
+        it->inService = in;
+        told.kind = ModelEvent::Kind::DeviceService;
+        out.push_back(told);
+    }
+    for (const CtiLineData& l : m.mLineInfo) {
+        const std::string number = l.lineDir.c_str();
+        if (std::find(it->lines.begin(), it->lines.end(), number) == it->lines.end()) it->lines.push_back(number);
     }
 }
 

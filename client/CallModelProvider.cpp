@@ -268,7 +268,11 @@ bool Provider::open(const Options& options, const Credentials& login)
         mModel->closedLines.clear();
         mModel->queue.clear();
     }
-    if (!mModel->session.open(options, login)) return false;
+    // The model lists the user's devices and lines by the enumeration (the
+    // old fetch), whose answers say when the list is whole.
+    Options listed = options;
+    listed.oldDeviceLineFetch = true;
+    if (!mModel->session.open(listed, login)) return false;
     CallModel* model = mModel.get();
     mModel->session.onEnvelope([model](Envelope e) { model->apply(std::move(e)); });
     mModel->listDevices();

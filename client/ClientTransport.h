@@ -10,15 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "client/PlexorClient.h"
+
 namespace plexorclient {
-
-using Clock = std::chrono::steady_clock;
-
-struct TlsFiles {
-    std::string caFile;     // PEM; the server's chain is verified against it
-    std::string certFile;   // PEM; empty: no client certificate
-    std::string keyFile;
-};
 
 class ClientTransport {
 public:

@@ -28,10 +28,19 @@
 #include <thread>
 
 #include "CtiInterface/CtiApiObjects.h"
-#include "client/AnswerBook.h"
-#include "client/ClientTransport.h"
 
 namespace plexorclient {
+
+class AnswerBook;
+class ClientTransport;
+
+using Clock = std::chrono::steady_clock;
+
+struct TlsFiles {
+    std::string caFile;     // PEM; the server's chain is verified against it
+    std::string certFile;   // PEM; empty: no client certificate
+    std::string keyFile;
+};
 
 struct Options {
     std::string host = "127.0.0.1";
@@ -132,8 +141,8 @@ public:
     using EventCallback = std::function<void(std::unique_ptr<CCtiApiObject>)>;
     using EnvelopeCallback = std::function<void(Envelope)>;
 
-    Session() = default;
-    ~Session() { close(); }
+    Session();
+    ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -256,14 +265,14 @@ private:
 
     Options mOptions;
     SessionInfo mInfo;
-    ClientTransport mTransport;
+    const std::unique_ptr<ClientTransport> mTransport;
     std::thread mThread;
     int mWake[2] = {-1, -1};
 
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
     std::deque<std::string> mOutbox;
-    AnswerBook mAnswers;
+    const std::unique_ptr<AnswerBook> mAnswers;
     std::deque<Envelope> mEvents;
     EnvelopeCallback mCallback;
     bool mInCallback = false;

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "client/AnswerBook.h"
 #include "client/ClientObjects.h"
+#include "client/ClientTransport.h"
 #include "client/SessionText.h"
 #include "qbe/QbeClientCodec.h"
 
@@ -37,6 +39,10 @@ bool Session::isOpen() const
     return mRunning && !mEnded && (!mLoop || mPhase == Phase::Open);
 }
 
+Session::Session() : mTransport(std::make_unique<ClientTransport>()), mAnswers(std::make_unique<AnswerBook>()) {}
+
+Session::~Session() { close(); }
+
 // A fresh start: the last session's state gone, the options in force.
 void Session::reset(const Options& options, bool loop)
 {
@@ -45,7 +51,7 @@ void Session::reset(const Options& options, bool loop)
         std::lock_guard<std::mutex> lock(mMutex);
         mEnded = Failure();
         mStop = false;
-        mAnswers = AnswerBook();
+        *mAnswers = AnswerBook();
         mEvents.clear();
         mOutbox.clear();
         mSequence = 0;
@@ -64,7 +70,7 @@ bool Session::open(const Options& options, const Credentials& credentials)
 {
     reset(options, false);
     std::string error;
-    if (!mTransport.connect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr,
+    if (!mTransport->connect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr,
                             Clock::now() + options.timeout, error))
         return fail(Failure::Kind::Connect, error);
     if (pipe2(mWake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(Failure::Kind::Connect, std::strerror(errno));
@@ -89,7 +95,7 @@ void Session::close()
                 mOutbox.clear();
             }
             std::string error;
-            mTransport.writeSome(mPending, error);
+            mTransport->writeSome(mPending, error);
         }
         end(Failure::Kind::NotOpen, "the session is closed");
         loopEnd();
@@ -110,7 +116,7 @@ void Session::close()
     }
     wake();
     if (mThread.joinable()) mThread.join();
-    mTransport.close();
+    mTransport->close();
     for (int& fd : mWake) {
         if (fd >= 0) ::close(fd);
         fd = -1;
@@ -145,7 +151,7 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r) { return reques
 uint64_t Session::strayAnswers() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return mAnswers.strays();
+    return mAnswers->strays();
 }
 
 // The request under a new id, in the outbox; its id, or 0 with the failure.
@@ -159,7 +165,7 @@ uint32_t Session::enqueue(CCtiApiObject_Request& r, Failure& failure)
             return 0;
         }
         id = mNextRequestId++;
-        mAnswers.expect(id);
+        mAnswers->expect(id);
         if (const auto* l = dynamic_cast<const CCtiApiLineOpenRequest*>(&r))
             mOpening[id] = {l->mDeviceName.c_str(), l->mLineName.c_str()};
         else if (const auto* d = dynamic_cast<const CCtiApiDeviceOpenRequest*>(&r))
@@ -168,7 +174,7 @@ uint32_t Session::enqueue(CCtiApiObject_Request& r, Failure& failure)
     r.mApiRequestID = id;
     if (!send(r)) {
         std::lock_guard<std::mutex> lock(mMutex);
-        mAnswers.take(id);
+        mAnswers->take(id);
         mOpening.erase(id);
         failure = Failure{Failure::Kind::BadFrame, 0, std::string("the library cannot send a ") + r.apiObjectName()};
         return 0;
@@ -180,7 +186,7 @@ uint32_t Session::enqueue(CCtiApiObject_Request& r, Failure& failure)
 // a refusal), or why there is none. Lock held.
 Result<CCtiApiObject> Session::settle(uint32_t id, const char* name, std::chrono::milliseconds timeout)
 {
-    std::unique_ptr<CCtiApiObject> answer = mAnswers.take(id);
+    std::unique_ptr<CCtiApiObject> answer = mAnswers->take(id);
     mOpening.erase(id);
     if (!answer) {
         if (mEnded) return {nullptr, mEnded};
@@ -207,7 +213,7 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
     if (!id) return {nullptr, failure};
     wake();
     std::unique_lock<std::mutex> lock(mMutex);
-    mChanged.wait_for(lock, timeout, [&] { return mAnswers.answered(id) || mEnded; });
+    mChanged.wait_for(lock, timeout, [&] { return mAnswers->answered(id) || mEnded; });
     return settle(id, r.apiObjectName(), timeout);
 }
 
@@ -316,7 +322,7 @@ void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
     if (response && pdu != kPduOpenOutcome) {
         // An open answered: its handle names the line or device from now on.
         if (const auto it = mOpening.find(response->mApiRequestID); it != mOpening.end()) {
-            if (response->mApiResult == 0 && mAnswers.waiting(response->mApiRequestID)) {
+            if (response->mApiResult == 0 && mAnswers->waiting(response->mApiRequestID)) {
                 if (const auto* l = dynamic_cast<const CCtiApiLineOpenResponse*>(response))
                     mLineNames[{l->mApiLineHandle.mCtiHandlerId, l->mApiLineHandle.mApiLineId}] = it->second;
                 else if (const auto* d = dynamic_cast<const CCtiApiDeviceOpenResponse*>(response))
@@ -324,7 +330,7 @@ void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
             }
             mOpening.erase(it);
         }
-        if (mAnswers.deliver(response->mApiRequestID, std::move(object))) mChanged.notify_all();
+        if (mAnswers->deliver(response->mApiRequestID, std::move(object))) mChanged.notify_all();
         return;
     }
     ++mSequence;

@@ -8,7 +8,9 @@
 
 #include <cstring>
 
+#include "client/AnswerBook.h"
 #include "client/ClientObjects.h"
+#include "client/ClientTransport.h"
 #include "client/SessionText.h"
 #include "qbe/QbeClientCodec.h"
 
@@ -50,7 +52,7 @@ bool Session::readFrames()
 {
     std::string frame, error;
     for (;;) {
-        const ClientTransport::Read got = mTransport.readFrame(frame, Clock::now(), error);
+        const ClientTransport::Read got = mTransport->readFrame(frame, Clock::now(), error);
         if (got == ClientTransport::Read::Nothing) return true;
         if (got == ClientTransport::Read::Closed) {
             end(Failure::Kind::Closed, error.empty() ? "the server closed the connection" : "the connection failed: " + error);
@@ -95,7 +97,7 @@ void Session::run()
         const Clock::time_point now = Clock::now();
         heartbeat(now, outbox);
         for (const std::string& bytes : outbox) {
-            if (!mTransport.send(bytes, error)) {
+            if (!mTransport->send(bytes, error)) {
                 end(Failure::Kind::Closed, error);
                 return;
             }
@@ -108,7 +110,7 @@ void Session::run()
             const auto due = mLastSent + std::chrono::seconds(interval) - Clock::now();
             waitMs = std::clamp<int>(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count()), 0, 1000);
         }
-        pollfd p[2] = {{mTransport.fd(), POLLIN, 0}, {mWake[0], POLLIN, 0}};
+        pollfd p[2] = {{mTransport->fd(), POLLIN, 0}, {mWake[0], POLLIN, 0}};
         if (poll(p, 2, waitMs) < 0 && errno != EINTR) {
             end(Failure::Kind::Closed, std::strerror(errno));
             return;
@@ -136,7 +138,7 @@ bool Session::start(const Options& options, const Credentials& credentials, std:
     mOnOpen = std::move(opened);
     mStarted = mLastSent = mLastHeard = Clock::now();
     std::string error;
-    const auto step = mTransport.startConnect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr, error);
+    const auto step = mTransport->startConnect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr, error);
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mRunning = true;
@@ -154,11 +156,11 @@ bool Session::start(const Options& options, const Credentials& credentials, std:
     return true;
 }
 
-int Session::descriptor() const { return mTransport.fd(); }
+int Session::descriptor() const { return mTransport->fd(); }
 
 short Session::wanted() const
 {
-    if (mTransport.fd() < 0) return 0;
+    if (mTransport->fd() < 0) return 0;
     std::lock_guard<std::mutex> lock(mMutex);
     return static_cast<short>(POLLIN | (mWantWrite || !mPending.empty() || !mOutbox.empty() ? POLLOUT : 0));
 }
@@ -227,7 +229,7 @@ void Session::step()
     std::string error;
     const Clock::time_point now = Clock::now();
     if (mPhase == Phase::Connecting && !failure()) {
-        const auto st = mTransport.continueConnect(error);
+        const auto st = mTransport->continueConnect(error);
         if (st == ClientTransport::Step::Failed) {
             end(Failure::Kind::Connect, error);
         } else if (st == ClientTransport::Step::Done) {
@@ -250,7 +252,7 @@ void Session::step()
         if (mPhase == Phase::Open) heartbeat(now, outbox);
         for (const std::string& bytes : outbox) mPending += bytes;
         const size_t before = mPending.size();
-        const auto st = mTransport.writeSome(mPending, error);
+        const auto st = mTransport->writeSome(mPending, error);
         if (st == ClientTransport::Step::Failed) end(Failure::Kind::Closed, error);
         if (mPending.size() < before) mLastSent = now;
         mWantWrite = st == ClientTransport::Step::WantWrite;
@@ -280,7 +282,7 @@ void Session::step()
             Waiting& w = it->second;
             if (w.refused) {
                 due.emplace_back(std::move(w.answered), Result<CCtiApiObject>(nullptr, w.refused));
-            } else if (mAnswers.answered(it->first) || mEnded || now >= w.deadline) {
+            } else if (mAnswers->answered(it->first) || mEnded || now >= w.deadline) {
                 due.emplace_back(std::move(w.answered), settle(it->first, w.name, w.timeout));
             } else {
                 ++it;
@@ -299,7 +301,7 @@ void Session::step()
 void Session::loopEnd()
 {
     const Failure why = failure();
-    mTransport.close();
+    mTransport->close();
     mPending.clear();
     mWantWrite = false;
     std::map<uint32_t, Waiting> waiting;

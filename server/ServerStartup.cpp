@@ -34,6 +34,7 @@
 #include "qbe/QbeTrace.h"
 #include "server/ServerMemory.h"
 #include "server/ServerTrace.h"
+#include "server/ServiceNotice.h"
 #include "server/StandIns.h"
 #include "server/Watchdog.h"
 #include "server/ServerObjectFactory.h"
@@ -165,6 +166,7 @@ PlexorSetup managerSetup()
         }
         std::fflush(stdout);
     };
+    setup.listening = [] { notice::ready(); };
     return setup;
 }
 }  // namespace
@@ -282,6 +284,10 @@ int takeExecutableIdentity(const char* executable)
         std::fflush(stdout);
         return kExitPrivileges;
     }
+    // Started as the owner already (a service manager set the user and its
+    // groups): only the capabilities are left to narrow.
+    if (getuid() == st.st_uid && geteuid() == st.st_uid && getgid() == st.st_gid && getegid() == st.st_gid)
+        return keepOnlyNetAdmin();
     if (const int failed = takeOwnersGroups(st)) return failed;
     if (setgid(st.st_gid) != 0 || setuid(st.st_uid) != 0)
         return privilegeFailure("ERROR: setgid or setuid failed: %d\n");

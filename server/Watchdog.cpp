@@ -21,6 +21,7 @@
 #include "db/MmmanService.h"
 #include "server/ServerMemory.h"
 #include "server/ServerTrace.h"
+#include "server/ServiceNotice.h"
 #include "signals/SignalsCTIProcMon.h"
 
 using server::kTraceDetailed;
@@ -105,10 +106,12 @@ bool RunStateWord::changeLocked(int requested, const char* reason)
         }
         break;
     case kRunNormalExit:
+        server::notice::stopping();
         trace(kTraceError, "ZQProcMon - Dorvane SdlState Changed - Normal Exit");
         trace(kTraceError, "ZQProcMon - Reason : %s", reason ? reason : "");
         break;
     case kRunShuttingDown:
+        server::notice::stopping();
         trace(kTraceError, "Plexor shutting down - Reason: [%s]", reason ? reason : "");
         break;
     default:
@@ -331,6 +334,8 @@ bool ZQProcMon::monitorCycle()
     if (runState().get() != kRunActive) return false;
     verifySdlRouterServices();
     verifySdlTimerServices();
+    // The router and the timers have delivered within this cycle.
+    server::notice::watchdogBeat();
     return true;
 }
 
@@ -494,6 +499,7 @@ void ZQProcMon::signalWorker(int in)
 
 void ZQProcMon::stopOnSignal(int signal)
 {
+    server::notice::stopping();
     sdlstop::begin(signal == SIGTERM ? "SIGTERM taken" : "signal taken");
     trace(kTraceError, "CTI ProcMon SignalHandler - Sig=%d", signal);
     char reason[64];

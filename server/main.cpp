@@ -21,6 +21,7 @@
 #include "VTXDCAccess/VtxPlexorAccess.h"
 #include "server/DescriptorLimit.h"
 #include "server/ServerMemory.h"
+#include "server/ServerMetrics.h"
 #include "server/ServerStartup.h"
 #include "server/ServerTrace.h"
 
@@ -88,6 +89,7 @@ int main(int argc, char** argv)
     DbCounters::install(&PlexorCounterWriter::instance());
     DbStatusTables::install([] { return std::make_unique<VtxPlexorAccess>(); });
     openDatabase();
+    server::metrics::startPublishing();
 
     const server::OwnAddresses own = server::learnOwnAddresses();
     server::trace(server::kTraceError, "Plexor IP Addr %s", own.ipv4.c_str());

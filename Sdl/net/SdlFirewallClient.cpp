@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -41,6 +42,21 @@ std::string text(const char* s) { return s ? s : ""; }
 std::string flag(bool b) { return b ? "true" : "false"; }
 }  // namespace
 
+namespace {
+// The firewall service runs as root, as the server's own user, or as its
+// system user of its own.
+constexpr const char* kServiceUser = "plexor-ipprefs";
+
+bool trustedServiceUser(uid_t uid)
+{
+    if (uid == 0 || uid == geteuid()) return true;
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    return getpwnam_r(kServiceUser, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_uid == uid;
+}
+}  // namespace
+
 std::string IpPrefsMod::serverPath() { return plexorPath("/tmp/ipprefs.socket"); }
 
 IpPrefsMod::IpPrefsMod() { _serverFd = client_conn(serverPath().c_str()); }
@@ -77,9 +93,10 @@ int IpPrefsMod::client_conn(const char* server)
         unlink(path.data());
         closeAndFail(std::string("chmod() failed for ") + path.data() + ": " + err(e));
     }
-    // The service's socket must be a socket (not a link) of root or of ourselves.
+    // The service's socket must be a socket (not a link) of root, of
+    // ourselves or of the service's own system user.
     struct stat st;
-    if (lstat(server, &st) == 0 && (!S_ISSOCK(st.st_mode) || (st.st_uid != 0 && st.st_uid != geteuid()))) {
+    if (lstat(server, &st) == 0 && (!S_ISSOCK(st.st_mode) || !trustedServiceUser(st.st_uid))) {
         unlink(path.data());
         closeAndFail(std::string("connect() refused for ") + server + ": unexpected owner of the service socket");
     }
@@ -93,7 +110,7 @@ int IpPrefsMod::client_conn(const char* server)
     }
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || (cred.uid != 0 && cred.uid != geteuid())) {
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || !trustedServiceUser(cred.uid)) {
         unlink(path.data());
         closeAndFail("connect() refused for fd " + std::to_string(fd) + ": unexpected owner of the service");
     }

@@ -22,6 +22,7 @@
 #include "CtiInterface/CtiSparseText.h"
 #include "server/objects/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
+#include "server/ServerMetrics.h"
 #include "server/lines/LineObjectCall.h"
 #include "server/lines/LineSpeeddial.h"
 #include "server/lines/ServerOpenedLine.h"
@@ -193,6 +194,8 @@ public:
         CtiHashMap<CCtiApiCallHandle, CtiCallStateNotify, CCtiApiCallHandleHash> mCallHandleToHLCallStateMap;
     };
     CtiLazy<SeldomTables> mSeldom;
+    // Its calls, as the operators' figures count them.
+    server::metrics::WatchedCalls mCallsCounted;
 
     // The state table: for each operation and state its handler.
     enum Op : uint32_t {

@@ -154,6 +154,8 @@ void ServerLine::dtmfCompleteNotify(CtiLinePlayDTMFCompleteNotify& event)
 
 void ServerLine::newCallNotify(CtiNewCallNotify& event)
 {
+    const CCtiApiCallHandle& call = event.mNewCallEvent->callHandle;
+    mCallsCounted.started(uint64_t{call.mDorvaneId} << 32 | call.mCallLegId);
     fanOut(event, "newCallNotify", "CtiNewCallNotify", kEvent, &ServerOpenedLine::newCallNotify);
 }
 
@@ -199,6 +201,9 @@ void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
 void ServerLine::callStateNotify(CtiCallStateNotify& event)
 {
     const CtiCallStateRecord& state = *event.mCallStateEvent;
+    if (state.callState == kIdleState)
+        mCallsCounted.ended(uint64_t{state.callHandle.mDorvaneId} << 32 | state.callHandle.mCallLegId,
+                            static_cast<uint32_t>(state.stateChangeCause));
     if (state.callState != kIdleState || state.huntCallClearedAtMember != kClearedAtLastMember) {
         fanOut(event, "callStateNotify", "CtiCallStateNotify", kEvent, &ServerOpenedLine::callStateNotify);
         return;

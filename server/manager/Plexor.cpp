@@ -282,6 +282,20 @@ void Plexor::ready_SdlListenRsp(SdlSignal& s)
         mBoundTlsPort.store(rsp.listenPort);
     else
         mBoundTcpPort.store(rsp.listenPort);
+    noteListening();
+}
+
+void Plexor::noteListening()
+{
+    if (mListeningNoted) return;
+    bool listens = false;
+    for (ListenerState state : mListenerState) {
+        if (state == ListenerState::Asked) return;
+        listens = listens || state == ListenerState::Listening;
+    }
+    if (!listens) return;
+    mListeningNoted = true;
+    if (mSetup.listening) mSetup.listening();
 }
 
 // A failed listen is asked again a few times (the port may be held for a
@@ -307,6 +321,7 @@ void Plexor::ready_SdlListenErrRsp(SdlSignal& s)
           static_cast<int>(err.listenPort), attempt, mSetup.listenAttempts, static_cast<int>(err.mErrno),
           failure == Failure::Retrying ? ", trying again" : failure == Failure::GivenUp ? ", given up" : ", no listener left");
     if (mSetup.listenFailed) mSetup.listenFailed(port, attempt, failure);
+    if (failure == Failure::GivenUp) noteListening();
     if (failure != Failure::Retrying) return;
     // Timers are told apart by their user word: one per listener.
     mListenRetry[corr].mListenerCorr = corr;

@@ -47,6 +47,9 @@ struct PlexorSetup {
     unsigned listenAttempts = 3;
     unsigned listenRetryMs = 2000;
     std::function<void(unsigned port, unsigned attempt, ListenFailure)> listenFailed;
+    // Called once, when no listener asked for is still waiting for its
+    // answer and at least one listens.
+    std::function<void()> listening;
 
     // The stated ports, or those of PLEXOR_QBE_TCP_PORT and PLEXOR_QBE_TLS_PORT
     // (1 to 65535), so several servers can run side by side on one host.
@@ -141,6 +144,7 @@ private:
     bool sendTlsListenRequest(const std::string& address, int family);
     void sendTcpListenRequest(const std::string& address, int family);
     void sendListenRequest(uint32_t listenerCorr);
+    void noteListening();
 
     // Intake.
     void processIncomingCtiMessage(const CCtiConnectionHandle& handle, const unsigned char* body, uint32_t length);
@@ -214,6 +218,7 @@ private:
     enum class ListenerState { Unasked, Asked, Listening, Failed };
     ListenerState mListenerState[2] = {ListenerState::Unasked, ListenerState::Unasked};
     unsigned mListenFailures[2] = {0, 0};
+    bool mListeningNoted = false;
     CtiQbeListenRetryTimer mListenRetry[2];
     bool mCtiActivated = false;
     uint32_t mSdlClockResolutionMSec = 0;

@@ -8,6 +8,7 @@
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "db/MmmanService.h"
+#include "server/ServerMetrics.h"
 #include "server/ServerTrace.h"
 #include "server/manager/Plexor.h"
 #include "signals/SignalsChangeNotifyPools.h"
@@ -146,6 +147,7 @@ void Plexor::ready_SdlLinkISV(SdlSignal& s)
         mCTIListShare->publish(mCTIList);
         return;
     }
+    server::metrics::nodeLink(link.nodeId, true);
     if (mCcNodesInService.insert(link.nodeId).second)
         MmmanService::PlxrstatsUpdate(kCcLinksCounter, MmmanService::INCREMENT, "", 1);
     mZQList.NodeInSvc(link.nodeId);
@@ -160,6 +162,7 @@ void Plexor::ready_SdlLinkOOS(SdlSignal& s)
         mCTIListShare->publish(mCTIList);
         return;
     }
+    server::metrics::nodeLink(link.nodeId, false);
     if (mCcNodesInService.erase(link.nodeId) != 0)
         MmmanService::PlxrstatsUpdate(kCcLinksCounter, MmmanService::DECREMENT, "", 1);
     mZQList.NodeOutOfSvc(link.nodeId);

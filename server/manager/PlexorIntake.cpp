@@ -15,6 +15,7 @@
 #include "db/dBProcs.h"
 #include "qbe/QbeFrame.h"
 #include "qbe/QbeTCPProtocol.h"
+#include "server/ServerMetrics.h"
 #include "server/ServerTrace.h"
 #include "server/manager/Plexor.h"
 #include "signals/SignalsPlxrProvider.h"
@@ -56,6 +57,7 @@ void Plexor::raiseAlarm(const char* name, std::vector<AlarmValue> values)
 // event last and closed.
 void Plexor::raiseBacklogDropped(const CtiConnectionInfo& info)
 {
+    server::metrics::backlogDropped();
     traceConnection(kTraceError, "Plexor::ready_SdlCloseInd()",
                     "The application read too slowly: its unsent events were dropped and it was closed.", info);
     raiseAlarm("CtiConnectionBacklogDropped",

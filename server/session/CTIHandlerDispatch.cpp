@@ -9,6 +9,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "db/MmmanService.h"
 #include "qbe/QbeRequestArea.h"
+#include "server/ServerMetrics.h"
 #include "server/session/CTIHandler.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsPlxr.h"
@@ -152,6 +153,7 @@ void CTIHandler::processIncomingMessage(const unsigned char* bytes, size_t lengt
     mLastQBEPacket = frame.header.dwPDUNumber;
     mClientHeartbeatReceived = true;
     traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
+    server::metrics::requestReceived(area.object()->apiObjectName());
     SelfSink self(*this);
     if (CTIHandlerRequests::dispatch(*area.object(), requestContext(), self)) return;
     traceError("processIncomingMessage", "*** Unknown CTI API Object ID - %d. Calling CTIHandler::processQbeMessage() ***",

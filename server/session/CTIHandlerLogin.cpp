@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "server/ServerMetrics.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
@@ -365,6 +366,7 @@ void CTIHandler::handleLoginFailure(uint32_t reason, const CCtiApiDescriptionTex
 {
     CtiLoginCompletionVerifyTimer verify;
     stopTimer(verify);
+    server::metrics::loginFailed(reason);
     CCtiApiDescriptionText shown = text;
     if (shown.isEmpty()) shown = session::loginResultText(reason);
     GenerateQBEProviderOpenFailure(mProviderOpenRequestSeqNum, reason, shown);
@@ -374,6 +376,7 @@ void CTIHandler::handleLoginFailure(uint32_t reason, const CCtiApiDescriptionTex
 
 void CTIHandler::handleLoginCompletionVerifyTimer()
 {
+    server::metrics::loginFailed(kResultLoginTimeout);
     GenerateQBEProviderOpenFailure(mProviderOpenRequestSeqNum, kResultLoginTimeout, "ProviderOpen failed - timeout.");
     requestShutdown(CtiHandlerShutdownReason_ProviderOpenFailure, 0);
     nextState(shutting_down());

@@ -3,6 +3,7 @@
 // discovery, and the two outcome events with their alarms.
 
 #include "Sdl/runtime/SdlRuntime.h"
+#include "server/ServerMetrics.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
@@ -179,6 +180,7 @@ void CTIHandler::completeInitialization()
     stopTimer(verify);
     mTotalControllableDevices = static_cast<unsigned>(mCtiDeviceNameToAppDevices.size());
     GenerateQBEProviderOpenSuccess();
+    server::metrics::loginSucceeded();
     CtiProviderOpenCompleted completed;
     completed.mConnHandle = mConnHandle;
     output(completed, SdlProcessId("Plexor"), kNormalPriority);

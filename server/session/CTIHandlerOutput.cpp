@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "server/ServerMetrics.h"
 #include "server/session/CTIHandler.h"
 
 namespace {
@@ -44,6 +45,8 @@ void CTIHandler::OutputCtiMessage(const CCtiApiObject& object)
         return;
     }
     OutputQbeMessage(built.mBuffer, built.mMsgSize);
+    if (const auto* failure = dynamic_cast<const CCtiApiGenericFailureResponse*>(&object))
+        server::metrics::refused(failure->mApiResult);
     traceInfo(kTraceApp, "OutputCtiMessage      ", "%s", object.apiObjectName());
 }
 

@@ -33,12 +33,14 @@ inline std::string readAll(const std::string& path)
 // stderr) in a file of its own.
 class Ctl {
 public:
-    Ctl(const std::string& folder, std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {})
+    // program: plexorctl when empty.
+    Ctl(const std::string& folder, std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {},
+        const std::string& program = "")
     {
         static int next = 0;
         mOutput = folder + "/plexorctl-" + std::to_string(++next) + ".txt";
         plexor::test::SpawnSpec spec;
-        spec.program = plexor::test::buildDir() + "/tools/plexorctl";
+        spec.program = program.empty() ? plexor::test::buildDir() + "/tools/plexorctl" : program;
         spec.args = std::move(args);
         spec.setEnv = std::move(env);
         spec.unsetEnv = {"PLEXOR_PASSWORD", "PLEXOR_QBE_TCP_PORT", "PLEXOR_QBE_TLS_PORT"};

@@ -519,6 +519,27 @@ TEST(PlexorctlAlone, TheManualPageDocumentsTheOptionsAndCommandsOfTheHelp)
     fs::remove_all(folder, ignored);
 }
 
+// --version prints the product version the build wrote (no installed copy
+// under an empty root).
+TEST(PlexorctlAlone, TheVersionIsTheProductVersion)
+{
+    char folder[] = "/tmp/plexorctl-version-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    Ctl version(folder, {"--version"}, {{"PLEXOR_ROOT", folder}});
+    EXPECT_EQ(version.status(), 0);
+    std::string built;
+    std::getline(std::ifstream(plexor::test::buildDir() + "/platform/product.version"), built);
+    ASSERT_FALSE(built.empty());
+    EXPECT_EQ(version.output(), "plexorctl " + built + "\n");
+    fs::create_directories(std::string(folder) + "/usr/local/platform/conf");
+    std::ofstream(std::string(folder) + "/usr/local/platform/conf/product.version") << "2.5.0-7\n";
+    Ctl installed(folder, {"--version"}, {{"PLEXOR_ROOT", folder}});
+    EXPECT_EQ(installed.status(), 0);
+    EXPECT_EQ(installed.output(), "plexorctl 2.5.0-7\n");
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 // The README's table of the stable JSON keys has every key of the client's
 // table.
 TEST(PlexorctlAlone, TheReadmeListsEveryStableJsonKey)

@@ -124,10 +124,19 @@ TEST_F(PlexorctlConsole, PrintsEventsAboveTheTypedLineCompletesAndCancelsAWaitWi
     ASSERT_NE(console.waitFor("plexor> ", cancelled), std::string::npos) << console.screen();
     EXPECT_LT(msSince(asked), 500);
     EXPECT_NE(console.screen().find("interrupted", cancelled), std::string::npos) << console.screen();
-    // A second Ctrl-C at an empty prompt does nothing harmful.
+    // A second Ctrl-C at the prompt drops the typed text and does nothing
+    // harmful; the call still rings, and is cleared.
+    const size_t again = console.shown();
+    console.type("frobnicate");
+    console.waitFor("frobnicate", again);
     console.type("\x03");
+    const size_t dropped = console.waitFor("^C", again);
+    ASSERT_NE(dropped, std::string::npos) << console.screen();
+    ASSERT_NE(console.waitFor("plexor> ", dropped), std::string::npos) << console.screen();
     const std::string after = enter(console, "hangup 1001");
+    EXPECT_NE(after.find("1001 LineCallStateChangedEvent"), std::string::npos) << after << console.screen();
     EXPECT_EQ(after.find("(exit status"), std::string::npos) << after;
+    EXPECT_EQ(after.find("no command"), std::string::npos) << after;
 
     // Ctrl-D ends the console.
     console.type("\x04");
@@ -166,8 +175,7 @@ TEST_F(PlexorctlConsole, OneShotCommandsAnswerInJsonAtOnceAndEndWith130OnCtrlC)
 
     // Every command's answer parses as JSON.
     const std::vector<std::vector<std::string>> commands = {
-        {"devices"}, {"lines", "SEP000000001001"}, {"status"}, {"mwi", "1002", "on"}, {"mwi", "1002", "off"},
-        {"forward", "1003", "1001"}, {"forward", "1003", "off"}};
+        {"devices"}, {"lines", "SEP000000001001"}, {"status"}, {"mwi", "1002", "on"}, {"mwi", "1002", "off"}};
     for (const auto& c : commands) {
         std::vector<std::string> args = {"--json"};
         args.insert(args.end(), c.begin(), c.end());
@@ -215,6 +223,14 @@ TEST_F(PlexorctlConsole, OneShotCommandsAnswerInJsonAtOnceAndEndWith130OnCtrlC)
     EXPECT_EQ(ringing.status(), 130) << ringing.output();
     EXPECT_LT(msSince(asked), 5000);
     ctl({"hangup", "1001"});
+
+    // Last: the stand-in learns of a forward's end only at its next look at
+    // the database, and calls to 1003 would go on meanwhile.
+    for (const char* to : {"1001", "off"}) {
+        const auto r = ctl({"--json", "forward", "1003", to});
+        EXPECT_EQ(r.first, 0) << r.second;
+        EXPECT_EQ(jsonLines(r.second).size(), 1u) << r.second;
+    }
 }
 
 TEST_F(PlexorctlConsole, AWatchEndsWhenItsReaderGoesAndRepeatedRegistrationsShowOnlyWhenAsked)
@@ -322,6 +338,14 @@ TEST_F(PlexorctlConsole, CallsHeldByATransferAreClearedAndAnUnansweredConsultIsU
     const auto idle = ctl({"--json", "hangup", "1001"});
     EXPECT_EQ(idle.first, 1) << idle.second;
 
+    // A number that leads nowhere: the call ends with its cause named and
+    // leaves nothing on the line.
+    const auto nowhere = ctl({"call", "1001", "4711"});
+    EXPECT_EQ(nowhere.first, 1) << nowhere.second;
+    EXPECT_NE(nowhere.second.find("it ended Disconnected, cause UnallocatedNumber; cleared"), std::string::npos)
+        << nowhere.second;
+    EXPECT_NE(ctl({"hangup", "1001"}).second.find("its calls: none"), std::string::npos);
+
     // A consult unanswered within the time-out is ended and the first call retrieved.
     {
         Ctl call(mRoot, ctlArgs({"call", "1001", "1002"}));
@@ -336,8 +360,22 @@ TEST_F(PlexorctlConsole, CallsHeldByATransferAreClearedAndAnUnansweredConsultIsU
               std::string::npos)
         << transfer.output();
     EXPECT_NE(transfer.output().find(" retrieved"), std::string::npos) << transfer.output();
+    // A consult of a number that leads nowhere fails at once, and is undone.
+    const auto unrouted = ctl({"transfer", "1001", "4711"});
+    EXPECT_EQ(unrouted.first, 1) << unrouted.second;
+    EXPECT_NE(unrouted.second.find("the consult call to 4711 ended Disconnected, cause UnallocatedNumber; it was ended"),
+              std::string::npos)
+        << unrouted.second;
     const auto cleared = ctl({"hangup", "1001"});
     EXPECT_EQ(cleared.first, 0) << cleared.second;
+
+    // A redirect to such a number is refused with a node's code.
+    Ctl ringing(mRoot, ctlArgs({"call", "1003", "1001"}));
+    ASSERT_TRUE(ringing.says("Ringback")) << ringing.output();
+    const auto refused = ctl({"redirect", "1001", "4711"});
+    EXPECT_EQ(refused.first, 1) << refused.second;
+    EXPECT_NE(refused.second.find("the redirect refused: 0x8CCC0032"), std::string::npos) << refused.second;
+    EXPECT_EQ(ctl({"hangup", "1003"}).first, 0);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cstring>
 
 #include "VTXDCAccess/StatusRecords.h"
 #include "VTXDCAccess/VtxBytes.h"
-#include "tools/exporter/HttpServer.h"
+#include "tools/exporter/Listen.h"
 #include "tools/exporter/Scrape.h"
 
 using namespace exporter;
@@ -64,56 +66,7 @@ TEST(ExporterExposition, FamiliesCarryHelpAndTypeAndAddUpEqualLabels)
     EXPECT_EQ(sampleValue(-2), "-2");
 }
 
-TEST(ExporterHttp, RequestsAreClassifiedFromTheirHeader)
-{
-    const struct {
-        std::string bytes;
-        Request kind;
-    } cases[] = {
-        {"GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n", Request::Metrics},
-        {"GET /metrics?x=1 HTTP/1.0\r\n\r\n", Request::Metrics},
-        {"GET /metrics HTTP/1.1\r\nHost: x\r\n", Request::Incomplete},
-        {"GET / HTTP/1.1\r\n\r\n", Request::NotFound},
-        {"GET /metrics/ HTTP/1.1\r\n\r\n", Request::NotFound},
-        {"GET /metricsx HTTP/1.1\r\n\r\n", Request::NotFound},
-        {"POST /metrics HTTP/1.1\r\nContent-Length: 0\r\n\r\n", Request::NotAllowed},
-        {"HEAD /metrics HTTP/1.1\r\n\r\n", Request::NotAllowed},
-        {"GET /metrics\r\n\r\n", Request::Malformed},
-        {"GET  HTTP/1.1\r\n\r\n", Request::Malformed},
-        {"GET /metrics FTP/1.1\r\n\r\n", Request::Malformed},
-        {"\r\n\r\n", Request::Malformed},
-        {"GET /metrics HTTP/1.1\r\nX: " + std::string(kMaxRequestBytes, 'a'), Request::TooLarge},
-        {"GET /metrics HTTP/1.1\r\nX: " + std::string(kMaxRequestBytes, 'a') + "\r\n\r\n", Request::TooLarge},
-    };
-    for (const auto& c : cases) EXPECT_EQ(classifyRequest(c.bytes), c.kind) << c.bytes.substr(0, 60);
-}
-
-TEST(ExporterHttp, AnswersCarryStatusLengthAndType)
-{
-    int scrapes = 0;
-    auto scrape = [&] {
-        ++scrapes;
-        return std::string("plexor_up 0\n");
-    };
-    const std::string ok = answer(Request::Metrics, scrape);
-    EXPECT_EQ(ok.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << ok;
-    EXPECT_NE(ok.find("Content-Type: text/plain; version=0.0.4; charset=utf-8\r\n"), std::string::npos) << ok;
-    EXPECT_NE(ok.find("Content-Length: 12\r\n"), std::string::npos) << ok;
-    EXPECT_EQ(ok.substr(ok.size() - 16), "\r\n\r\nplexor_up 0\n");
-    const struct {
-        Request kind;
-        const char* line;
-    } refusals[] = {
-        {Request::NotFound, "HTTP/1.1 404 Not Found\r\n"},
-        {Request::NotAllowed, "HTTP/1.1 405 Method Not Allowed\r\n"},
-        {Request::TooLarge, "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
-        {Request::Malformed, "HTTP/1.1 400 Bad Request\r\n"},
-    };
-    for (const auto& r : refusals) EXPECT_EQ(answer(r.kind, scrape).rfind(r.line, 0), 0u) << r.line;
-    EXPECT_EQ(scrapes, 1);
-}
-
-TEST(ExporterHttp, ListenAddressesAreNumericWithAPort)
+TEST(ExporterListen, ListenAddressesAreNumericWithAPort)
 {
     const struct {
         const char* text;
@@ -207,19 +160,51 @@ TEST(ExporterCounters, EveryReadValueIsASampleAndFailuresAreCounted)
     other.instances.push_back(instance(L"x", {{0, 5}}));
     plexor.classes = {first, other, cls(L"Crashed", -5000, PI_MMF_CRASHED, {L"Lost"}),
                       cls(L"Ended", 0, PI_MMF_NOEXIST, {L"Gone"})};
-    const std::vector<RisingCounter> rising = {{"Plexor", "CallsMade"}};
+    PICategoryCopy elsewhere = category(L"Elsewhere");
+    PIClassCopy third = cls(L"Part", 0, PI_MMF_OPENED, {L"Items"});
+    third.instances.push_back(instance(L"p", {{0, 2}}));
+    elsewhere.classes = {third};
+    // A table entry for one class's counter; the rest by the general rule,
+    // the server's own category not named twice.
+    const std::vector<CounterMetric> table = {
+        {"Plexor", "Plexor", "CallsMade", "plexor_calls_made_total", MetricType::Counter, "Calls made.", "of", 1},
+        {"Plexor", "Plexor", "DevicesOpen", "plexor_open_devices", MetricType::Gauge, "Devices.", nullptr, 0.5},
+    };
     Exposition e;
     ErrorCounts errors{};
-    addCounters(e, {plexor}, rising, errors);
+    addCounters(e, {plexor, elsewhere}, table, errors);
     EXPECT_EQ(e.text(),
-              "# HELP plexor_plexor_devices_open help of DevicesOpen\n# TYPE plexor_plexor_devices_open gauge\n"
-              "plexor_plexor_devices_open{class=\"Plexor\",instance=\"Plexor\"} 3\n"
-              "plexor_plexor_devices_open{class=\"Other\",instance=\"x\"} 5\n"
-              "# HELP plexor_plexor_calls_made_total help of CallsMade\n# TYPE plexor_plexor_calls_made_total counter\n"
-              "plexor_plexor_calls_made_total{class=\"Plexor\",instance=\"Plexor\"} 41\n"
-              "plexor_plexor_calls_made_total{class=\"Plexor\",instance=\"Second \\\"one\\\"\"} 7\n");
+              "# HELP plexor_calls_made_total Calls made.\n# TYPE plexor_calls_made_total counter\n"
+              "plexor_calls_made_total{of=\"Plexor\"} 41\n"
+              "plexor_calls_made_total{of=\"Second \\\"one\\\"\"} 7\n"
+              "# HELP plexor_open_devices Devices.\n# TYPE plexor_open_devices gauge\n"
+              "plexor_open_devices 1.5\n"
+              "# HELP plexor_devices_open help of DevicesOpen\n# TYPE plexor_devices_open gauge\n"
+              "plexor_devices_open{class=\"Other\",instance=\"x\"} 5\n"
+              "# HELP plexor_elsewhere_items help of Items\n# TYPE plexor_elsewhere_items gauge\n"
+              "plexor_elsewhere_items{class=\"Part\",instance=\"p\"} 2\n");
     // The failed value and the crashed class; an ended writer is no error.
     EXPECT_EQ(errors[static_cast<size_t>(Source::Counters)], 2u);
+}
+
+TEST(ExporterCounters, TheTableNamesFollowPrometheusConventions)
+{
+    std::set<std::string> names;
+    for (const CounterMetric& m : counterMetrics()) {
+        const std::string name = m.name;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(names.insert(name).second) << "named twice";
+        EXPECT_EQ(name.rfind("plexor_", 0), 0u);
+        EXPECT_EQ(name.find("plexor_plexor"), std::string::npos);
+        EXPECT_EQ(metricName(name), name);
+        const bool total = name.size() > 6 && name.compare(name.size() - 6, 6, "_total") == 0;
+        EXPECT_EQ(total, m.type == MetricType::Counter);
+        EXPECT_NE(std::string(m.help), "");
+        // Units in the name where the value has one.
+        if (m.scale != 1) EXPECT_TRUE(name.find("_seconds") != std::string::npos || name.find("_bytes") != std::string::npos);
+        // No label per call or line: the labels a class's instances take.
+        if (m.label) EXPECT_TRUE(std::set<std::string>({"cause", "kind", "code", "reason", "state"}).count(m.label));
+    }
 }
 
 TEST(ExporterTables, RowsAreCountedByStatusAndProvidersLabelledOnlyWhenAsked)

@@ -20,7 +20,7 @@ using namespace exportertest;
 
 namespace {
 
-const std::string kConnections = "plexor_plexor_cti_connections{class=\"Plexor\",instance=\"Plexor\"}";
+const std::string kConnections = "plexor_applications_connected";
 
 class ExporterMakeRun : public testing::Test {
 protected:

@@ -113,4 +113,27 @@ std::string Exposition::text() const
     return out;
 }
 
+std::vector<prometheus::MetricFamily> Exposition::families() const
+{
+    std::vector<prometheus::MetricFamily> out;
+    out.reserve(mFamilies.size());
+    for (const Family& f : mFamilies) {
+        prometheus::MetricFamily family;
+        family.name = f.name;
+        family.help = f.help;
+        family.type = f.type == MetricType::Counter ? prometheus::MetricType::Counter : prometheus::MetricType::Gauge;
+        for (const auto& [labels, value] : f.samples) {
+            prometheus::ClientMetric m;
+            for (const auto& [name, text] : labels) m.label.push_back({name, text});
+            if (f.type == MetricType::Counter)
+                m.counter.value = value;
+            else
+                m.gauge.value = value;
+            family.metric.push_back(std::move(m));
+        }
+        out.push_back(std::move(family));
+    }
+    return out;
+}
+
 }  // namespace exporter

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <prometheus/metric_family.h>
+
 namespace exporter {
 
 enum class MetricType { Gauge, Counter };
@@ -34,6 +36,8 @@ public:
     void sample(const std::string& name, const Labels& labels, double value);
     bool has(const std::string& name) const { return mIndex.count(name) != 0; }
     std::string text() const;
+    // The families as the exposer's serializer writes them.
+    std::vector<prometheus::MetricFamily> families() const;
 
 private:
     struct Family {

@@ -49,22 +49,63 @@ const char* statusLabel(int status)
     }
 }
 
-bool rises(const std::vector<RisingCounter>& rising, const std::string& category, const std::string& counter)
+const CounterMetric* metricOf(const std::vector<CounterMetric>& table, const std::string& category,
+                             const std::string& cls, const std::string& counter)
 {
-    for (const RisingCounter& r : rising)
-        if (category == r.category && counter == r.counter) return true;
-    return false;
+    for (const CounterMetric& m : table)
+        if (category == m.category && cls == m.cls && counter == m.counter) return &m;
+    return nullptr;
 }
 
 const char kRowsFamily[] = "plexor_status_table_rows";
 
 }  // namespace
 
-const std::vector<RisingCounter>& risingCounters()
+const std::vector<CounterMetric>& counterMetrics()
 {
-    // The server's own category has no counter that only rises yet: its
-    // counts go up and down with clients, devices, lines and links.
-    static const std::vector<RisingCounter> table;
+    using T = MetricType;
+    static const std::vector<CounterMetric> table = {
+        {"Plexor", "Plexor", "CTIConnections", "plexor_applications_connected", T::Gauge,
+         "Applications connected to the server.", nullptr, 1},
+        {"Plexor", "Plexor", "DevicesOpen", "plexor_open_devices", T::Gauge,
+         "Devices that applications have open, as the server counts them.", nullptr, 1},
+        {"Plexor", "Plexor", "LinesOpen", "plexor_open_lines", T::Gauge,
+         "Lines that applications have open, as the server counts them.", nullptr, 1},
+        {"Plexor", "Plexor", "CallControlLinksActive", "plexor_call_control_links_in_service", T::Gauge,
+         "Links to call-control nodes in service.", nullptr, 1},
+        {"Plexor", "Plexor", "ProtocolVersion", "plexor_protocol_version", T::Gauge,
+         "The QBE protocol version the server speaks.", nullptr, 1},
+        {"PlexorMetrics", "Calls", "InProgress", "plexor_calls_in_progress", T::Gauge,
+         "Calls in progress on the lines applications have open.", nullptr, 1},
+        {"PlexorMetrics", "Calls", "Started", "plexor_calls_started_total", T::Counter,
+         "Calls started on the lines applications have open.", nullptr, 1},
+        {"PlexorMetrics", "CallsEnded", "Ended", "plexor_calls_ended_total", T::Counter,
+         "Calls ended on the lines applications have open, by cause.", "cause", 1},
+        {"PlexorMetrics", "Requests", "Received", "plexor_requests_total", T::Counter,
+         "Application requests received, by kind.", "kind", 1},
+        {"PlexorMetrics", "Refusals", "Refused", "plexor_request_refusals_total", T::Counter,
+         "Failure answers sent to applications, by result code.", "code", 1},
+        {"PlexorMetrics", "Applications", "Logins", "plexor_logins_total", T::Counter,
+         "Application logins that succeeded.", nullptr, 1},
+        {"PlexorMetrics", "Applications", "BacklogDrops", "plexor_slow_application_drops_total", T::Counter,
+         "Applications closed because they read their events too slowly.", nullptr, 1},
+        {"PlexorMetrics", "LoginFailures", "Failed", "plexor_login_failures_total", T::Counter,
+         "Application logins that failed, by reason.", "reason", 1},
+        {"PlexorMetrics", "NodeLinks", "Links", "plexor_node_links", T::Gauge,
+         "Links to call-control nodes, by state.", "state", 1},
+        {"PlexorMetrics", "Process", "CpuCentiseconds", "plexor_process_cpu_seconds_total", T::Counter,
+         "CPU time the server process used, user and system, in seconds.", nullptr, 0.01},
+        {"PlexorMetrics", "Process", "ResidentKiB", "plexor_process_resident_memory_bytes", T::Gauge,
+         "Resident memory of the server process, in bytes.", nullptr, 1024},
+        {"PlexorMetrics", "Process", "OpenDescriptors", "plexor_process_open_fds", T::Gauge,
+         "Open file descriptors of the server process.", nullptr, 1},
+        {"PlexorMetrics", "Process", "DescriptorLimit", "plexor_process_max_fds", T::Gauge,
+         "The server process's soft limit of open file descriptors.", nullptr, 1},
+        {"PlexorMetrics", "Process", "Threads", "plexor_process_threads", T::Gauge,
+         "Threads of the server process.", nullptr, 1},
+        {"PlexorMetrics", "Process", "StartTime", "plexor_process_start_time_seconds", T::Gauge,
+         "When the server process started, in Unix time.", nullptr, 1},
+    };
     return table;
 }
 
@@ -79,12 +120,18 @@ const char* sourceName(Source source)
     return "?";
 }
 
-void addCounters(Exposition& out, const std::vector<PICategoryCopy>& store, const std::vector<RisingCounter>& rising,
+void addCounters(Exposition& out, const std::vector<PICategoryCopy>& store, const std::vector<CounterMetric>& table,
                  ErrorCounts& errors)
 {
     uint64_t& failed = errors[static_cast<size_t>(Source::Counters)];
     for (const PICategoryCopy& category : store) {
         const std::string categoryName = do_cast(category.name);
+        // A labelled family is named even before its first label value
+        // (no login failed yet), so a rule on it finds it.
+        for (const CounterMetric& m : table)
+            if (categoryName == m.category && m.label) out.family(m.name, m.type, m.help);
+        const std::string prefix =
+            metricName(categoryName) == "plexor" ? "plexor_" : "plexor_" + metricName(categoryName) + "_";
         for (const PIClassCopy& cls : category.classes) {
             if (cls.openResult != 0) {
                 ++failed;
@@ -101,12 +148,18 @@ void addCounters(Exposition& out, const std::vector<PICategoryCopy>& store, cons
                     }
                     const std::string counter = do_cast(cls.counters[i].name);
                     if (counter.empty()) continue;
-                    const bool counts = rises(rising, categoryName, counter);
-                    std::string name = "plexor_" + metricName(categoryName) + "_" + metricName(counter);
-                    if (counts) name += "_total";
-                    out.family(name, counts ? MetricType::Counter : MetricType::Gauge,
-                               do_cast(cls.counters[i].help).empty() ? counter : do_cast(cls.counters[i].help));
-                    out.sample(name, {{"class", className}, {"instance", instanceName}}, instance.values[i].value);
+                    const double value = instance.values[i].value;
+                    if (const CounterMetric* m = metricOf(table, categoryName, className, counter)) {
+                        out.family(m->name, m->type, m->help);
+                        Labels labels;
+                        if (m->label) labels.emplace_back(m->label, instanceName);
+                        out.sample(m->name, labels, value * m->scale);
+                        continue;
+                    }
+                    const std::string name = prefix + metricName(counter);
+                    const std::string help = do_cast(cls.counters[i].help);
+                    out.family(name, MetricType::Gauge, help.empty() ? counter : help);
+                    out.sample(name, {{"class", className}, {"instance", instanceName}}, value);
                 }
             }
         }
@@ -144,7 +197,7 @@ void addTable(Exposition& out, Source table, const StatusTableCopy& copy, bool f
     if (!(fullLabels && table == Source::ProviderTable)) out.sample(kind.openName, {}, open);
 }
 
-std::string Scraper::scrape()
+Exposition Scraper::collect()
 {
     const auto began = std::chrono::steady_clock::now();
     Exposition out;
@@ -169,7 +222,7 @@ std::string Scraper::scrape()
             indexed = false;
         }
         if (indexed)
-            addCounters(out, piCopyStore(store), risingCounters(), mErrors);
+            addCounters(out, piCopyStore(store), counterMetrics(), mErrors);
         else
             ++mErrors[static_cast<size_t>(Source::Counters)];
     }
@@ -185,7 +238,7 @@ std::string Scraper::scrape()
     out.family("plexor_exporter_scrape_duration_seconds", MetricType::Gauge, "How long this scrape took to read.");
     out.sample("plexor_exporter_scrape_duration_seconds", {},
                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-    return out.text();
+    return out;
 }
 
 }  // namespace exporter

@@ -24,14 +24,20 @@ struct ScrapeOptions {
     std::chrono::milliseconds lockBound{500};
 };
 
-// Counters that only rise, typed counter (and named with "_total"); every
-// other counter is a gauge. Category and counter as their definitions name
-// them.
-struct RisingCounter {
+// A counter of the store published under a name of its own: its family,
+// type and help, the label its instances are told apart by (null for a
+// class of one instance) and the factor to the metric's unit.
+struct CounterMetric {
     const char* category;
+    const char* cls;
     const char* counter;
+    const char* name;
+    MetricType type;
+    const char* help;
+    const char* label;
+    double scale;
 };
-const std::vector<RisingCounter>& risingCounters();
+const std::vector<CounterMetric>& counterMetrics();
 
 // Where read errors are counted.
 enum class Source { Counters, ProviderTable, DeviceTable, LineTable };
@@ -40,9 +46,11 @@ const char* sourceName(Source source);
 
 using ErrorCounts = std::array<uint64_t, kSources>;
 
-// The counters of a store copy; a class whose open failed and a value whose
-// read failed are left out and counted.
-void addCounters(Exposition& out, const std::vector<PICategoryCopy>& store, const std::vector<RisingCounter>& rising,
+// The counters of a store copy: those of the table under their names, any
+// other as plexor_<category>_<counter> (the category left out when it is
+// the server's own) with class and instance labels. A class whose open
+// failed and a value whose read failed are left out and counted.
+void addCounters(Exposition& out, const std::vector<PICategoryCopy>& store, const std::vector<CounterMetric>& table,
                  ErrorCounts& errors);
 
 // One table's copy: rows by status, and the open ones as their own gauge
@@ -54,7 +62,8 @@ public:
     explicit Scraper(ScrapeOptions options) : mOptions(options) {}
     // Reads everything under PLEXOR_ROOT now; the read errors add up over
     // the scraper's life.
-    std::string scrape();
+    std::string scrape() { return collect().text(); }
+    Exposition collect();
     const ErrorCounts& errors() const { return mErrors; }
 
 private:

@@ -1,7 +1,9 @@
 // plexor-exporter: the node's counters and status tables for Prometheus.
 // Reads the counter store and the provider, device and line status tables
 // of the server under PLEXOR_ROOT as a monitoring reader does, on every
-// scrape of /metrics, and never writes them.
+// scrape of /metrics, and never writes them. prometheus-cpp's exposer
+// serves the exposition (keep-alive and compression included), each client
+// on a thread of its pool, so an idle client holds up no scrape.
 //
 //   plexor-exporter [--listen ADDR:PORT] [--labels=counts|full] [--lock-ms N]
 //
@@ -12,22 +14,23 @@
 
 #include <signal.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
+
+#include <prometheus/collectable.h>
+#include <prometheus/exposer.h>
 
 #include "SDITrace/ITrace.h"
 #include "serviceability/pi/pbase/PITrace.h"
-#include "tools/exporter/HttpServer.h"
+#include "tools/exporter/Listen.h"
 #include "tools/exporter/Scrape.h"
 
 namespace {
-
-std::atomic<bool> gStop{false};
-
-void onStop(int) { gStop.store(true); }
 
 // The counter library's diagnostics go nowhere: a scrape reports what it
 // could not read as read errors.
@@ -36,6 +39,25 @@ public:
     using ITrace::trace;
     void trace(int, const char*) override {}
 };
+
+// One scrape per collection; scrapes of several clients take turns.
+class ScrapeOnCollect : public prometheus::Collectable {
+public:
+    explicit ScrapeOnCollect(exporter::ScrapeOptions options) : mScraper(options) {}
+    std::vector<prometheus::MetricFamily> Collect() const override
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        return mScraper.collect().families();
+    }
+
+private:
+    mutable std::mutex mLock;
+    mutable exporter::Scraper mScraper;
+};
+
+constexpr int kServingThreads = 4;
+// A client that sends nothing for this long is let go.
+constexpr const char* kRequestTimeoutMs = "5000";
 
 int usage()
 {
@@ -77,31 +99,37 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // SIGTERM and SIGINT are let in only while the server waits for a
-    // connection; a scrape in progress ends first.
+    // Every thread, the server's included, leaves SIGTERM and SIGINT to the
+    // main thread's wait below.
     sigset_t stops;
     sigemptyset(&stops);
     sigaddset(&stops, SIGTERM);
     sigaddset(&stops, SIGINT);
-    sigprocmask(SIG_BLOCK, &stops, nullptr);
-    struct sigaction sa {};
-    sa.sa_handler = onStop;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     QuietTrace quiet;
     CPITraceBase::instance().AddITraceObjWithAsssociatedName(L"plexor-exporter", &quiet, false);
 
-    exporter::HttpServer server;
-    if (!server.listen(address, reason)) {
-        std::fprintf(stderr, "plexor-exporter: cannot listen on %s: %s\n", listen.c_str(), reason.c_str());
+    auto collectable = std::make_shared<ScrapeOnCollect>(options);
+    std::unique_ptr<prometheus::Exposer> exposer;
+    try {
+        exposer = std::make_unique<prometheus::Exposer>(std::vector<std::string>{
+            "listening_ports", exporter::civetListeningPort(address), "num_threads", std::to_string(kServingThreads),
+            "request_timeout_ms", kRequestTimeoutMs});
+    } catch (const std::exception& e) {
+        const bool v6 = address.host.find(':') != std::string::npos;
+        std::fprintf(stderr, "plexor-exporter: cannot listen on %s: %s\n", listen.c_str(),
+                     v6 && !exporter::httpHasIpv6() ? "the HTTP library (civetweb) was built without IPv6" : e.what());
         return 1;
     }
-    std::printf("plexor-exporter listening on %s\n", server.boundAddress().c_str());
+    exposer->RegisterCollectable(collectable);
+    const auto ports = exposer->GetListeningPorts();
+    const std::string host = address.host.find(':') != std::string::npos ? "[" + address.host + "]" : address.host;
+    std::printf("plexor-exporter listening on %s:%d\n", host.c_str(), ports.empty() ? 0 : ports.front());
     std::fflush(stdout);
-    exporter::Scraper scraper(options);
-    server.serve([&] { return scraper.scrape(); }, gStop);
+    int taken = 0;
+    sigwait(&stops, &taken);
+    exposer.reset();
     return 0;
 }

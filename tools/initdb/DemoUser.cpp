@@ -59,7 +59,7 @@ int storeEncrypted(const std::string& connection, const std::string& hex)
 }
 }  // namespace
 
-bool setDemoPassword(const std::string& connection, std::string& reason)
+bool sealPassword(const std::string& password, std::string& hex, std::string& reason)
 {
     const std::string keyFile = plexorPath(DVNEncryptionLibrary::kBuiltInKeyFile);
     struct stat st;
@@ -68,21 +68,31 @@ bool setDemoPassword(const std::string& connection, std::string& reason)
         return false;
     }
     DVNEncryptionLibrary::reset();
+    DVNEncryption crypt;
+    std::vector<unsigned char> sealed;
+    if (!crypt.EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(), sealed)) {
+        reason = "the password could not be encrypted";
+        return false;
+    }
+    hex = DVNEncryption::passwordToHex(sealed.data(), sealed.size());
+    wipeSecret(sealed.data(), sealed.size());
+    return true;
+}
+
+bool setDemoPassword(const std::string& connection, std::string& reason)
+{
     std::string password = randomPassword();
     if (password.empty()) {
         reason = "no random bytes";
         return false;
     }
-    DVNEncryption crypt;
-    std::vector<unsigned char> sealed;
-    const bool encrypted =
-        crypt.EncryptText(reinterpret_cast<const unsigned char*>(password.data()), password.size(), sealed);
+    std::string hex;
+    const bool encrypted = sealPassword(password, hex, reason);
     const std::string file = plexorPath(kDemoPasswordFile);
     bool ok = encrypted && writeOnce(file, password);
     wipeSecret(password);
-    if (!encrypted) reason = "the password could not be encrypted";
-    else if (!ok) reason = "the password file could not be written: " + file;
-    if (ok && storeEncrypted(connection, DVNEncryption::passwordToHex(sealed.data(), sealed.size())) != 1) {
+    if (encrypted && !ok) reason = "the password file could not be written: " + file;
+    if (ok && storeEncrypted(connection, hex) != 1) {
         unlink(file.c_str());
         reason = "the demo user's credential was not found";
         ok = false;

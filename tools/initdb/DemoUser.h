@@ -15,4 +15,9 @@ constexpr const char* kDemoPasswordFile = "/usr/local/zq/.security/demo-user.pas
 // Returns false with a reason when a step fails.
 bool setDemoPassword(const std::string& connection, std::string& reason);
 
+// The password in the credential store's form (hex of the text sealed with
+// the installation's built-in key, made when missing), as the login check
+// opens it.
+bool sealPassword(const std::string& password, std::string& hex, std::string& reason);
+
 }  // namespace initdb

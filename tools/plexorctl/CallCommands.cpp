@@ -83,68 +83,70 @@ int Ctl::call(const Args& a)
         }
         return mPrint.error(kRefused, what, 0, "got no further than " + stateName(last), answer);
     }
-    // Busy, disconnected or gone: the cause by name.
+    // Busy, disconnected or gone: the cause by name, and the call the
+    // command made cleared from the line rather than left behind.
     const TrackedCall last = live != line->calls.end() ? live->second : line->ended[call];
     answer["state"] = stateName(last.state);
     answer["cause"] = causeName(last.cause);
-    return mPrint.error(kRefused, what, 0, "it ended " + stateName(last.state) + ", cause " + causeName(last.cause),
-                        answer);
+    std::string cleared;
+    if (live != line->calls.end()) {
+        CCtiApiLineCallDisconnectRequest drop;
+        int ignored = kDone;
+        if (callRequest(drop, *line, call, "the clearing of the failed call") == kDone &&
+            follow(*line, call, {CtiIdleState}, ignored))
+            cleared = "; cleared";
+        answer["cleared"] = !cleared.empty();
+    }
+    return mPrint.error(kRefused, what, 0,
+                        "it ended " + stateName(last.state) + ", cause " + causeName(last.cause) + cleared, answer);
+}
+
+// The commands that move one call from a state to another: the call they
+// take, the request, and the state it leads to.
+struct Ctl::CallStep {
+    const char* verb;        // as "no call to VERB on line ..." says it
+    const char* request;     // as a refusal names it
+    std::initializer_list<uint32_t> from;
+    uint32_t to;
+};
+
+template <class Request>
+int Ctl::stepCall(const Args& a, const CallStep& step)
+{
+    TrackedLine* line = resolveAndOpen(a.words[0]);
+    if (!line) return kRefused;
+    int status = kDone;
+    const auto call = pickCall(*line, step.from, step.verb, a, status);
+    if (!call) return status;
+    Request r;
+    if (int e = callRequest(r, *line, *call, step.request)) return e;
+    if (!follow(*line, *call, {step.to}, status)) return status;
+    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", stateName(step.to)}}, "");
+    return kDone;
 }
 
 int Ctl::answer(const Args& a)
 {
-    TrackedLine* line = resolveAndOpen(a.words[0]);
-    if (!line) return kRefused;
-    int status = kDone;
-    const auto call = pickCall(*line, {CtiOfferingState, CtiAcceptedState}, "answer", a, status);
-    if (!call) return status;
-    CCtiApiLineCallAnswerRequest r;
-    if (int e = callRequest(r, *line, *call, "the answer")) return e;
-    if (!follow(*line, *call, {CtiConnectedState}, status)) return status;
-    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", "Connected"}}, "");
-    return kDone;
+    return stepCall<CCtiApiLineCallAnswerRequest>(
+        a, {.verb = "answer", .request = "the answer", .from = {CtiOfferingState, CtiAcceptedState}, .to = CtiConnectedState});
 }
 
 int Ctl::hold(const Args& a)
 {
-    TrackedLine* line = resolveAndOpen(a.words[0]);
-    if (!line) return kRefused;
-    int status = kDone;
-    const auto call = pickCall(*line, {CtiConnectedState}, "hold", a, status);
-    if (!call) return status;
-    CCtiApiLineCallHoldRequest r;
-    if (int e = callRequest(r, *line, *call, "the hold")) return e;
-    if (!follow(*line, *call, {CtiOnholdState}, status)) return status;
-    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", "Onhold"}}, "");
-    return kDone;
+    return stepCall<CCtiApiLineCallHoldRequest>(
+        a, {.verb = "hold", .request = "the hold", .from = {CtiConnectedState}, .to = CtiOnholdState});
 }
 
 int Ctl::retrieve(const Args& a)
 {
-    TrackedLine* line = resolveAndOpen(a.words[0]);
-    if (!line) return kRefused;
-    int status = kDone;
-    const auto call = pickCall(*line, kHeld, "retrieve", a, status);
-    if (!call) return status;
-    CCtiApiLineCallUnHoldRequest r;
-    if (int e = callRequest(r, *line, *call, "the retrieve")) return e;
-    if (!follow(*line, *call, {CtiConnectedState}, status)) return status;
-    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", "Connected"}}, "");
-    return kDone;
+    return stepCall<CCtiApiLineCallUnHoldRequest>(
+        a, {.verb = "retrieve", .request = "the retrieve", .from = kHeld, .to = CtiConnectedState});
 }
 
 int Ctl::hangup(const Args& a)
 {
-    TrackedLine* line = resolveAndOpen(a.words[0]);
-    if (!line) return kRefused;
-    int status = kDone;
-    const auto call = pickCall(*line, kDroppable, "hang up", a, status);
-    if (!call) return status;
-    CCtiApiLineCallDisconnectRequest r;
-    if (int e = callRequest(r, *line, *call, "the hang-up")) return e;
-    if (!follow(*line, *call, {CtiIdleState}, status)) return status;
-    mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", "Idle"}}, "");
-    return kDone;
+    return stepCall<CCtiApiLineCallDisconnectRequest>(
+        a, {.verb = "hang up", .request = "the hang-up", .from = kDroppable, .to = CtiIdleState});
 }
 
 int Ctl::transfer(const Args& a) { return consult(a, false); }
@@ -178,10 +180,19 @@ int Ctl::consult(const Args& a, bool conference)
     if (!consult) return status;
     mPrint.note("consulting " + to + "; waiting for an answer there");
     Json answer = {{"line", line->name.number}, {"call", text(*call)}, {"consult", text(*consult)}, {"to", to}};
-    if (!follow(*line, *consult, {CtiConnectedState}, status)) {
+    const auto reached = follow(*line, *consult, {CtiConnectedState, CtiBusyState, CtiDisconnectedState}, status);
+    if (reached != uint32_t{CtiConnectedState}) {
         if (status == kNoSession) return status;
-        // Not answered (or Ctrl-C): the consult ends and the first call comes back.
-        const int ended = status;
+        // Not answered, failed, or Ctrl-C: the consult ends and the first call comes back.
+        const int ended = reached ? kRefused : status;
+        std::string why;
+        if (reached) {
+            const TrackedCall& c = line->calls[*consult];
+            why = "ended " + stateName(c.state) + ", cause " + causeName(c.cause);
+        } else {
+            why = ended == kInterrupted ? "was interrupted"
+                                        : "was not answered within " + secondsText(mSettings.options.timeout);
+        }
         if (interrupted) interrupted->store(false);
         int undo = kDone;
         if (line->calls.count(*consult)) {
@@ -205,8 +216,6 @@ int Ctl::consult(const Args& a, bool conference)
             back = first != line->calls.end() && first->second.state == CtiConnectedState;
         }
         answer["retrieved"] = back;
-        const std::string why = ended == kInterrupted ? "was interrupted"
-                                                      : "was not answered within " + secondsText(mSettings.options.timeout);
         return mPrint.error(ended, std::string("the ") + what, 0,
                             "the consult call to " + to + " " + why + "; it was ended and call " + text(*call) +
                                 (back ? " retrieved" : " could not be retrieved"),

@@ -382,8 +382,8 @@ int Ctl::watch(const Args& a)
     mPrint.notice("watching" + names + "; Ctrl-C ends");
     mEcho = true;
     while (!isInterrupted() && !mPrint.readerGone()) {
-        if (auto e = mSession.nextEvent(std::chrono::milliseconds(50))) {
-            take(*e);
+        if (auto e = mSession.nextEnvelope(std::chrono::milliseconds(50))) {
+            take(e);
             continue;
         }
         if (!mSession.isOpen()) return sessionEnded();

@@ -193,7 +193,7 @@ int runConsole(Ctl& ctl, std::atomic<bool>& interrupted)
         if (interrupted.exchange(false)) {
             // At the prompt: the typed line is dropped, the prompt stays.
             std::fputs("^C\n", stdout);
-            rl_replace_line("", 0);
+            std::fflush(stdout);
             hidePrompt();
             showPrompt();
         }

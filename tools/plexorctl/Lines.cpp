@@ -66,7 +66,12 @@ bool Ctl::connect()
 int Ctl::refused(const std::string& what, const plexorclient::Failure& f)
 {
     using Kind = plexorclient::Failure::Kind;
-    if (f.kind == Kind::Refused) return mPrint.error(kRefused, what + " refused", f.code, f.text);
+    if (f.kind == Kind::Refused) {
+        // The session's stand-in texts for a code without words of its own
+        // say nothing the code's name does not.
+        const bool bare = f.text == "refused" || f.text == plexorclient::resultName(f.code);
+        return mPrint.error(kRefused, what + " refused", f.code, bare ? "" : f.text);
+    }
     return mPrint.error(f.kind == Kind::TimedOut ? kRefused : kNoSession, what, f.code, f.text);
 }
 
@@ -130,11 +135,12 @@ bool Ctl::watched(const CCtiApiObject& o, const TrackedLine* line, bool repeat) 
     return true;
 }
 
-void Ctl::take(const CCtiApiObject& event)
+void Ctl::take(const plexorclient::Envelope& envelope)
 {
+    const CCtiApiObject& event = *envelope.event;
     plexorclient::EventContext context;
-    context.seq = ++mSeq;
-    context.time = system_clock::now();
+    context.seq = envelope.info.sequence;
+    context.time = envelope.info.received;
     TrackedLine* line = lineOf(event);
     track(event, line);
     if (line) context.line = line->name.number;
@@ -148,7 +154,7 @@ void Ctl::take(const CCtiApiObject& event)
 
 void Ctl::takePending()
 {
-    while (auto e = mSession.nextEvent(milliseconds(0))) take(*e);
+    while (auto e = mSession.nextEnvelope(milliseconds(0))) take(e);
     auto& late = mLate;
     for (auto it = late.begin(); it != late.end();) {
         if (it->answer.wait_for(seconds(0)) != std::future_status::ready) {
@@ -171,8 +177,8 @@ int Ctl::waitFor(const std::function<bool()>& done, Clock::time_point deadline)
         if (isInterrupted()) return kInterrupted;
         const auto left = duration_cast<milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return kRefused;
-        if (auto e = mSession.nextEvent(std::min(left, kSlice))) {
-            take(*e);
+        if (auto e = mSession.nextEnvelope(std::min(left, kSlice))) {
+            take(e);
             continue;
         }
         if (!mSession.isOpen()) return kNoSession;
@@ -186,7 +192,7 @@ std::unique_ptr<CCtiApiObject> Ctl::askShared(std::shared_ptr<CCtiApiObject_Requ
     // may still come; the request lives until then.
     Late pending{request, std::async(std::launch::async, [this, request] { return mSession.request(*request); }), what};
     while (pending.answer.wait_for(kSlice) != std::future_status::ready) {
-        while (auto e = mSession.nextEvent(milliseconds(0))) take(*e);
+        while (auto e = mSession.nextEnvelope(milliseconds(0))) take(e);
         if (isInterrupted()) {
             mLate.push_back(std::move(pending));
             status = mPrint.error(kInterrupted, what, 0, "interrupted");

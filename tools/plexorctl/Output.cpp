@@ -128,7 +128,7 @@ int Output::error(int status, const std::string& what, uint32_t code, const std:
         return status;
     }
     std::string line = "plexorctl: " + (what.empty() ? std::string() : what + ": ");
-    if (code) line += codeText(code) + ": ";
+    if (code) line += codeText(code) + (text.empty() ? "" : ": ");
     write(line + text, true);
     return status;
 }

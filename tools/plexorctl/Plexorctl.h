@@ -120,6 +120,9 @@ private:
     int transfer(const Args& a);
     int conference(const Args& a);
     int consult(const Args& a, bool conference);
+    struct CallStep;
+    template <class Request>
+    int stepCall(const Args& a, const CallStep& step);
     int redirect(const Args& a);
     int park(const Args& a);
     int unpark(const Args& a);
@@ -176,7 +179,8 @@ private:
     // status of what ended the wait (time-out kRefused, Ctrl-C, no session).
     int waitFor(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
     bool isInterrupted() const { return interrupted && interrupted->load(); }
-    void take(const CCtiApiObject& event);
+    // An event in its envelope (the session's sequence number and time).
+    void take(const plexorclient::Envelope& envelope);
     void track(const CCtiApiObject& event, TrackedLine* line);
     bool watched(const CCtiApiObject& event, const TrackedLine* line, bool repeat) const;
     TrackedLine* lineOf(const CCtiApiObject& event);
@@ -198,7 +202,6 @@ private:
     std::map<std::string, Handle> mOpened;   // "device:number" -> line handle
     std::map<Handle, TrackedLine> mLines;
     std::set<std::string> mRegistered;        // devices whose registration was printed
-    uint64_t mSeq = 0;
     // What is printed: the lines (none: every one), event names and --line filters.
     std::set<std::string> mWatched;
     bool mWatchAll = true;

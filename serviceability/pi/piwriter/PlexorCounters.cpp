@@ -15,6 +15,7 @@ const char kIndexFile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <PIStore>
   <CategoryList Trace="true" DetailedTrace="false" StandaloneFileTrace="false">
     <Category Name="Plexor" XmlFilePath="Plexor.xml" EnableFlag="1" ProductID="Dorvane"/>
+    <Category Name="PlexorMetrics" XmlFilePath="PlexorMetrics.xml" EnableFlag="1" ProductID="Dorvane"/>
   </CategoryList>
 </PIStore>
 )";
@@ -38,6 +39,53 @@ const char kPlexorCategory[] = R"(<?xml version="1.0" encoding="UTF-8"?>
     <PICounter CounterId="10" CounterName="ProtocolVersion">
       <DisplayInfo DisplayName="ProtocolVersion" HelpText="The protocol version the server speaks."/>
     </PICounter>
+  </PIClass>
+</PICategory>
+)";
+
+// The figures the server publishes for its operators' monitoring: counts
+// that only rise (modulo 2^32) and gauges, by class; a class with instances
+// has one per label value (a request kind, a result code, a cause).
+const char kMetricsCategory[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<PICategory CategoryName="PlexorMetrics" Language="1033">
+  <PIClass ClassEnum="1" ClassId="0" ClassName="Calls">
+    <DisplayInfo DisplayName="Calls" HelpText="Calls on the lines applications have open."/>
+    <PICounter CounterId="2" CounterName="InProgress"><DisplayInfo DisplayName="InProgress" HelpText="Calls in progress."/></PICounter>
+    <PICounter CounterId="4" CounterName="Started"><DisplayInfo DisplayName="Started" HelpText="Calls started."/></PICounter>
+  </PIClass>
+  <PIClass ClassEnum="2" ClassId="0" ClassName="CallsEnded" HasInstance="true" InitialSize="16" IncrementalSize="16">
+    <DisplayInfo DisplayName="CallsEnded" HelpText="Calls ended, by cause."/>
+    <PICounter CounterId="2" CounterName="Ended"><DisplayInfo DisplayName="Ended" HelpText="Calls ended."/></PICounter>
+  </PIClass>
+  <PIClass ClassEnum="3" ClassId="0" ClassName="Requests" HasInstance="true" InitialSize="64" IncrementalSize="32">
+    <DisplayInfo DisplayName="Requests" HelpText="Application requests, by kind."/>
+    <PICounter CounterId="2" CounterName="Received"><DisplayInfo DisplayName="Received" HelpText="Requests received."/></PICounter>
+  </PIClass>
+  <PIClass ClassEnum="4" ClassId="0" ClassName="Refusals" HasInstance="true" InitialSize="32" IncrementalSize="32">
+    <DisplayInfo DisplayName="Refusals" HelpText="Failure answers, by result code."/>
+    <PICounter CounterId="2" CounterName="Refused"><DisplayInfo DisplayName="Refused" HelpText="Failure answers sent."/></PICounter>
+  </PIClass>
+  <PIClass ClassEnum="5" ClassId="0" ClassName="Applications">
+    <DisplayInfo DisplayName="Applications" HelpText="Application logins and connections."/>
+    <PICounter CounterId="2" CounterName="Logins"><DisplayInfo DisplayName="Logins" HelpText="Logins that succeeded."/></PICounter>
+    <PICounter CounterId="4" CounterName="BacklogDrops"><DisplayInfo DisplayName="BacklogDrops" HelpText="Applications closed for reading their events too slowly."/></PICounter>
+  </PIClass>
+  <PIClass ClassEnum="6" ClassId="0" ClassName="LoginFailures" HasInstance="true" InitialSize="16" IncrementalSize="16">
+    <DisplayInfo DisplayName="LoginFailures" HelpText="Logins that failed, by reason."/>
+    <PICounter CounterId="2" CounterName="Failed"><DisplayInfo DisplayName="Failed" HelpText="Logins that failed."/></PICounter>
+  </PIClass>
+  <PIClass ClassEnum="7" ClassId="0" ClassName="NodeLinks" HasInstance="true" InitialSize="4" IncrementalSize="4">
+    <DisplayInfo DisplayName="NodeLinks" HelpText="Links to call-control nodes, by state."/>
+    <PICounter CounterId="2" CounterName="Links"><DisplayInfo DisplayName="Links" HelpText="Links in the state."/></PICounter>
+  </PIClass>
+  <PIClass ClassEnum="8" ClassId="0" ClassName="Process">
+    <DisplayInfo DisplayName="Process" HelpText="The server process, as it measures itself."/>
+    <PICounter CounterId="2" CounterName="CpuCentiseconds"><DisplayInfo DisplayName="CpuCentiseconds" HelpText="CPU time used, user and system, in hundredths of a second."/></PICounter>
+    <PICounter CounterId="4" CounterName="ResidentKiB"><DisplayInfo DisplayName="ResidentKiB" HelpText="Resident memory, in KiB."/></PICounter>
+    <PICounter CounterId="6" CounterName="OpenDescriptors"><DisplayInfo DisplayName="OpenDescriptors" HelpText="Open file descriptors."/></PICounter>
+    <PICounter CounterId="8" CounterName="DescriptorLimit"><DisplayInfo DisplayName="DescriptorLimit" HelpText="The soft limit of open file descriptors."/></PICounter>
+    <PICounter CounterId="10" CounterName="Threads"><DisplayInfo DisplayName="Threads" HelpText="Threads."/></PICounter>
+    <PICounter CounterId="12" CounterName="StartTime"><DisplayInfo DisplayName="StartTime" HelpText="When the process started, in Unix time."/></PICounter>
   </PIClass>
 </PICategory>
 )";
@@ -114,6 +162,26 @@ int PlexorCounterWriter::statsClearAll()
     return 0;
 }
 
+int PlexorCounterWriter::initCategory(ITrace* trace, const char* category)
+{
+    std::shared_lock<std::shared_mutex> life(m_lifeLock);
+    if (m_released) return -1;
+    try {
+        return ::statsInit(trace, category, false);
+    } catch (const std::exception& e) {
+        PI_TRACE(PI_TRACE_LEVEL_ERROR, "%s", e.what());
+        return -1;
+    }
+}
+
+int PlexorCounterWriter::updateIn(const char* category, int classEnum, unsigned instance, unsigned counter,
+                                  StatAction action, const char* text, unsigned value)
+{
+    std::shared_lock<std::shared_mutex> life(m_lifeLock);
+    if (m_released) return -1;
+    return ::statsUpdateExt(category, classEnum, instance, counter, static_cast<::StatAction>(action), text, value);
+}
+
 void PlexorCounterWriter::release()
 {
     std::unique_lock<std::shared_mutex> life(m_lifeLock);
@@ -127,5 +195,6 @@ bool installCounterCatalogs()
     if (!platform::makeFolders(folder)) return false;
     const bool index = writeFile(folder + "PIStore.xml", kIndexFile);
     const bool category = writeFile(folder + "Plexor.xml", kPlexorCategory);
-    return index && category;
+    const bool metrics = writeFile(folder + "PlexorMetrics.xml", kMetricsCategory);
+    return index && category && metrics;
 }

@@ -20,6 +20,12 @@ public:
     // again, so the counters read 0 and go on counting.
     int statsClearAll() override;
 
+    // A further category of the store, written by name alone (the first
+    // stays the one the procedures' updates go to); 0 on success.
+    int initCategory(ITrace* trace, const char* category);
+    int updateIn(const char* category, int classEnum, unsigned instance, unsigned counter, StatAction action,
+                 const char* text, unsigned value);
+
     // Releases every category of the writer side (crash-check file removed,
     // crash lock released); later updates answer -1.
     void release();
@@ -36,7 +42,7 @@ private:
     std::map<int, std::string> m_instances;
 };
 
-// Writes "PIStore.xml" and the "Plexor" category file to
+// Writes "PIStore.xml", the "Plexor" and "PlexorMetrics" category files to
 // <root>/usr/local/zq/conf/ (folders made when missing); true when both are
 // in place.
 bool installCounterCatalogs();

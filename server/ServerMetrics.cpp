@@ -1,0 +1,303 @@
+#include "server/ServerMetrics.h"
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SDITrace/ITrace.h"
+#include "serviceability/pi/piwriter/PlexorCounters.h"
+
+namespace server::metrics {
+namespace {
+
+constexpr const char* kCategory = "PlexorMetrics";
+constexpr size_t kLabelBudget = 64;
+constexpr const char* kOtherLabel = "other";
+constexpr auto kPeriod = std::chrono::seconds(1);
+constexpr long kCentisecondsPerSecond = 100;
+constexpr long kBytesPerKiB = 1024;
+
+enum Class : int {
+    kCalls = 1, kCallsEnded, kRequests, kRefusals, kApplications, kLoginFailures, kNodeLinks, kProcess,
+};
+enum Counter : unsigned {
+    kFirst = 2, kSecond = 4, kThird = 6, kFourth = 8, kFifth = 10, kSixth = 12,
+};
+
+// Counts by label, at most kLabelBudget labels.
+class Tally {
+public:
+    void add(const std::string& label)
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        auto it = mCounts.find(label);
+        if (it == mCounts.end()) it = mCounts.emplace(mCounts.size() < kLabelBudget ? label : kOtherLabel, 0).first;
+        ++it->second;
+    }
+    std::map<std::string, uint64_t> copy()
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        return mCounts;
+    }
+
+private:
+    std::mutex mLock;
+    std::map<std::string, uint64_t> mCounts;
+};
+
+struct Figures {
+    std::atomic<int64_t> callsInProgress{0};
+    std::atomic<uint64_t> callsStarted{0}, logins{0}, backlogDrops{0};
+    Tally callsEnded, requests, refusals, loginFailures;
+    std::mutex linksLock;
+    std::map<uint32_t, bool> links;
+    const time_t startedAt = std::time(nullptr);
+};
+
+Figures& figures()
+{
+    // Kept to the end: the server ends without running destructors.
+    static Figures* f = new Figures;
+    return *f;
+}
+
+struct Label {
+    uint32_t code;
+    const char* label;
+};
+
+constexpr Label kCauses[] = {
+    {0, "normal"}, {16, "normal"}, {31, "normal"}, {17, "busy"}, {0x46000011, "busy"}, {0xA1000011, "busy"},
+    {18, "no_answer"}, {19, "no_answer"}, {21, "rejected"}, {0xA2000015, "rejected"}, {1, "unallocated_number"},
+    {0x05000001, "unallocated_number"}, {2, "unreachable"}, {3, "unreachable"}, {20, "unreachable"},
+    {27, "unreachable"}, {38, "unreachable"}, {41, "temporary_failure"}, {42, "congestion"}, {200, "redirected"},
+};
+
+constexpr Label kLoginFailureLabels[] = {
+    {0x8CCC0060, "invalid_credentials"}, {0x8CCC005F, "not_cti_user"}, {0x8CCC005E, "directory_unavailable"},
+    {0x8CCC0063, "directory_unavailable"}, {0x8CCC0075, "timeout"}, {0x8CCC0058, "invalid_user_settings"},
+    {0x8CCC0050, "plain_password_refused"}, {0x8CCC00D0, "not_secure_user"}, {0x8CCC00D1, "wrong_port"},
+    {0x8CCC013F, "certificate"}, {0x8CCC00D7, "certificate"}, {0x8CCC00D8, "certificate"},
+    {0x8CCC00D9, "certificate"}, {0x8CCC0140, "certificate"}, {0x8CCC0138, "cookie_without_tls"},
+};
+
+template <size_t N>
+const char* labelOf(const Label (&table)[N], uint32_t code, const char* otherwise)
+{
+    for (const Label& l : table)
+        if (l.code == code) return l.label;
+    return otherwise;
+}
+
+// The counter library's diagnostics of this category go nowhere: a failed
+// write shows as a figure that does not move.
+class QuietTrace : public ITrace {
+public:
+    using ITrace::trace;
+    void trace(int, const char*) override {}
+};
+
+// The process as it sees itself.
+struct ProcessFigures {
+    uint64_t cpuCentiseconds = 0;
+    uint64_t residentKiB = 0;
+    uint64_t descriptors = 0;
+    uint64_t descriptorLimit = 0;
+    uint64_t threads = 0;
+};
+
+ProcessFigures measureProcess()
+{
+    ProcessFigures p;
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    if (std::getline(stat, line)) {
+        // Fields after the command, which may hold spaces: state is field 3.
+        const size_t close = line.rfind(')');
+        std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 2));
+        std::vector<std::string> f;
+        for (std::string w; rest >> w;) f.push_back(w);
+        const long ticks = sysconf(_SC_CLK_TCK);
+        // utime is field 14, stime 15, num_threads 20: indexes 11, 12, 17 here.
+        if (f.size() > 17 && ticks > 0) {
+            const uint64_t used = std::stoull(f[11]) + std::stoull(f[12]);
+            p.cpuCentiseconds = used * kCentisecondsPerSecond / static_cast<uint64_t>(ticks);
+            p.threads = std::stoull(f[17]);
+        }
+    }
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0, resident = 0;
+    if (statm >> size >> resident) p.residentKiB = resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / kBytesPerKiB;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (const dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++p.descriptors;
+        closedir(d);
+        if (p.descriptors > 0) --p.descriptors;   // the listing's own
+    }
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) p.descriptorLimit = limit.rlim_cur;
+    return p;
+}
+
+// Writes the figures into the category: instances made as labels appear.
+class Publisher {
+public:
+    bool start()
+    {
+        return PlexorCounterWriter::instance().initCategory(&mQuiet, kCategory) == 0 && singleton(kCalls) &&
+               singleton(kApplications) && singleton(kProcess);
+    }
+    void publish()
+    {
+        Figures& f = figures();
+        const int64_t inProgress = f.callsInProgress.load();
+        set(kCalls, 0, kFirst, static_cast<uint64_t>(inProgress < 0 ? 0 : inProgress));
+        set(kCalls, 0, kSecond, f.callsStarted.load());
+        set(kApplications, 0, kFirst, f.logins.load());
+        set(kApplications, 0, kSecond, f.backlogDrops.load());
+        tally(kCallsEnded, f.callsEnded.copy());
+        tally(kRequests, f.requests.copy());
+        tally(kRefusals, f.refusals.copy());
+        tally(kLoginFailures, f.loginFailures.copy());
+        std::map<std::string, uint64_t> links{{"in_service", 0}, {"out_of_service", 0}};
+        {
+            std::lock_guard<std::mutex> g(f.linksLock);
+            for (const auto& [node, up] : f.links) ++links[up ? "in_service" : "out_of_service"];
+        }
+        tally(kNodeLinks, links);
+        const ProcessFigures p = measureProcess();
+        set(kProcess, 0, kFirst, p.cpuCentiseconds);
+        set(kProcess, 0, kSecond, p.residentKiB);
+        set(kProcess, 0, kThird, p.descriptors);
+        set(kProcess, 0, kFourth, p.descriptorLimit);
+        set(kProcess, 0, kFifth, p.threads);
+        set(kProcess, 0, kSixth, static_cast<uint64_t>(f.startedAt));
+    }
+
+private:
+    bool singleton(Class c)
+    {
+        return PlexorCounterWriter::instance().updateIn(kCategory, c, 0, 0, DbCounters::CREATE_INSTANCE, "Plexor", 0) == 0;
+    }
+    // Values are 32 bits wide in the store: a count goes on modulo 2^32.
+    void set(Class c, unsigned instance, Counter counter, uint64_t value)
+    {
+        PlexorCounterWriter::instance().updateIn(kCategory, c, instance, counter, DbCounters::SET_VALUE, "",
+                                                 static_cast<unsigned>(value & 0xFFFFFFFFu));
+    }
+    void tally(Class c, const std::map<std::string, uint64_t>& counts)
+    {
+        auto& indexes = mInstances[c];
+        for (const auto& [label, count] : counts) {
+            auto it = indexes.find(label);
+            if (it == indexes.end()) {
+                const unsigned next = static_cast<unsigned>(indexes.size());
+                if (PlexorCounterWriter::instance().updateIn(kCategory, c, next, 0, DbCounters::CREATE_INSTANCE,
+                                                             label.c_str(), 0) != 0)
+                    continue;
+                it = indexes.emplace(label, next).first;
+            }
+            set(c, it->second, kFirst, count);
+        }
+    }
+
+    QuietTrace mQuiet;
+    std::map<int, std::map<std::string, unsigned>> mInstances;
+};
+
+std::once_flag gStarted;
+
+}  // namespace
+
+void requestReceived(const char* kind) { figures().requests.add(kind ? kind : kOtherLabel); }
+
+void refused(uint32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", code);
+    figures().refusals.add(text);
+}
+
+void loginSucceeded() { figures().logins.fetch_add(1, std::memory_order_relaxed); }
+void loginFailed(uint32_t code) { figures().loginFailures.add(loginFailureLabel(code)); }
+void backlogDropped() { figures().backlogDrops.fetch_add(1, std::memory_order_relaxed); }
+
+void nodeLink(uint32_t node, bool inService)
+{
+    Figures& f = figures();
+    std::lock_guard<std::mutex> g(f.linksLock);
+    f.links[node] = inService;
+}
+
+void callStarted()
+{
+    figures().callsStarted.fetch_add(1, std::memory_order_relaxed);
+    figures().callsInProgress.fetch_add(1, std::memory_order_relaxed);
+}
+
+void callEnded(uint32_t cause)
+{
+    figures().callsInProgress.fetch_sub(1, std::memory_order_relaxed);
+    figures().callsEnded.add(causeLabel(cause));
+}
+
+WatchedCalls::~WatchedCalls()
+{
+    for (size_t i = 0; i < mCalls.size(); ++i) {
+        figures().callsInProgress.fetch_sub(1, std::memory_order_relaxed);
+        figures().callsEnded.add("unwatched");
+    }
+}
+
+void WatchedCalls::started(uint64_t call)
+{
+    for (uint64_t c : mCalls)
+        if (c == call) return;
+    mCalls.push_back(call);
+    callStarted();
+}
+
+void WatchedCalls::ended(uint64_t call, uint32_t cause)
+{
+    for (auto it = mCalls.begin(); it != mCalls.end(); ++it)
+        if (*it == call) {
+            mCalls.erase(it);
+            callEnded(cause);
+            return;
+        }
+}
+
+const char* causeLabel(uint32_t cause) { return labelOf(kCauses, cause, "failed"); }
+const char* loginFailureLabel(uint32_t code) { return labelOf(kLoginFailureLabels, code, kOtherLabel); }
+
+void startPublishing()
+{
+    std::call_once(gStarted, [] {
+        try {
+            std::thread([] {
+                Publisher publisher;
+                if (!publisher.start()) return;
+                for (;;) {
+                    publisher.publish();
+                    std::this_thread::sleep_for(kPeriod);
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+            // Without the thread the figures stay unpublished; the server runs on.
+        }
+    });
+}
+
+}  // namespace server::metrics

@@ -1,0 +1,103 @@
+// The client library's Debian packages, as make-deb makes them beside the
+// server's: what each holds, the runtime package's ldconfig trigger and
+// shlibs file, the development package's dependency on it, lintian's
+// verdict on both (no error, no warning), and the staged pkg-config file
+// finding its prefix from its own place.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "support/BuildDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ran {
+    int status;
+    std::string out;
+};
+
+Ran run(const std::string& command)
+{
+    Ran r{-1, ""};
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+    r.status = pclose(p);
+    return r;
+}
+
+TEST(ClientDebs, TheLibraryAndItsDevelopmentFilesArePackagedLintianClean)
+{
+    char name[] = "/tmp/plexor-client-debs-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string folder = name;
+    const Ran made = run("PLEXOR_DEB_COMPRESSION=gzip PLEXOR_DEB_LEVEL=1 '" + plexor::test::sourceDir() +
+                         "/packaging/make-client-debs' '" + plexor::test::buildDir() + "' '" + folder +
+                         "' 1.0+gtest 'Plexor developers <plexor@example.org>' 2>&1");
+    ASSERT_EQ(made.status, 0) << made.out;
+    std::istringstream lines(made.out);
+    std::string runtime, dev;
+    std::getline(lines, runtime);
+    std::getline(lines, dev);
+    ASSERT_NE(runtime.find("/libplexorclient1_1.0+gtest_"), std::string::npos) << made.out;
+    ASSERT_NE(dev.find("/libplexorclient-dev_1.0+gtest_"), std::string::npos) << made.out;
+
+    std::string multiarch = run("dpkg-architecture -qDEB_HOST_MULTIARCH").out;
+    multiarch.erase(multiarch.find_last_not_of('\n') + 1);
+    const std::string lib = "./usr/lib/" + multiarch + "/";
+    struct Holds {
+        const std::string& deb;
+        std::vector<std::string> has, hasNot;
+    };
+    const Holds table[] = {
+        {runtime, {lib + "libplexorclient.so.1 -> libplexorclient.so.1.0.0", lib + "libplexorclient.so.1.0.0",
+                   "./usr/share/doc/libplexorclient1/copyright"},
+         {"libplexorclient.a", "include/", ".pc"}},
+        {dev, {lib + "libplexorclient.so -> libplexorclient.so.1", lib + "libplexorclient.a",
+               lib + "pkgconfig/plexorclient.pc", lib + "cmake/PlexorClient/PlexorClientConfig.cmake",
+               "./usr/include/plexor/client/CallModel.h", "./usr/include/plexor/client/PlexorClient.h"},
+         {"libplexorclient.so.1.0.0", "AnswerBook.h"}},
+    };
+    for (const Holds& h : table) {
+        const Ran contents = run("dpkg-deb -c '" + h.deb + "'");
+        for (const auto& f : h.has) EXPECT_NE(contents.out.find(f), std::string::npos) << h.deb << ": " << f;
+        for (const auto& f : h.hasNot) EXPECT_EQ(contents.out.find(f), std::string::npos) << h.deb << ": " << f;
+    }
+    const Ran control = run("dpkg-deb -e '" + runtime + "' '" + folder + "/control' && cat '" + folder +
+                            "/control/triggers' '" + folder + "/control/shlibs'");
+    EXPECT_NE(control.out.find("activate-noawait ldconfig"), std::string::npos) << control.out;
+    EXPECT_NE(control.out.find("libplexorclient 1 libplexorclient1 (>= 1.0+gtest)"), std::string::npos) << control.out;
+    EXPECT_NE(run("dpkg-deb -f '" + dev + "' Depends").out.find("libplexorclient1 (= 1.0+gtest)"), std::string::npos);
+    EXPECT_NE(run("dpkg-deb -f '" + runtime + "' Depends").out.find("libssl3"), std::string::npos);
+
+    for (const std::string& deb : {runtime, dev}) {
+        const Ran lintian = run("TMPDIR='" + folder + "' lintian --tag-display-limit 0 '" + deb + "' 2>&1");
+        std::istringstream in(lintian.out);
+        for (std::string line; std::getline(in, line);)
+            EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << deb << ": " << line;
+    }
+
+    // The development package's pkg-config file, unpacked anywhere, names
+    // the folders it was unpacked in.
+    const std::string unpacked = folder + "/unpacked";
+    ASSERT_EQ(run("dpkg-deb -x '" + dev + "' '" + unpacked + "'").status, 0);
+    const Ran flags = run("PKG_CONFIG_PATH='" + unpacked + lib.substr(1) + "pkgconfig' pkg-config --cflags --libs plexorclient");
+    std::map<std::string, std::string> dirs;
+    std::istringstream words(flags.out);
+    for (std::string w; words >> w;)
+        if (w.size() > 2 && (w.rfind("-I", 0) == 0 || w.rfind("-L", 0) == 0))
+            dirs[w.substr(0, 2)] = fs::weakly_canonical(w.substr(2)).string();
+    EXPECT_EQ(dirs["-I"], unpacked + "/usr/include/plexor") << flags.out;
+    EXPECT_EQ(dirs["-L"], unpacked + "/usr/lib/" + multiarch) << flags.out;
+    EXPECT_NE(flags.out.find("-std=c++20"), std::string::npos) << flags.out;
+    fs::remove_all(folder);
+}
+
+}  // namespace
