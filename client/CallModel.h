@@ -100,6 +100,12 @@ struct ModelEvent {
         DeviceService,  // a device of the provider registered or left (inService)
         DeviceAdded,
         DeviceRemoved,
+        // The server was lost: the provider (no line, no call), then each of
+        // its calls, is suspended; its lines go out of service.
+        Suspended,
+        // Logged in to another server, the lines opened there again and
+        // their calls reconciled (unopened: those that could not be).
+        Resumed,
     };
     Kind kind = Kind::CallState;
     EventInfo info;                  // sequence, receive time, line or device it concerns
@@ -111,6 +117,14 @@ struct ModelEvent {
     bool inService = false;
     uint32_t cause = 0;
     std::shared_ptr<const CCtiApiObject> wire;   // the server's event behind it
+    struct Unopened {
+        std::string device;
+        std::string line;
+        uint32_t code = 0;   // the server's result code
+        std::string text;
+    };
+    std::vector<Unopened> unopened;
+    size_t server = 0;       // Suspended, Resumed: the place in the list of servers
 };
 const char* modelEventName(ModelEvent::Kind kind);
 
@@ -130,6 +144,10 @@ public:
     // values; kLineClosedCause when its line closed under it).
     uint32_t endCause() const;
     static constexpr uint32_t kLineClosedCause = 0xFFFF0001;
+    // Its server was lost and the next one did not list it.
+    static constexpr uint32_t kServerLostCause = 0xFFFF0002;
+    // Its server was lost and the session not yet resumed on another.
+    bool suspended() const;
     // The other parties when the call is in a conference (empty when not).
     bool inConference() const;
     std::vector<Party> conferenceParties() const;
@@ -180,6 +198,8 @@ private:
     bool mEnded = false;
     uint32_t mEndCause = 0;
     bool mAnnounced = false;
+    bool mSuspended = false;
+    bool mListed = false;   // by the server the session resumed on
     // The states it has been in (a bit each), and the number of its state
     // changes when it last entered each.
     uint32_t mStatesSeen = 0;
@@ -195,8 +215,11 @@ class Line : public std::enable_shared_from_this<Line> {
 public:
     const std::string& device() const { return mDevice; }
     const std::string& number() const { return mNumber; }
-    CCtiApiLineHandle handle() const { return mHandle; }
+    // Its handle on the server the session is logged in to.
+    CCtiApiLineHandle handle() const;
     bool isOpen() const;
+    // Its server was lost and the line not yet opened again on another.
+    bool suspended() const;
     bool inService() const;
     // Its existing calls have been listed (ExistingCallCompletedEvent).
     bool ready() const;
@@ -234,9 +257,12 @@ private:
     CallModel& mModel;
     const std::string mDevice;
     const std::string mNumber;
-    const CCtiApiLineHandle mHandle;
     // Guarded by the model's lock.
+    CCtiApiLineHandle mHandle;
     bool mOpen = true;
+    bool mSuspended = false;
+    bool mReopening = false;      // opened again, its calls being listed
+    bool mAwaitingHandle = false; // its open again not yet answered
     bool mInService = true;
     bool mReady = false;
     std::vector<std::shared_ptr<Call>> mCalls;
@@ -262,6 +288,8 @@ public:
     // The wire-level session beneath (its requests; its events are the
     // model's).
     Session& session();
+    // Its server lost, not yet resumed on another.
+    bool suspended() const;
 
     std::vector<DeviceInfo> devices() const;
     std::optional<DeviceInfo> device(const std::string& name) const;

@@ -9,11 +9,16 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "client/CallModel.h"
 
 namespace plexorclient {
+
+// The filter bits every line the model opens has.
+CCtiApiLineEventFilter modelFilter();
 
 class CallModel {
 public:
@@ -68,7 +73,37 @@ public:
     std::deque<ModelEvent> queue;
     std::condition_variable queued;
 
+    // The recovery from a lost server (options' failover): the login kept
+    // for the next server, the thread that logs in there and opens the
+    // lines again, and the reconciliation of each line's listed calls.
+    Credentials login;
+    bool suspended = false;
+    void startRecovery();
+    void stopRecovery();
+    // On the session's thread, at the loss: everything suspended.
+    void lostServer(const Failure& failure);
+    // The line opened again under the handle (its answer or first event). Lock held.
+    std::shared_ptr<Line> reopened(const CCtiApiLineHandle& handle, const std::string& device, const std::string& number);
+    void rekey(const std::shared_ptr<Line>& line, const CCtiApiLineHandle& handle);
+    // The application's call the new server lists under the handles, by the
+    // node's identity of the call; a new one when none. Lock held.
+    std::shared_ptr<Call> listed(const std::shared_ptr<Line>& line, const CCtiApiCallHandle& handle,
+                                 const CCtiApiGlobalCallHandle& global, bool& continued);
+    // The line's listing complete: the calls it did not list end, the line
+    // is in service again. Lock held.
+    void reconciled(const std::shared_ptr<Line>& line, const ModelEvent& base, std::vector<ModelEvent>& out);
+    // The session resumed once every line opened again is reconciled, after
+    // their events. Lock held.
+    void resumeIfDone(std::vector<ModelEvent>& out);
+    std::optional<ModelEvent> pendingResume;
+
 private:
+    void recover();
+    bool reopenLines(std::vector<ModelEvent::Unopened>& unopened);
+    std::thread recovery;
+    bool lost = false;
+    bool stopping = false;
+    std::condition_variable recoveryWake;
     // What one wire event changed, as model events. Lock held.
     void change(const Envelope& e, const std::shared_ptr<const CCtiApiObject>& wire, std::vector<ModelEvent>& out);
     void dispatch(std::vector<ModelEvent>& events);

@@ -55,6 +55,8 @@ const char* modelEventName(ModelEvent::Kind kind)
     case ModelEvent::Kind::DeviceService: return "DeviceService";
     case ModelEvent::Kind::DeviceAdded: return "DeviceAdded";
     case ModelEvent::Kind::DeviceRemoved: return "DeviceRemoved";
+    case ModelEvent::Kind::Suspended: return "Suspended";
+    case ModelEvent::Kind::Resumed: return "Resumed";
     }
     return "";
 }
@@ -70,6 +72,8 @@ std::shared_ptr<Line> CallModel::lineFor(const CCtiApiLineHandle& handle, const 
 {
     const std::pair<uint32_t, uint32_t> key{handle.mCtiHandlerId, handle.mApiLineId};
     if (closedLines.count(key)) return nullptr;
+    if (!lines.count(key))
+        if (auto again = reopened(handle, device, number)) return again;
     auto& line = lines[key];
     if (!line) line = std::make_shared<Line>(Line::Token{}, *this, device, number, handle);
     return line;
@@ -154,7 +158,12 @@ void CallModel::change(const Envelope& e, const std::shared_ptr<const CCtiApiObj
     case CtiApiObjectID_LineExistingCallEvent: {
         const auto& x = static_cast<const CCtiApiLineExistingCallEvent&>(o);
         if (!line || x.mCallState == CtiIdleState) return;
-        auto call = callOf(line, x.mApiCallHandle);
+        // Listed by the server the session resumed on: the application's
+        // call it names continues.
+        bool continued = false;
+        auto call = line->mReopening ? listed(line, x.mApiCallHandle, x.mGlobalCallHandle, continued)
+                                     : callOf(line, x.mApiCallHandle);
+        const CtiCallState previous = call->mState;
         call->mGlobal = x.mGlobalCallHandle;
         call->mOrigin = x.mCallOrigin;
         call->mReason = x.mCallReason;
@@ -165,6 +174,10 @@ void CallModel::change(const Envelope& e, const std::shared_ptr<const CCtiApiObj
                 call->mConference.push_back(partyOf(x.mConferenceParticipants[i]));
         if (call->mState != x.mCallState) call->enter(x.mCallState);
         announce(line, call);
+        if (continued) {
+            event(ModelEvent::Kind::CallChanged, line, call);
+            if (previous != x.mCallState) event(ModelEvent::Kind::CallState, line, call)->previous = previous;
+        }
         return;
     }
     case CtiApiObjectID_LineCallStateChangedEvent: {
@@ -232,6 +245,18 @@ void CallModel::change(const Envelope& e, const std::shared_ptr<const CCtiApiObj
     }
     case CtiApiObjectID_ExistingCallCompletedEvent:
         if (!line || line->mReady) return;
+        if (line->mReopening) {
+            ModelEvent base;
+            base.info = e.info;
+            base.line = line;
+            base.device = line->mDevice;
+            base.wire = wire;
+            reconciled(line, base, out);
+            line->mReady = true;
+            event(ModelEvent::Kind::LineReady, line, nullptr);
+            resumeIfDone(out);
+            return;
+        }
         line->mReady = true;
         event(ModelEvent::Kind::LineReady, line, nullptr);
         return;
@@ -239,6 +264,12 @@ void CallModel::change(const Envelope& e, const std::shared_ptr<const CCtiApiObj
     case CtiApiObjectID_LineOutOfServiceEvent: {
         if (!line) return;
         const bool in = o.mApiObjectID == CtiApiObjectID_LineInServiceEvent;
+        // Opened again after a lost server, the line is in service for the
+        // application once its calls are reconciled.
+        if (in && line->mReopening) {
+            line->mReady = false;
+            return;
+        }
         line->mInService = in;
         // Back in service, the line lists its calls again before it is ready.
         if (in) line->mReady = false;

@@ -16,6 +16,8 @@ Failure usage(std::string text) { return Failure{Failure::Kind::Usage, 0, std::m
 constexpr uint32_t kControllableDevices = 1;
 constexpr uint32_t kPage = 100;
 
+}  // namespace
+
 // What the model needs of an opened line's events, beside the existing
 // calls and their completion, which make the line ready.
 CCtiApiLineEventFilter modelFilter()
@@ -36,8 +38,6 @@ CCtiApiLineEventFilter modelFilter()
     return f;
 }
 
-}  // namespace
-
 CallModel::CallModel() = default;
 CallModel::~CallModel() = default;
 
@@ -46,6 +46,13 @@ Result<CCtiApiObject> CallModel::request(CCtiApiObject_Request& r)
     if (session.onSessionThread())
         return {nullptr, usage(std::string("the ") + r.apiObjectName() +
                                " waits for an answer the session's thread delivers: not from an observer")};
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (suspended)
+            return {nullptr, Failure{Failure::Kind::Closed, 0,
+                                     std::string("the server was lost: the session is suspended, the ") +
+                                         r.apiObjectName() + " not sent"}};
+    }
     return session.request(r);
 }
 
@@ -112,6 +119,18 @@ Line::Line(Token, CallModel& model, std::string device, std::string number, CCti
 {
 }
 
+CCtiApiLineHandle Line::handle() const
+{
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    return mHandle;
+}
+
+bool Line::suspended() const
+{
+    std::lock_guard<std::mutex> lock(mModel.mutex);
+    return mSuspended;
+}
+
 bool Line::isOpen() const
 {
     std::lock_guard<std::mutex> lock(mModel.mutex);
@@ -169,7 +188,7 @@ Outcome<std::shared_ptr<Call>> Line::dial(const std::string& number)
     const auto global = mModel.allocateGlobal();
     if (!global) return global.failure();
     CCtiApiLineInitiateCallRequest q;
-    q.mApiLineHandle = mHandle;
+    q.mApiLineHandle = handle();
     q.mGlobalCallHandle = *global;
     q.mDestinationAddr = number.c_str();
     auto r = mModel.call<CCtiApiLineInitiateCallResponse>(q);
@@ -201,7 +220,7 @@ Outcome<std::shared_ptr<Call>> CallModel::arrived(const Line& line, const CCtiAp
 Outcome<std::shared_ptr<Call>> Line::pickup(const std::string& group)
 {
     CCtiApiLineCallPickupRequest q;
-    q.mApiLineHandle = mHandle;
+    q.mApiLineHandle = handle();
     q.mPickupGroupDN = group.c_str();
     uint64_t seen;
     {
@@ -218,7 +237,7 @@ Outcome<std::shared_ptr<Call>> Line::unpark(const std::string& parkNumber)
     const auto global = mModel.allocateGlobal();
     if (!global) return global.failure();
     CCtiApiLineUnParkCallRequest q;
-    q.mApiLineHandle = mHandle;
+    q.mApiLineHandle = handle();
     q.mNewGlobalCallHandle = *global;
     q.mParkDN = parkNumber.c_str();
     auto r = mModel.call<CCtiApiLineUnParkCallResponse>(q);
@@ -230,7 +249,7 @@ Outcome<std::shared_ptr<Call>> Line::unpark(const std::string& parkNumber)
 Outcome<> Line::forward(const std::string& to)
 {
     CCtiApiLineSetForwardRequest q;
-    q.mApiLineHandle = mHandle;
+    q.mApiLineHandle = handle();
     q.mlength = 1;
     q.mCallForwardInfo[0].mcfwdType = to.empty() ? 0 : 1;
     q.mCallForwardInfo[0].mForwardAddr = to.c_str();
@@ -242,7 +261,7 @@ Outcome<> Line::forward(const std::string& to)
 Outcome<> Line::close()
 {
     CCtiApiLineCloseRequest q;
-    q.mApiLineHandle = mHandle;
+    q.mApiLineHandle = handle();
     auto r = mModel.call<CCtiApiLineCloseResponse>(q);
     if (!r) return r.failure();
     std::lock_guard<std::mutex> lock(mModel.mutex);
@@ -267,26 +286,37 @@ bool Provider::open(const Options& options, const Credentials& login)
         mModel->lines.clear();
         mModel->closedLines.clear();
         mModel->queue.clear();
+        mModel->suspended = false;
+        mModel->login = login;
     }
     // The model lists the user's devices and lines by the enumeration (the
     // old fetch), whose answers say when the list is whole.
     Options listed = options;
     listed.oldDeviceLineFetch = true;
-    if (!mModel->session.open(listed, login)) return false;
     CallModel* model = mModel.get();
+    mModel->session.onLost(options.failover ? [model](const Failure& f) { model->lostServer(f); }
+                                            : std::function<void(const Failure&)>());
+    if (!mModel->session.open(listed, login)) return false;
     mModel->session.onEnvelope([model](Envelope e) { model->apply(std::move(e)); });
     mModel->listDevices();
+    if (options.failover) mModel->startRecovery();
     return mModel->session.isOpen();
 }
 
 void Provider::close()
 {
+    mModel->stopRecovery();
     mModel->session.close();
     std::lock_guard<std::mutex> lock(mModel->mutex);
     mModel->changed.notify_all();
 }
 
 bool Provider::isOpen() const { return mModel->session.isOpen(); }
+bool Provider::suspended() const
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    return mModel->suspended;
+}
 Failure Provider::failure() const { return mModel->session.failure(); }
 const SessionInfo& Provider::info() const { return mModel->session.info(); }
 Session& Provider::session() { return mModel->session; }

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CtiInterface/CtiApiObjects.h"
 
@@ -42,11 +43,32 @@ struct TlsFiles {
     std::string keyFile;
 };
 
+// One server of the list a session may log in to.
+struct Server {
+    std::string host = "127.0.0.1";
+    unsigned port = 2748;
+    bool tls = false;
+    TlsFiles tlsFiles;
+};
+
+// "host[:port],..." (an IPv6 address in brackets) as servers with the TLS
+// choice left to the caller; false with the error on a malformed item.
+bool parseServers(const std::string& text, unsigned defaultPort, std::vector<Server>& servers, std::string& error);
+
 struct Options {
     std::string host = "127.0.0.1";
     unsigned port = 2748;
     bool tls = false;
     TlsFiles tlsFiles;
+    // The servers in order, the primary first; the session logs in to the
+    // first that answers. Empty: the one above.
+    std::vector<Server> servers;
+    // The call model logs in to the next server of the list when its server
+    // is lost, and opens its lines there again (off: the session ends).
+    bool failover = false;
+    // The longest pause between two rounds of the list (the first pause is
+    // a tenth of it, doubling); none before the first try on another server.
+    std::chrono::milliseconds failoverBackoff{5000};
     // Every wait: the connection, each answer, the login.
     std::chrono::milliseconds timeout{10000};
     // The heartbeat interval asked for at login, in seconds (the server
@@ -198,6 +220,17 @@ public:
     // server): no heartbeats go out.
     void stopHeartbeats() { mHeartbeats = false; }
 
+    // The list of servers the options name, in order.
+    std::vector<Server> servers() const;
+    // The place in that list of the server the session logged in to.
+    size_t server() const;
+    // Told on the session's thread when the server is lost (closed, silent
+    // or a broken frame), not when the application closes.
+    void onLost(std::function<void(const Failure&)> lost);
+    // Logs in again with the same options, trying the servers of the list
+    // once round from the one at first; false with failure() when none did.
+    bool reopen(const Credentials& login, size_t first);
+
     // ---- The event-loop mode, for an application with a loop of its own:
     // no thread of the library runs. start() begins the connection; the
     // application waits until descriptor() is ready for wanted() (poll's
@@ -238,6 +271,7 @@ private:
     bool fail(Failure::Kind kind, std::string text, uint32_t code = 0);
     void reset(const Options& options, bool loop);
     bool login(const Credentials& login);
+    bool connectTo(const Server& server, const Credentials& login);
     void run();
     uint32_t enqueue(CCtiApiObject_Request& request, Failure& failure);
     Result<CCtiApiObject> settle(uint32_t id, const char* name, std::chrono::milliseconds timeout);
@@ -256,7 +290,7 @@ private:
     // The event-loop mode's steps.
     void loopEnd();
     void loopLogin();
-    void end(Failure::Kind kind, std::string text);
+    void end(Failure::Kind kind, std::string text, uint32_t code = 0);
     void deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu);
     void drain(std::unique_lock<std::mutex>& lock);
     EventInfo describe(const CCtiApiObject& event) const;
@@ -291,6 +325,11 @@ private:
     bool mStop = false;
     bool mHeartbeats = true;
     uint32_t mNextRequestId = 1;
+    // One more at each login: a request sent under an earlier one was lost
+    // with its server.
+    uint64_t mEpoch = 0;
+    size_t mServer = 0;
+    std::function<void(const Failure&)> mOnLost;
     // Owned by the thread that reads and writes the connection.
     Clock::time_point mLastSent, mLastHeard;
 

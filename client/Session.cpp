@@ -59,20 +59,63 @@ void Session::reset(const Options& options, bool loop)
         mLineNames.clear();
         mDeviceNames.clear();
         mWaiting.clear();
+        ++mEpoch;
     }
-    mOptions = options;
+    // A login again keeps the options it had.
+    if (&options != &mOptions) mOptions = options;
     mInfo = SessionInfo();
     mLoop = loop;
     mPhase = loop ? Phase::Connecting : Phase::Open;
 }
 
+std::vector<Server> Session::servers() const
+{
+    if (!mOptions.servers.empty()) return mOptions.servers;
+    return {Server{mOptions.host, mOptions.port, mOptions.tls, mOptions.tlsFiles}};
+}
+
+size_t Session::server() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mServer;
+}
+
+void Session::onLost(std::function<void(const Failure&)> lost)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOnLost = std::move(lost);
+}
+
 bool Session::open(const Options& options, const Credentials& credentials)
 {
-    reset(options, false);
+    if (&options != &mOptions) mOptions = options;
+    return reopen(credentials, 0);
+}
+
+// The first server from the one at first that logs in; a refused login is
+// refused by every server of the cluster, so the round ends there.
+bool Session::reopen(const Credentials& credentials, size_t first)
+{
+    const std::vector<Server> list = servers();
+    for (size_t n = 0; n < list.size(); ++n) {
+        const size_t at = (first + n) % list.size();
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mServer = at;
+        }
+        if (connectTo(list[at], credentials)) return true;
+        if (failure().kind == Failure::Kind::Login) return false;
+    }
+    return false;
+}
+
+bool Session::connectTo(const Server& server, const Credentials& credentials)
+{
+    reset(mOptions, false);
     std::string error;
-    if (!mTransport->connect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr,
-                            Clock::now() + options.timeout, error))
-        return fail(Failure::Kind::Connect, error);
+    if (!mTransport->connect(server.host, server.port, server.tls ? &server.tlsFiles : nullptr,
+                            Clock::now() + mOptions.timeout, error))
+        return fail(Failure::Kind::Connect, server.host + ":" + std::to_string(server.port) + ": " + error);
     if (pipe2(mWake, O_CLOEXEC | O_NONBLOCK) != 0) return fail(Failure::Kind::Connect, std::strerror(errno));
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -209,11 +252,19 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
         return {nullptr, Failure{Failure::Kind::Usage, 0,
                                  "a session driven by the application's loop answers through send()"}};
     Failure failure;
+    uint64_t epoch;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        epoch = mEpoch;
+    }
     const uint32_t id = enqueue(r, failure);
     if (!id) return {nullptr, failure};
     wake();
     std::unique_lock<std::mutex> lock(mMutex);
-    mChanged.wait_for(lock, timeout, [&] { return mAnswers->answered(id) || mEnded; });
+    mChanged.wait_for(lock, timeout, [&] { return mEpoch != epoch || mAnswers->answered(id) || mEnded; });
+    if (mEpoch != epoch)
+        return {nullptr, Failure{Failure::Kind::Closed, 0,
+                                 std::string("the server was lost before it answered the ") + r.apiObjectName()}};
     return settle(id, r.apiObjectName(), timeout);
 }
 
@@ -340,11 +391,19 @@ void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
     drain(lock);
 }
 
-void Session::end(Failure::Kind kind, std::string text)
+void Session::end(Failure::Kind kind, std::string text, uint32_t code)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (!mEnded) mEnded = Failure{kind, 0, std::move(text)};
-    mChanged.notify_all();
+    std::function<void(const Failure&)> lost;
+    Failure ended;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mEnded) return;
+        mEnded = Failure{kind, code, std::move(text)};
+        ended = mEnded;
+        mChanged.notify_all();
+        if (kind != Failure::Kind::NotOpen && mInfo.providerId != 0) lost = mOnLost;
+    }
+    if (lost) lost(ended);
 }
 
 }  // namespace plexorclient

@@ -138,7 +138,14 @@ bool Session::start(const Options& options, const Credentials& credentials, std:
     mOnOpen = std::move(opened);
     mStarted = mLastSent = mLastHeard = Clock::now();
     std::string error;
-    const auto step = mTransport->startConnect(options.host, options.port, options.tls ? &options.tlsFiles : nullptr, error);
+    // This mode logs in to the first server of the list; the transport
+    // keeps the TLS files it is given, so they are the session's own.
+    const bool listed = !mOptions.servers.empty();
+    const std::string& host = listed ? mOptions.servers.front().host : mOptions.host;
+    const unsigned port = listed ? mOptions.servers.front().port : mOptions.port;
+    const bool tls = listed ? mOptions.servers.front().tls : mOptions.tls;
+    const TlsFiles* files = listed ? &mOptions.servers.front().tlsFiles : &mOptions.tlsFiles;
+    const auto step = mTransport->startConnect(host, port, tls ? files : nullptr, error);
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mRunning = true;
@@ -201,7 +208,8 @@ void Session::loopLogin()
         if (!answer || answer.object()->mApiObjectID != CtiApiObjectID_ProviderInitResponse) {
             const Failure f = answer ? Failure{Failure::Kind::BadFrame, 0, "the provider init got no init response"}
                                      : answer.failure();
-            end(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind, "the provider init failed: " + f.text);
+            end(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind, "the provider init failed: " + f.text,
+                f.code);
             return;
         }
         auto object = answer.release();
@@ -210,11 +218,12 @@ void Session::loopLogin()
         const Failure sealed = openRequest(*mInit, mLogin, open);
         mLogin.password.assign(mLogin.password.size(), '\0');
         mLogin.password.clear();
-        if (sealed) return end(sealed.kind, sealed.text);
+        if (sealed) return end(sealed.kind, sealed.text, sealed.code);
         request(open, [this](Result<CCtiApiObject> opened) {
             if (!opened) {
                 const Failure f = opened.failure();
-                end(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind, "the login was refused: " + f.text);
+                end(f.kind == Failure::Kind::Refused ? Failure::Kind::Login : f.kind, "the login was refused: " + f.text,
+                    f.code);
                 return;
             }
             mOpenId = static_cast<const CCtiApiObject_Response&>(*opened.object()).mApiRequestID;
@@ -263,7 +272,7 @@ void Session::step()
         if (Envelope e = awaitEnvelope([id](const CCtiApiObject& o) { return isOpenOutcome(o, id); },
                                        std::chrono::milliseconds(0))) {
             if (const Failure f = opened(*e.event, *mInit)) {
-                end(f.kind, f.text);
+                end(f.kind, f.text, f.code);
             } else {
                 mPhase = Phase::Open;
                 if (auto told = std::move(mOnOpen)) told(Failure());

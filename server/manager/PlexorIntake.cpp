@@ -314,12 +314,15 @@ void Plexor::ready_SdlCloseInd(SdlSignal& s)
     const CCtiConnectionHandle handle = socketHandle(s.mSenderPid);
     stopVerifyTimer(handle);
     if (const CtiConnectionInfo* info = mCtiConnections.find(handle)) {
-        traceConnection(kTraceError, "Plexor::ready_SdlCloseInd()",
-                        "Connection closed indication. Shutting down provider.", *info);
         if (static_cast<const SdlCloseInd&>(s).mErrno == ENOBUFS) raiseBacklogDropped(*info);
         if (!info->mCtiHandlerPid.isNull()) {
+            traceConnection(kTraceError, "Plexor::ready_SdlCloseInd()",
+                            "Connection closed indication. Shutting down provider.", *info);
             highPriorityOutput(CtiQbeProviderUnexpectedShutdown(), info->mCtiHandlerPid);
         } else {
+            // No provider to shut down: a close before any open is ordinary
+            // (and, under a flood of connections, one line each).
+            traceConnection(kTraceDetailed, "Plexor::ready_SdlCloseInd()", "Connection closed indication.", *info);
             mCtiConnections.remove(handle);
             countConnection(MmmanService::DECREMENT);
         }

@@ -13,6 +13,7 @@
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetSignals.h"
+#include "sim/SimSignals.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 #include "support/link/LinkTestPeer.h"
 
@@ -193,5 +194,61 @@ TEST_F(LinkAdmin, SignalMessageSizesThatDoNotFitCloseTheConnection)
         EXPECT_EQ(handler->linkState(), SdlLink::Connecting) << total;   // closed, waiting again
         EXPECT_EQ(rt.log.count("SdlDataSize > bufferSize. Link Going Down"), ++closes) << total;
         rt.drain();
+    }
+}
+
+// One read with two whole signal messages, then a header whose size is below
+// its own 8 bytes, then a whole message: the two go on to the router in
+// order, the link closes at the bad header, and nothing after it goes on,
+// not even a whole message that starts inside the bad header's 8 bytes.
+TEST_F(LinkAdmin, WholeMessagesBeforeABadHeaderInOneReadGoOnAndNothingAfterIt)
+{
+    simAllowTestFamily();
+    ASSERT_EQ(lc->add(2, 100, "127.0.0.2", 4000), 0);
+    ASSERT_TRUE(lc->startAcceptor());
+    ASSERT_EQ(lc->startLink(2, 100), 0);
+    SdlLinkHandler* handler = lc->getValidSdlLink(2, 100)->handler();
+    ASSERT_NE(handler, nullptr);
+    const SdlProcessId to(1, 200, 90, 1);
+    const auto echo = [&](uint32_t seq) {
+        SimEchoData d;
+        d.seq = seq;
+        d.mSenderPid = SdlProcessId(2, 100, "SimEcho", 0, 1);
+        d.mDestinationPid = to;
+        char body[4096];
+        const int n = SdlLinkHandler::toByteStream(&d, body, sizeof body);
+        EXPECT_GT(n, 0);
+        return linktest::le32(static_cast<uint32_t>(8 + n)) + linktest::le32(3) +
+               std::string(body, static_cast<size_t>(n > 0 ? n : 0));
+    };
+    const struct {
+        const char* name;
+        std::string bad;   // the bad header's bytes before the last message
+    } cases[] = {
+        {"a signal message's header of 4 bytes", linktest::le32(4) + linktest::le32(3)},
+        {"a size of 4, the next message's size as its type", linktest::le32(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string read = echo(1) + echo(2) + c.bad + echo(3);
+        {
+            SdlRecursiveMutexGuard g(lc->processMutex());
+            SdlConnectionInd ind;
+            ind.peerIPAddress = "127.0.0.2";
+            ind.mSenderPid = SdlProcessId(1, 200, 95, 1);
+            ASSERT_TRUE(handler->acceptConnectionAttempt(ind));
+            SdlDataInd data;
+            data.sdlDataBuffer.modifyDataBlock(static_cast<int32_t>(read.size()), read.data());
+            handler->process(data);
+            EXPECT_EQ(handler->linkState(), SdlLink::Connecting);   // closed, waiting again
+        }
+        std::vector<uint32_t> handed;
+        SdlQueueSizes sizes;
+        for (int i = 0; i < 1000 && rt.queued() > 0; ++i) {
+            std::unique_ptr<SdlSignal> s(rt.router.queue().getSignalFromAQueue(sizes));
+            if (s && s->mSignalId == SimEchoData::myType.id && s->mDestinationPid == to)
+                handed.push_back(static_cast<SimEchoData&>(*s).seq);
+        }
+        EXPECT_EQ(handed, (std::vector<uint32_t>{1, 2}));
     }
 }

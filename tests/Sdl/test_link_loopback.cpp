@@ -615,6 +615,50 @@ TEST_F(LinkLoopback, APollAnswerUnreadWhileThisSidesQueuesAreLongKeepsTheLinkInS
     EXPECT_EQ(log.count("Did not receive Poll Response"), 1);
 }
 
+// Reading held and resumed between two polls, with no whole message read in
+// the period (part of one came): the missed poll answer is forgiven at that
+// poll only, and at the next, with no hold since, the link goes down.
+TEST_F(LinkLoopback, AReadingHeldAndResumedBetweenTwoPollsForgivesThatPeriodsMissedAnswerOnly)
+{
+    RawPeer peer;
+    peer.pump = pumper();
+    bringUp(peer);
+    ASSERT_TRUE(pollTick());   // the handshake's traffic
+    ASSERT_TRUE(pollTick());
+    EXPECT_EQ(peer.readMessage(), control(1, 1, 200));   // a poll, left unanswered
+    SdlLink* link = lc->getValidSdlLink(2, 100);
+    ASSERT_NE(link, nullptr);
+    const std::shared_ptr<SdlLinkWriteLane> lane = SdlLinkProtocol::laneOf(link->handler()->tcpPid());
+    ASSERT_NE(lane, nullptr);
+
+    // The router fills; part of a message arrives and its reading is held.
+    peer.pump = nullptr;
+    SimEchoData filler;
+    filler.mDestinationPid = testerId;
+    for (int32_t i = 0; i < SdlIntakeGate::kPauseAt + 1000; ++i) router.enqueueSignal(filler.createCopy());
+    const uint64_t pausesBefore = SdlIntakeGate::pauses();
+    ASSERT_TRUE(peer.sendBytes(echoMessage(78, "part").substr(0, 6)));
+    ASSERT_TRUE(eventually([&] { return SdlIntakeGate::pauses() > pausesBefore; }));
+
+    // Drained before the next poll: reading resumes, the part is read.
+    uint64_t mark = ~uint64_t{0};
+    ASSERT_TRUE(until([&] {
+        lane->readingHeldSince(mark);
+        return queued() == 0 && !lane->readingHeldSince(mark);
+    }));
+    peer.pump = pumper();
+    ASSERT_TRUE(pollTick());
+    EXPECT_EQ(link->handler()->linkState(), SdlLinkHandler::InService);
+    EXPECT_EQ(log.count("Poll Response not read yet"), 1);
+    EXPECT_EQ(log.count("Did not receive Poll Response"), 0);
+
+    advance(kPollPeriodMs);
+    EXPECT_TRUE(peer.closedWithin(testwait::kWaitMs));
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkOOS::myType, 2, 100) == 1; }));
+    EXPECT_EQ(log.count("Did not receive Poll Response"), 1);
+    EXPECT_EQ(log.count("Poll Response not read yet"), 1);
+}
+
 // The network service's thread and the link control's, which every signal
 // from another node passes through, run with short scheduling turns.
 TEST_F(LinkLoopback, TheNetworkAndLinkThreadsRunWithShortTurns)

@@ -33,11 +33,21 @@ Ran run(const std::string& command)
     return r;
 }
 
-TEST(ClientDebs, TheLibraryAndItsDevelopmentFilesArePackagedLintianClean)
+// A folder of its own, removed however the test ends.
+class ClientDebs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/plexor-client-debs-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    std::string folder;
+};
+
+TEST_F(ClientDebs, TheLibraryAndItsDevelopmentFilesArePackagedLintianClean)
 {
-    char name[] = "/tmp/plexor-client-debs-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    const std::string folder = name;
     const Ran made = run("PLEXOR_DEB_COMPRESSION=gzip PLEXOR_DEB_LEVEL=1 '" + plexor::test::sourceDir() +
                          "/packaging/make-client-debs' '" + plexor::test::buildDir() + "' '" + folder +
                          "' 1.0+gtest 'Plexor developers <plexor@example.org>' 2>&1");
@@ -77,12 +87,14 @@ TEST(ClientDebs, TheLibraryAndItsDevelopmentFilesArePackagedLintianClean)
     EXPECT_NE(run("dpkg-deb -f '" + dev + "' Depends").out.find("libplexorclient1 (= 1.0+gtest)"), std::string::npos);
     EXPECT_NE(run("dpkg-deb -f '" + runtime + "' Depends").out.find("libssl3"), std::string::npos);
 
-    for (const std::string& deb : {runtime, dev}) {
-        const Ran lintian = run("TMPDIR='" + folder + "' lintian --tag-display-limit 0 '" + deb + "' 2>&1");
-        std::istringstream in(lintian.out);
-        for (std::string line; std::getline(in, line);)
-            EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << deb << ": " << line;
-    }
+    // lintian on both at once: the static library makes the second slow.
+    const Ran lintian = run("cd '" + folder + "' && TMPDIR='" + folder + "' lintian --tag-display-limit 0 '" + runtime +
+                            "' > runtime.lintian 2>&1 & TMPDIR='" + folder + "' lintian --tag-display-limit 0 '" + dev +
+                            "' > '" + folder + "/dev.lintian' 2>&1; wait; cat '" + folder + "/runtime.lintian' '" +
+                            folder + "/dev.lintian'");
+    std::istringstream in(lintian.out);
+    for (std::string line; std::getline(in, line);)
+        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
 
     // The development package's pkg-config file, unpacked anywhere, names
     // the folders it was unpacked in.

@@ -178,6 +178,9 @@ TEST_F(ClientExamples, TheExamplesBuildFromOutsideTheTreeWithPkgConfigAndCMakeAn
     // The caller by number (the stand-in names no caller in its new-call event).
     EXPECT_NE(pop.output().find("1001 rings: 1002"), std::string::npos) << pop.output();
     (*call)->drop();
+    // The stage and the examples are large in the sanitizer build.
+    fs::remove_all(at);
+    fs::remove_all(work);
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ TEST_F(Packaging, TheContentsListWhatTheInstallPlaces)
         "./usr/share/man/man8/plexor.8.gz",
         "./usr/share/man/man8/plexor-setup.8.gz",
         "./usr/share/man/man8/plexor-exporter.8.gz",
+        "./usr/share/man/man1/plexorctl.1.gz",
         "./usr/share/plexor/plexor-dashboard.json",
         "./usr/share/plexor/plexor.rules.yml",
     };
@@ -114,7 +115,7 @@ TEST_F(Packaging, EveryManualPageFormatsWithoutAWarning)
         const Ran text = runCommand("LC_ALL=C.UTF-8 MANWIDTH=80 man -l '" + entry.path().string() + "' 2>/dev/null");
         EXPECT_NE(text.out.find("NAME"), std::string::npos) << text.out;
     }
-    EXPECT_GE(pages, 3);
+    EXPECT_GE(pages, 4);
 }
 
 namespace {

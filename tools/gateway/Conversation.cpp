@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/gateway/Link.h"
+#include "tools/gateway/SessionLoops.h"
 
 namespace gateway {
 
@@ -51,10 +52,10 @@ std::string validUtf8(std::string text)
     return changed ? out : text;
 }
 
-Conversation::Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, plexorclient::Options options, Limits limits,
-                           std::string peer)
-    : mOutlet(std::move(outlet)), mSpawn(std::move(spawn)), mOptions(std::move(options)), mLimits(limits),
-      mPeer(std::move(peer))
+Conversation::Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, SessionLoops& loops,
+                           plexorclient::Options options, Limits limits, std::string peer)
+    : mOutlet(std::move(outlet)), mSpawn(std::move(spawn)), mLoops(loops), mOptions(std::move(options)),
+      mLimits(limits), mPeer(std::move(peer))
 {
 }
 
@@ -66,8 +67,8 @@ void Conversation::onClosed()
     mStage = Stage::Closing;
     // A login still running closes its session when it ends.
     if (loggingIn) return;
-    // The session is never closed on the library's own thread, nor on the
-    // socket's strand (its close waits for the server's answer).
+    // The session is closed on a worker, never on the socket's strand (its
+    // close waits for the session's loop).
     if (auto link = std::move(mLink)) mSpawn([link] { link->close(); });
 }
 
@@ -143,7 +144,7 @@ void Conversation::login(Request request)
     // Events reach the socket through its strand, never holding it alive.
     std::weak_ptr<Conversation> self = weak_from_this();
     std::weak_ptr<Outlet> outlet = mOutlet;
-    auto link = std::make_shared<Link>(mOptions, [outlet, self](std::string text) {
+    auto link = std::make_shared<Link>(mLoops.pick(), mOptions, [outlet, self](std::string text) {
         if (auto out = outlet.lock())
             out->post([self, text = std::move(text)]() mutable {
                 if (auto me = self.lock()) me->onEvent(std::move(text));

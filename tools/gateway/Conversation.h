@@ -18,6 +18,7 @@
 namespace gateway {
 
 class Link;
+class SessionLoops;
 
 // The socket as the conversation sees it.
 class Outlet {
@@ -48,8 +49,8 @@ using Spawn = std::function<void(std::function<void()>)>;
 
 class Conversation : public std::enable_shared_from_this<Conversation> {
 public:
-    Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, plexorclient::Options options, Limits limits,
-                 std::string peer);
+    Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, SessionLoops& loops, plexorclient::Options options,
+                 Limits limits, std::string peer);
     ~Conversation();
 
     void onMessage(std::string_view text);
@@ -74,6 +75,7 @@ private:
 
     std::weak_ptr<Outlet> mOutlet;
     Spawn mSpawn;
+    SessionLoops& mLoops;
     plexorclient::Options mOptions;
     Limits mLimits;
     std::string mPeer;

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <thread>
 
 #include "client/ClientObjects.h"
 #include "tools/gateway/ObjectJson.h"
+#include "tools/gateway/SessionLoops.h"
 
 namespace gateway {
 
@@ -37,11 +39,43 @@ CCtiApiCallHandle callOf(const json& v)
 
 std::string handleText(uint32_t first, uint32_t second) { return std::to_string(first) + ":" + std::to_string(second); }
 
-Link::Link(plexorclient::Options options, EventOut out) : mOptions(std::move(options)), mOut(std::move(out)) {}
+Link::Link(SessionLoop& loop, plexorclient::Options options, EventOut out)
+    : mLoop(loop), mOptions(std::move(options)), mOut(std::move(out))
+{
+}
 
 Link::~Link() { close(); }
 
-void Link::close() { mSession.close(); }
+void Link::close()
+{
+    std::promise<void> done;
+    auto closed = done.get_future();
+    mLoop.post([this, &done] {
+        mLoop.letGo(mSession);
+        mSession.close();
+        done.set_value();
+    });
+    closed.wait();
+}
+
+plexorclient::Result<CCtiApiObject> Link::ask(CCtiApiObject_Request& r)
+{
+    using Answer = plexorclient::Result<CCtiApiObject>;
+    if (mLoop.here())
+        return Answer(nullptr, {plexorclient::Failure::Kind::Usage, 0, "a request cannot wait on the session's loop"});
+    auto answered = std::make_shared<std::promise<Answer>>();
+    auto answer = answered->get_future();
+    mLoop.post([this, &r, answered] {
+        // A session the loop no longer serves is told nothing more.
+        if (!mLoop.serves(mSession)) {
+            const plexorclient::Failure f = mSession.failure();
+            return answered->set_value(
+                Answer(nullptr, f ? f : plexorclient::Failure{plexorclient::Failure::Kind::NotOpen, 0, "no session is open"}));
+        }
+        mSession.request(r, [answered](Answer a) { answered->set_value(std::move(a)); });
+    });
+    return answer.get();
+}
 
 std::optional<std::string> Link::ended() const
 {
@@ -72,13 +106,26 @@ Error Link::failureError(const plexorclient::Failure& f)
 Outcome Link::login(const std::string& user, std::string password)
 {
     plexorclient::Credentials credentials{user, std::move(password)};
-    const bool opened = mSession.open(mOptions, credentials);
+    mSession.onEnvelope([this](plexorclient::Envelope e) { event(std::move(e)); });
+    std::promise<plexorclient::Failure> told;
+    auto opened = told.get_future();
+    mLoop.post([&] {
+        const auto answer = [&told](const plexorclient::Failure& f) { told.set_value(f); };
+        if (mSession.start(mOptions, credentials, answer)) mLoop.add(mSession);
+    });
+    const plexorclient::Failure refused = opened.get();
     std::fill(credentials.password.begin(), credentials.password.end(), '\0');
-    if (!opened) return failed(failureError(mSession.failure()));
+    if (refused) return failed(failureError(refused));
     mUser = user;
     Outcome listed = directory();
     if (listed.error) return listed;
-    mSession.onEnvelope([this](plexorclient::Envelope e) { event(std::move(e)); });
+    {
+        // The events held so far go out after the answer to the login.
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReleased = true;
+        for (std::string& text : mHeld) mOut(std::move(text));
+        mHeld.clear();
+    }
     Outcome out;
     out.result = {{"user", user},
                   {"serverVersion", mSession.info().serverVersion},
@@ -92,14 +139,14 @@ Outcome Link::directory()
     std::vector<LineEntry> found;
     CCtiApiProviderGetDeviceInfoRequest list;
     list.mDeviceGroup = kControllableDevices;
-    auto opened = mSession.call<CCtiApiProviderGetDeviceInfoResponse>(list);
+    auto opened = call<CCtiApiProviderGetDeviceInfoResponse>(list);
     if (!opened) return failed(failureError(opened.failure()));
     std::vector<std::string> devices;
     for (bool more = true; more;) {
         CCtiApiGetDeviceInfoFetchRequest fetch;
         fetch.mEnumHandle = opened->mEnumHandle;
         fetch.mMaxDevicesInResponse = 100;
-        auto page = mSession.call<CCtiApiGetDeviceInfoFetchResponse>(fetch);
+        auto page = call<CCtiApiGetDeviceInfoFetchResponse>(fetch);
         if (!page) return failed(failureError(page.failure()));
         for (uint32_t i = 0; i < page->mDeviceCnt && i < std::size(page->m_apiDeviceInfo); ++i)
             devices.emplace_back(page->m_apiDeviceInfo[i].mDeviceName.c_str());
@@ -107,7 +154,7 @@ Outcome Link::directory()
     }
     CCtiApiGetDeviceInfoCloseRequest done;
     done.mEnumHandle = opened->mEnumHandle;
-    mSession.request(done);
+    ask(done);
     for (const std::string& device : devices) {
         CCtiApiDeviceGetLineInfoRequest lines;
         lines.mDeviceName = device.c_str();
@@ -115,7 +162,7 @@ Outcome Link::directory()
         plexorclient::Result<CCtiApiDeviceGetLineInfoResponse> listed{nullptr, {}};
         const auto deadline = Clock::now() + mOptions.timeout;
         do {
-            listed = mSession.call<CCtiApiDeviceGetLineInfoResponse>(lines);
+            listed = call<CCtiApiDeviceGetLineInfoResponse>(lines);
             if (listed || listed.failure().kind != plexorclient::Failure::Kind::Refused) break;
             std::this_thread::sleep_for(kRetryPause);
         } while (Clock::now() < deadline);
@@ -124,7 +171,7 @@ Outcome Link::directory()
             CCtiApiGetLineInfoFetchRequest fetch;
             fetch.mEnumHandle = listed->mEnumHandle;
             fetch.mMaxLinesInResponse = 100;
-            auto page = mSession.call<CCtiApiGetLineInfoFetchResponse>(fetch);
+            auto page = call<CCtiApiGetLineInfoFetchResponse>(fetch);
             if (!page) return failed(failureError(page.failure()));
             for (uint32_t i = 0; i < page->mLineCount && i < std::size(page->pApiLineInfo); ++i)
                 {
@@ -137,7 +184,7 @@ Outcome Link::directory()
         }
         CCtiApiGetLineInfoCloseRequest close;
         close.mEnumHandle = listed->mEnumHandle;
-        mSession.request(close);
+        ask(close);
     }
     // Read again, a line keeps what the session knows of it.
     std::lock_guard<std::mutex> lock(mMutex);
@@ -219,7 +266,7 @@ Outcome Link::openLine(const std::string& name)
     // A phone that is still registering answers out of service for a while.
     const auto deadline = Clock::now() + mOptions.timeout;
     for (;;) {
-        auto opened = mSession.call<CCtiApiLineOpenResponse>(open);
+        auto opened = call<CCtiApiLineOpenResponse>(open);
         if (opened) {
             std::lock_guard<std::mutex> lock(mMutex);
             for (LineEntry& l : mLines)
@@ -246,7 +293,7 @@ Outcome Link::closeLine(const std::string& name)
     if (!handle) return failed(error);
     CCtiApiLineCloseRequest close;
     close.mApiLineHandle = *handle;
-    auto closed = mSession.request(close);
+    auto closed = ask(close);
     std::lock_guard<std::mutex> lock(mMutex);
     for (LineEntry& l : mLines)
         if (l.open && l.handle == *handle) {
@@ -282,7 +329,7 @@ std::optional<CCtiApiGlobalCallHandle> Link::globalCallHandle(Error& error)
     const auto deadline = Clock::now() + mOptions.timeout;
     for (;;) {
         CCtiApiAllocateGlobalCallHandleRequest allocate;
-        auto got = mSession.call<CCtiApiAllocateGlobalCallHandleResponse>(allocate);
+        auto got = call<CCtiApiAllocateGlobalCallHandleResponse>(allocate);
         if (got) return got->mGlobalCallHandle;
         if (got.failure().code != kNoCallControlYet || Clock::now() >= deadline) {
             error = failureError(got.failure());
@@ -304,7 +351,7 @@ Outcome Link::dial(const std::string& line, const std::string& to)
     initiate.mGlobalCallHandle = *global;
     initiate.mDestinationAddr = to.c_str();
     initiate.mFeaturePriority = 1;
-    auto made = mSession.call<CCtiApiLineInitiateCallResponse>(initiate);
+    auto made = call<CCtiApiLineInitiateCallResponse>(initiate);
     if (!made) return failed(failureError(made.failure()));
     Outcome out;
     out.result = {{"call", handleText(made->mCallHandle.mDorvaneId, made->mCallHandle.mCallLegId)}};
@@ -318,7 +365,7 @@ Outcome Link::callRequest(CCtiApiObject_LineCallRequest& r, const json& body)
     if (!handle) return failed(error);
     r.mApiLineHandle = *handle;
     r.mApiCallHandle = callOf(body.at("call"));
-    auto answer = mSession.request(r);
+    auto answer = ask(r);
     if (!answer) return failed(failureError(answer.failure()));
     return Outcome{};
 }
@@ -338,7 +385,7 @@ Outcome Link::consult(const Request& request, bool transfer)
         setup.mApiCallHandle = callOf(request.body.at("call"));
         setup.mGlobalCallHandle = *global;
         setup.mDestinationAddr = to.c_str();
-        auto consulting = mSession.call<Response>(setup);
+        auto consulting = call<Response>(setup);
         if (!consulting) return failed(failureError(consulting.failure()));
         Outcome out;
         const CCtiApiCallHandle c = consulting->mConsultCallHandle;
@@ -432,7 +479,7 @@ Outcome Link::wire(const Request& request)
             return failed(refusal(Refusal::BadMember, std::string("a ") + r.apiObjectName() + " names no call"));
         callRequest->mApiCallHandle = callOf(*it);
     }
-    auto answer = mSession.request(r);
+    auto answer = ask(r);
     // A line opened by its wire request is known by its number from then on.
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -479,7 +526,10 @@ void Link::event(plexorclient::Envelope envelope)
         }
     }
     // The outlet only queues the text for the socket's strand.
-    mOut(plexorclient::eventJson(e, context));
+    std::string text = plexorclient::eventJson(e, context);
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mReleased) mOut(std::move(text));
+    else mHeld.push_back(std::move(text));
 }
 
 }  // namespace gateway

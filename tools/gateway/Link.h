@@ -1,9 +1,11 @@
 #pragma once
 // One WebSocket's client-library session: the login, the user's lines and
 // their handles, the calls it tracks, and the operations as requests on the
-// session. Its calls block for at most the session's time-out and run on the
-// gateway's workers; events arrive on the library's side, in order, turned
-// into the JSON text the socket sends.
+// session. The session runs in the library's event-loop mode on one of the
+// gateway's session loops; the operations run on the gateway's workers and
+// wait (for at most the session's time-out) for the answers the loop hands
+// over. Events arrive on the loop's thread, in order, turned into the JSON
+// text the socket sends.
 
 #include <chrono>
 #include <cstdint>
@@ -22,12 +24,14 @@
 
 namespace gateway {
 
+class SessionLoop;
+
 class Link {
 public:
-    // The event's JSON text, in arrival order, on the library's thread.
+    // The event's JSON text, in arrival order, on the loop's thread.
     using EventOut = std::function<void(std::string)>;
 
-    Link(plexorclient::Options options, EventOut out);
+    Link(SessionLoop& loop, plexorclient::Options options, EventOut out);
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -50,6 +54,13 @@ private:
     };
     using Key = std::pair<uint64_t, uint64_t>;   // line, call
 
+    // The request sent on the loop and its answer awaited (never on the loop's thread).
+    plexorclient::Result<CCtiApiObject> ask(CCtiApiObject_Request& request);
+    template <class R>
+    plexorclient::Result<R> call(CCtiApiObject_Request& request)
+    {
+        return plexorclient::Session::typed<R>(ask(request));
+    }
     Outcome operation(const Request& request);
     Outcome wire(const Request& request);
     Outcome directory();
@@ -74,6 +85,7 @@ private:
     void event(plexorclient::Envelope envelope);
     static Error failureError(const plexorclient::Failure& f);
 
+    SessionLoop& mLoop;
     plexorclient::Options mOptions;
     EventOut mOut;
     plexorclient::Session mSession;
@@ -82,6 +94,9 @@ private:
     mutable std::mutex mMutex;
     std::vector<LineEntry> mLines;
     std::map<Key, uint32_t> mCalls;
+    // Events before the login's answer is out wait here, in order.
+    bool mReleased = false;
+    std::vector<std::string> mHeld;
 
 };
 

@@ -19,6 +19,7 @@
 
 #include "tools/gateway/Conversation.h"
 #include "tools/gateway/Schema.h"
+#include "tools/gateway/SessionLoops.h"
 
 namespace gateway {
 
@@ -30,8 +31,10 @@ namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 
 struct Server::State {
-    explicit State(GatewayOptions o) : options(std::move(o)), workers(options.workers) {}
+    explicit State(GatewayOptions o) : options(std::move(o)), loops(options.threads), workers(options.workers) {}
     GatewayOptions options;
+    // The sessions' own threads, outliving the workers that wait on them.
+    SessionLoops loops;
     // Before the sockets: a socket's end hands its session to a worker.
     net::thread_pool workers;
     net::io_context ioc;
@@ -131,7 +134,7 @@ private:
     {
         if (ec) return;
         note(mPeer + ": WebSocket opened");
-        mConversation = std::make_shared<Conversation>(this->weak_from_this(), mState->spawn(),
+        mConversation = std::make_shared<Conversation>(this->weak_from_this(), mState->spawn(), mState->loops,
                                                        mState->options.server, mState->options.limits, mPeer);
         tick();
         read();

@@ -168,6 +168,8 @@ void Ctl::printHelp(std::ostream& out)
            "  With no command, an interactive console runs the commands on one session.\n\n"
            "options:\n"
            "  --host HOST            the server (default 127.0.0.1; an IPv6 address as ::1)\n"
+           "                         more than once: the servers in order, the first that answers\n"
+           "  --servers H:P,H:P      the servers in order (the port defaults to --port's)\n"
            "  --port PORT            QBE port (default 2748, or PLEXOR_QBE_TCP_PORT; with --tls 2749 or\n"
            "                         PLEXOR_QBE_TLS_PORT)\n"
            "  --tls                  TLS, the server verified against --ca\n"

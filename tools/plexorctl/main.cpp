@@ -41,7 +41,9 @@ int main(int argc, char** argv)
     s.login.user = "ctiapp";
     s.options.applicationName = "plexorctl";
     s.options.oldDeviceLineFetch = true;
-    std::string passwordFile, port, timeout;
+    std::string passwordFile, port, timeout, serverList;
+    // --host more than once, or --servers: the servers in order.
+    std::vector<std::string> hosts;
     const ValueOption valued[] = {{"--host", &s.options.host},       {"--port", &port},
                                   {"--ca", &s.options.tlsFiles.caFile}, {"--cert", &s.options.tlsFiles.certFile},
                                   {"--key", &s.options.tlsFiles.keyFile}, {"--user", &s.login.user},
@@ -71,6 +73,14 @@ int main(int argc, char** argv)
         }
         if (a == "--all-events") {
             s.allEvents = true;
+            continue;
+        }
+        if (a == "--host" && i + 1 < argc) {
+            hosts.push_back(argv[++i]);
+            continue;
+        }
+        if (a == "--servers" && i + 1 < argc) {
+            serverList = argv[++i];
             continue;
         }
         const ValueOption* option = nullptr;
@@ -109,6 +119,22 @@ int main(int argc, char** argv)
         s.options.port = static_cast<unsigned>(p);
     } else {
         s.options.port = s.options.tls ? portFrom("PLEXOR_QBE_TLS_PORT", 2749) : portFrom("PLEXOR_QBE_TCP_PORT", 2748);
+    }
+    if (!hosts.empty()) s.options.host = hosts.front();
+    if (hosts.size() > 1 || !serverList.empty()) {
+        std::string list = serverList, error;
+        // A bare IPv6 address given to --host goes in brackets.
+        for (const std::string& h : hosts)
+            list += (list.empty() ? "" : ",") + (h.find(':') != std::string::npos && h[0] != '[' ? "[" + h + "]" : h);
+        if (!plexorclient::parseServers(list, s.options.port, s.options.servers, error)) {
+            std::cerr << "plexorctl: " << error << "\n";
+            return plexorctl::kUsage;
+        }
+        for (plexorclient::Server& server : s.options.servers) {
+            server.tls = s.options.tls;
+            server.tlsFiles = s.options.tlsFiles;
+        }
+        s.options.host = s.options.servers.front().host;
     }
     double timeoutSeconds = 10;
     if (!timeout.empty()) {

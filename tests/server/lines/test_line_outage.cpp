@@ -244,6 +244,49 @@ TEST_F(OutageTest, ALineThatFlapsHoldsItsCallsOnceUnderTheFirstHoldTime)
     EXPECT_FALSE(opened().knowsCall(kHeldCall));
 }
 
+// The snapshot asked when the line came back ends while the line is out of
+// service again: it settles nothing. The held call is neither resumed nor
+// ended then; the next return's snapshot settles it.
+TEST_F(OutageTest, ASnapshotThatEndsWhileTheLineIsOutOfServiceAgainSettlesNoHeldCall)
+{
+    struct Case {
+        const char* name;
+        std::function<void(OutageTest&)> ends;   // the first snapshot's end, out of service again
+    };
+    const Case cases[] = {
+        {"its last record lists the held call", [](OutageTest& t) { t.existing(kHeldCall, CtiConnectedState, false); }},
+        {"its last record lists another call", [](OutageTest& t) { t.existing(kOtherCall, CtiConnectedState, false); }},
+        {"the node has no call", [](OutageTest& t) { t.snapshotAnswer(kNoCallsThere); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        outage();
+        back();
+        outage();
+        c.ends(*this);
+        rt.drain();
+        for (const std::string& name : apps[0]->names()) {
+            EXPECT_NE(name, "CtiCallOrphanResumeNotify");
+            EXPECT_NE(name, "CtiCallStateNotify");
+            EXPECT_NE(name, "CtiCallCloseNotify");
+        }
+        EXPECT_TRUE(opened().knowsCall(kHeldCall));
+        EXPECT_TRUE(opened().heldOverOutage(kHeldCall));
+        EXPECT_FALSE(opened().knowsCall(kOtherCall));
+
+        apps[0]->received.clear();
+        back();
+        existing(kHeldCall, CtiConnectedState, false);
+        rt.drain();
+        EXPECT_EQ(apps[0]->names(), (Names{"CtiLineInServiceNotify", "CtiCallOrphanResumeNotify",
+                                           "CtiExistingCallCompletedNotify"}));
+        EXPECT_FALSE(opened().heldOverOutage(kHeldCall));
+        expireHolds(ServerOpenedLine::kOutageHoldMs + 100);
+        EXPECT_TRUE(opened().knowsCall(kHeldCall)) << "ended by the first outage's hold";
+    }
+}
+
 // The node keeps a call through an outage longer than the hold: the hold
 // ended it for every application (Idle, then its close), and when the node
 // comes back and lists it, no application hears it again: not its listing,

@@ -41,20 +41,30 @@ std::string run(const std::string& root, const std::string& program, const std::
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
 }
 
-// Counter values of class 1 instance 0 by counter index ("c<index>"), from
-// the reader program's report; the open's result under "open". A value the
+// Counter values of class 1 instance 0 of the server's own category
+// ("Plexor"; its metrics category is another) by counter index
+// ("c<index>"), from the reader program's report; the open's result under "open". A value the
 // reader failed to read is there without a value; a report without its
 // closing "end" line gives nothing, so a missing key never reads as 0.
 std::map<std::string, std::optional<long>> counters(const std::string& report)
 {
     std::map<std::string, std::optional<long>> out;
     bool ended = false;
+    bool own = true;
     std::istringstream in(report);
     for (std::string line; std::getline(in, line);) {
         std::istringstream words(line);
         std::string kind;
         words >> kind;
-        if (kind == "class") {
+        if (kind == "category") {
+            std::string name;
+            words >> name;
+            own = name == "Plexor";
+        } else if (kind == "end") {
+            ended = true;
+        } else if (!own) {
+            continue;
+        } else if (kind == "class") {
             std::string e, open, result, state, st;
             words >> e >> open >> result >> state >> st;
             out["open"] = std::stol(result);
@@ -68,8 +78,6 @@ std::map<std::string, std::optional<long>> counters(const std::string& report)
             words >> instance >> counter >> value;
             if (instance != "0") continue;
             out["c" + counter] = value == "failed" ? std::nullopt : std::optional<long>(std::stol(value));
-        } else if (kind == "end") {
-            ended = true;
         }
     }
     return ended ? out : std::map<std::string, std::optional<long>>();
