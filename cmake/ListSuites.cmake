@@ -25,8 +25,10 @@ if(SECONDS AND EXISTS "${SECONDS}")
     endif()
   endforeach()
 endif()
-# A shard takes about this many seconds of a suite's run.
-set(shard_seconds 30)
+# A shard takes about this many seconds of a suite's run in the table (a
+# whole run at -j6 on a busy machine): on two cores at four jobs a test runs
+# up to about twice as long, and no shard should pass a minute there.
+set(shard_seconds 20)
 # Suites that start a second node take turns on each of these addresses; a
 # shard's address is chosen round the list, starting where the executable's
 # name puts it, so shards of one suite run side by side.

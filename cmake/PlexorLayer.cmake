@@ -329,6 +329,15 @@ function(plexor_layer_tests target)
     list(APPEND units ${PROJECT_SOURCE_DIR}/tests/LeakSuppressions.cpp)
   endif()
   add_executable(${target} ${units})
+  if(PLEXOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A test program's own address checks as calls rather than inline: the
+    # same checks, and the ten costliest test units (ccache off, side by side
+    # under load) compiled in 369 CPU-s instead of 417, 11 % less, with no
+    # change to the tests' run time; the code under test keeps its checks
+    # inline. A header precompiled of googletest, gmock and the common
+    # standard headers saved 3 % for 90 MB more a unit: not kept.
+    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)
   # One ctest test per suite, listed when the executable is built.
