@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -122,6 +123,8 @@ bool Session::connectTo(const Server& server, const Credentials& credentials)
         mRunning = true;
     }
     mThread = std::thread([this] { run(); });
+    // Named, so that a look at the process tells the library's thread apart.
+    pthread_setname_np(mThread.native_handle(), "plexor-session");
     return login(credentials);
 }
 

@@ -3,6 +3,7 @@
 // its heartbeats and ended by the server without them, and an answer of
 // another class than the one awaited taken as a broken frame.
 
+#include <fstream>
 #include <dirent.h>
 #include <poll.h>
 
@@ -21,12 +22,18 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kHeartbeatSeconds = 2;
 
 // The threads of this process.
+// The library's session threads in this process now (the process's other
+// threads, the sanitizers' and the test's, may come and go).
 int threads()
 {
     int n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
-        while (const dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name == "plexor-session") ++n;
+        }
         closedir(d);
     }
     return n;

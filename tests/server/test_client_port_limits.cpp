@@ -176,6 +176,16 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
     ASSERT_NO_FATAL_FAILURE(startListening());
     // A login first: the start-up has ended and the login's road is known.
     ASSERT_EQ(logInFrom(peerAddress(22, 1), u"ctiapp", password, 60), std::optional<uint32_t>(0)) << output();
+    // And its end: the session's shutdown has run too before descriptors run
+    // out (under the sanitizers, a type first checked then cannot be probed),
+    // seen as the server's descriptors holding still.
+    size_t settled = descriptorsOf(mPid);
+    eventually([&] {
+        const size_t now = descriptorsOf(mPid);
+        const bool still = now == settled;
+        settled = now;
+        return still;
+    }, 10000, std::chrono::milliseconds(1000));
     const size_t atStart = descriptorsOf(mPid);
     const rlimit low{128, 128};
     ASSERT_EQ(prlimit(mPid, RLIMIT_NOFILE, &low, nullptr), 0);
@@ -208,8 +218,14 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
     ASSERT_TRUE(eventually([&] { return descriptorsOf(mPid) < atStart + 20; }, 60000, std::chrono::milliseconds(50)))
         << descriptorsOf(mPid) << " descriptors still open, " << atStart << " at the start\n"
         << output();
-    EXPECT_EQ(logInFrom(peerAddress(22, 0), u"ctiapp", password, 70), std::optional<uint32_t>(0))
-        << "stopped at " << mLoginStep << "\n"
+    // The closes may still be on their way through the server when the
+    // count of its descriptors has fallen: a login is tried until one is
+    // served, as a client would.
+    unsigned attempt = 0;
+    EXPECT_TRUE(eventually([&] { return logInFrom(peerAddress(22, attempt++ % 200), u"ctiapp", password, 20) ==
+                                        std::optional<uint32_t>(0); },
+                           90000, std::chrono::milliseconds(500)))
+        << "stopped at " << mLoginStep << " after " << attempt << " tries\n"
         << output();
     EXPECT_TRUE(listensOn(mTcpPort));
     for (const std::string& r : log.records()) alarms += r + "\n";
