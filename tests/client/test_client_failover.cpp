@@ -118,10 +118,15 @@ public:
             return std::any_of(mEvents.begin(), mEvents.end(), match);
         });
     }
+    // From the provider's suspension on, when there is one: what the opens
+    // left queued reaches the observer first, and is not the failover's.
     std::vector<ModelEvent> events() const
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        return mEvents;
+        const auto lost = std::find_if(mEvents.begin(), mEvents.end(), [](const ModelEvent& e) {
+            return e.kind == ModelEvent::Kind::Suspended && !e.line && !e.call;
+        });
+        return lost == mEvents.end() ? mEvents : std::vector<ModelEvent>(lost, mEvents.end());
     }
 
 private:
