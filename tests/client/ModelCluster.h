@@ -63,6 +63,22 @@ protected:
         EXPECT_TRUE(line && line->ready()) << device << " " << number << output();
         return line;
     }
+    // A call from one line to another, answered there: the two ends.
+    std::pair<std::shared_ptr<plexorclient::Call>, std::shared_ptr<plexorclient::Call>> connect(plexorclient::Line& from,
+                                                                                               plexorclient::Line& to)
+    {
+        auto call = from.dial(to.number());
+        EXPECT_TRUE(call) << call.failure().text;
+        if (!call) return {};
+        auto there = to.waitForCall(kWait, CtiOfferingState);
+        EXPECT_TRUE(there) << to.number() << " heard no call";
+        if (!there) return {};
+        const auto answered = there->answer();
+        EXPECT_TRUE(answered) << answered.failure().text;
+        EXPECT_TRUE((*call)->waitFor(CtiConnectedState, kWait));
+        EXPECT_TRUE(there->waitFor(CtiConnectedState, kWait));
+        return {*call, there};
+    }
 };
 
 }  // namespace clienttest

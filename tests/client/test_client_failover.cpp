@@ -163,19 +163,6 @@ protected:
         EXPECT_EQ(p.session().server(), 0u);
         return p.isOpen();
     }
-    std::pair<CallPtr, CallPtr> connect(plexorclient::Line& from, plexorclient::Line& to)
-    {
-        auto call = from.dial(to.number());
-        EXPECT_TRUE(call) << call.failure().text;
-        if (!call) return {};
-        auto there = to.waitForCall(kWait, CtiOfferingState);
-        EXPECT_TRUE(there) << to.number() << " heard no call";
-        if (!there) return {};
-        EXPECT_TRUE(there->answer());
-        EXPECT_TRUE((*call)->waitFor(CtiConnectedState, kWait));
-        EXPECT_TRUE(there->waitFor(CtiConnectedState, kWait));
-        return {*call, there};
-    }
     // The primary killed, and the backup started on its own port on the
     // same root: reachable once it has its phones.
     void killPrimary()

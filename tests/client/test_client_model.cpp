@@ -21,21 +21,6 @@ using CallPtr = std::shared_ptr<Call>;
 
 class CallModelTest : public ModelCluster {
 protected:
-    // A call from one line to another, answered there: the two ends.
-    std::pair<CallPtr, CallPtr> connect(plexorclient::Line& from, plexorclient::Line& to)
-    {
-        auto call = from.dial(to.number());
-        EXPECT_TRUE(call) << call.failure().text;
-        if (!call) return {};
-        auto there = to.waitForCall(kWait, CtiOfferingState);
-        EXPECT_TRUE(there) << to.number() << " heard no call";
-        if (!there) return {};
-        const auto answered = there->answer();
-        EXPECT_TRUE(answered) << answered.failure().text;
-        EXPECT_TRUE((*call)->waitFor(CtiConnectedState, kWait));
-        EXPECT_TRUE(there->waitFor(CtiConnectedState, kWait));
-        return {*call, there};
-    }
     // Answers the next call offered on the line, on a thread of its own
     // (the operation that makes it waits meanwhile).
     std::thread answering(std::shared_ptr<plexorclient::Line> line)
