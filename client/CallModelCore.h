@@ -2,8 +2,10 @@
 // The call model's state and its one lock: the session beneath, the
 // provider's devices, the opened lines with their calls, the observers and
 // the queue of model events. The events of the session are applied on the
-// session's thread (apply), and what they changed is handed to the
-// observers there, in arrival order, after the lock is let go.
+// session's thread (apply); what they changed, and what the recovery
+// changed on its own thread, joins one outbox under the lock and reaches
+// the observers in that order, from one thread at a time, after the lock
+// is let go.
 
 #include <condition_variable>
 #include <deque>
@@ -106,7 +108,13 @@ private:
     std::condition_variable recoveryWake;
     // What one wire event changed, as model events. Lock held.
     void change(const Envelope& e, const std::shared_ptr<const CCtiApiObject>& wire, std::vector<ModelEvent>& out);
-    void dispatch(std::vector<ModelEvent>& events);
+    // Made under the lock: queued for the observers in that order.
+    void post(std::vector<ModelEvent>& events);
+    // Hands the outbox to the observers unless another thread is doing so
+    // (it hands these too). Lock not held.
+    void dispatch();
+    std::deque<ModelEvent> outbox;
+    bool dispatching = false;
     void deviceLines(const CtiDeviceAndLineInfoMsg& m, const Envelope& e, const std::shared_ptr<const CCtiApiObject>& wire,
                      std::vector<ModelEvent>& out);
 };

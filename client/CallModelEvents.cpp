@@ -64,7 +64,7 @@ const char* modelEventName(ModelEvent::Kind kind)
 std::shared_ptr<Line> CallModel::lineOf(const CCtiApiLineHandle& handle) const
 {
     const auto it = lines.find({handle.mCtiHandlerId, handle.mApiLineId});
-    return it == lines.end() ? nullptr : it->second;
+    return it == lines.end() || it->second->mAwaitingHandle ? nullptr : it->second;
 }
 
 std::shared_ptr<Line> CallModel::lineFor(const CCtiApiLineHandle& handle, const std::string& device,
@@ -96,8 +96,9 @@ void CallModel::apply(Envelope envelope)
         std::lock_guard<std::mutex> lock(mutex);
         change(envelope, wire, out);
         if (!out.empty()) changed.notify_all();
+        post(out);
     }
-    dispatch(out);
+    dispatch();
 }
 
 void CallModel::change(const Envelope& e, const std::shared_ptr<const CCtiApiObject>& wire,
@@ -355,26 +356,37 @@ void CallModel::deviceLines(const CtiDeviceAndLineInfoMsg& m, const Envelope& e,
     }
 }
 
-void CallModel::dispatch(std::vector<ModelEvent>& events)
+void CallModel::post(std::vector<ModelEvent>& events)
 {
-    for (ModelEvent& m : events) {
+    for (ModelEvent& m : events) outbox.push_back(std::move(m));
+    events.clear();
+}
+
+void CallModel::dispatch()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    if (dispatching) return;
+    dispatching = true;
+    while (!outbox.empty()) {
+        ModelEvent m = std::move(outbox.front());
+        outbox.pop_front();
         std::function<void(const ModelEvent&)> typed, any;
         std::function<void(const std::shared_ptr<Call>&, const ModelEvent&)> newCall;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (m.kind == ModelEvent::Kind::CallState) typed = onCallState;
-            if (m.kind == ModelEvent::Kind::LineService || m.kind == ModelEvent::Kind::DeviceService) typed = onService;
-            if (m.kind == ModelEvent::Kind::NewCall && m.line) newCall = m.line->mOnNewCall;
-            any = callback;
-            if (!any) {
-                queue.push_back(m);
-                queued.notify_all();
-            }
+        if (m.kind == ModelEvent::Kind::CallState) typed = onCallState;
+        if (m.kind == ModelEvent::Kind::LineService || m.kind == ModelEvent::Kind::DeviceService) typed = onService;
+        if (m.kind == ModelEvent::Kind::NewCall && m.line) newCall = m.line->mOnNewCall;
+        any = callback;
+        if (!any) {
+            queue.push_back(m);
+            queued.notify_all();
         }
+        lock.unlock();
         if (newCall) newCall(m.call, m);
         if (typed) typed(m);
         if (any) any(m);
+        lock.lock();
     }
+    dispatching = false;
 }
 
 }  // namespace plexorclient

@@ -9,6 +9,9 @@ namespace plexorclient {
 
 namespace {
 
+// The handler of no server: the keys of lines awaiting their new handle.
+constexpr uint32_t kAwaitingHandler = 0xFFFFFFFFu;
+
 ModelEvent made(ModelEvent::Kind kind, const std::shared_ptr<Line>& line, const std::shared_ptr<Call>& call)
 {
     ModelEvent m;
@@ -75,8 +78,9 @@ void CallModel::lostServer(const Failure& failure)
         }
         changed.notify_all();
         recoveryWake.notify_all();
+        post(out);
     }
-    dispatch(out);
+    dispatch();
 }
 
 void CallModel::recover()
@@ -113,12 +117,18 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
     {
         std::lock_guard<std::mutex> lock(mutex);
         closedLines.clear();
+        // Out of the new server's handles until its answer or first event
+        // names them again: a stale key can be another line's new one.
+        uint32_t awaiting = 0;
+        std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<Line>> renamed;
         for (const auto& [key, line] : lines) {
             line->mReopening = true;
             line->mAwaitingHandle = true;
             for (const auto& call : line->mCalls) call->mListed = false;
             open.push_back(line);
+            renamed[{kAwaitingHandler, ++awaiting}] = line;
         }
+        lines = std::move(renamed);
     }
     for (const auto& line : open) {
         CCtiApiLineOpenRequest q;
@@ -161,8 +171,9 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
             c.cause = r.failure().code;
             out.push_back(c);
             changed.notify_all();
+            post(out);
         }
-        dispatch(out);
+        dispatch();
     }
     // Each line's listing completes on the session's thread; the last one
     // resumes the session there, after its own events.
@@ -174,8 +185,9 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
     if (lost || stopping) return false;
     pendingResume = std::move(resumed);
     resumeIfDone(out);
+    post(out);
     lock.unlock();
-    dispatch(out);
+    dispatch();
     return true;
 }
 

@@ -496,14 +496,14 @@ TEST_F(FailoverTest, ALineTheBackupRefusesIsClosedAndNamed)
     std::unique_ptr<Forwarder> forwarder;
     ASSERT_NO_FATAL_FAILURE(startBackup(forwarder, {}, {{e2e::kPhoneA, e2e::kLineA}}));
     ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Resumed; })) << output();
-    // The refused line's close can reach the application after the
-    // resumption that names it (a known fault of the recovery's order).
-    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::LineClosed; })) << output();
-    const auto events = heard.events();
+    // Everything the recovery told, the refused line's close and the other
+    // line's readiness, comes before the resumption.
+    auto events = heard.events();
     const auto found = std::find_if(events.begin(), events.end(),
                                     [](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Resumed; });
     ASSERT_NE(found, events.end());
-    const ModelEvent& resumed = *found;
+    events.erase(found + 1, events.end());
+    const ModelEvent& resumed = events.back();
     ASSERT_EQ(resumed.unopened.size(), 1u);
     EXPECT_EQ(resumed.unopened[0].line, e2e::kLineC);
     EXPECT_EQ(resumed.unopened[0].device, e2e::kPhoneC);
