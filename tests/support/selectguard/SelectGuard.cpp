@@ -64,7 +64,9 @@ int pipe(int fds[2])
     pthread_mutex_lock(&gSpareLock);
     holdSpares();
     int rc = real(fds);
-    if (rc != 0 && errno == EMFILE && gHeld >= 2) {
+    // Another thread can take the two given up before the pipe does: two
+    // more each time, while any are held.
+    while (rc != 0 && errno == EMFILE && gHeld >= 2) {
         close(gSpare[--gHeld]);
         close(gSpare[--gHeld]);
         rc = real(fds);
