@@ -33,6 +33,11 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kRoot = "/var/lib/plexor";
 inline const char* const kUnits[] = {"plexor.service", "plexor-ipprefs.service", "plexor-exporter.service"};
+// The highest exposure systemd-analyze security may give each unit: a
+// setting lost or loosened raises it.
+inline const std::pair<const char*, double> kExposureBounds[] = {
+    {"plexor.service", 2.0}, {"plexor-ipprefs.service", 1.3}, {"plexor-exporter.service", 1.5},
+    {"plexor-gateway.service", 1.5}};
 // The system users the units run as (the exporter's is dynamic).
 inline const char* const kUsers[] = {"plexor", "plexor-ipprefs"};
 
@@ -65,8 +70,10 @@ public:
         char folder[] = "/tmp/plexor-packaging-XXXXXX";
         ASSERT_NE(::mkdtemp(folder), nullptr);
         sFolder = folder;
-        // The test build's programs are large: a quick compression.
-        const Ran made = runCommand("PLEXOR_DEB_COMPRESSION=gzip PLEXOR_DEB_LEVEL=1 '" + plexor::test::sourceDir() +
+        // The test build's programs are large: a quick compression. The
+        // client library's packages are tested on their own.
+        const Ran made = runCommand("PLEXOR_DEB_CLIENT=no PLEXOR_DEB_COMPRESSION=gzip PLEXOR_DEB_LEVEL=1 '" +
+                                    plexor::test::sourceDir() +
                                     "/packaging/make-deb' '" + plexor::test::buildDir() + "' '" + sFolder + "/deb' 2>&1");
         sMade = made.out;
         const size_t last = made.out.find_last_of('\n', made.out.size() - 2);

@@ -121,10 +121,7 @@ TEST_F(Packaging, EachUnitsSecurityExposureStaysWithinItsBound)
     const std::string tree = unpacked("security");
     // The exposure systemd-analyze gives each unit now: a setting lost or
     // loosened raises it and fails here.
-    const std::pair<const char*, double> bounds[] = {
-        {"plexor.service", 2.0}, {"plexor-ipprefs.service", 1.3}, {"plexor-exporter.service", 1.5},
-        {"plexor-gateway.service", 1.5}};
-    for (const auto& [name, bound] : bounds) {
+    for (const auto& [name, bound] : kExposureBounds) {
         const double found = exposure(tree + "/lib/systemd/system/" + name);
         std::cout << name << ": exposure " << found << "\n";
         EXPECT_GE(found, 0) << name;
