@@ -335,8 +335,13 @@ function(plexor_layer_tests target)
     # under load) compiled in 369 CPU-s instead of 417, 11 % less, with no
     # change to the tests' run time; the code under test keeps its checks
     # inline. A header precompiled of googletest, gmock and the common
-    # standard headers saved 3 % for 90 MB more a unit: not kept.
-    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0)
+    # standard headers saved 3 % for 90 MB more a unit: not kept (measured
+    # again with googletest, gmock and 15 standard headers: a 124 MB header,
+    # six test batches in 1 to 10 % more or less time, no gain).
+    # A test program's own units unoptimised: its code is the tests' steps
+    # and waits, and a test batch compiles in 15 to 20 % less time than at
+    # -Og (side by side, under load); the code under test stays at -Og.
+    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0 -O0)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)

@@ -1,19 +1,21 @@
 # cmake -DLIST_SUITES=<cmake/ListSuites.cmake> -DWORK=<folder> -P ListSuitesCheck.cmake
 # The ctest tests ListSuites.cmake writes for a stand-in executable's listing:
 # a long suite's shards run each of its tests once, a suite marked whole and
-# one the table does not name stay one test, the table's suites come first,
-# and shards that start a second node each get an address and its lock.
+# one the table does not name stay one test, a suite given its shards gets
+# that many, the table's suites come first, and shards that start a second
+# node each get an address and its lock.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/listing.txt"
   "Long.\n  A\n  B\n  C\n  D\n  DISABLED_E\n"
   "Whole.\n  A\n  B\n"
+  "Set.\n  A\n  B\n  C\n  D\n  E\n"
   "Short.\n  A\n"
   "Drivers/TwoNodes.\n  X/SQLite  # GetParam() = 0\n  X/PostgreSQL  # GetParam() = 1\n")
 file(WRITE "${WORK}/fake" "#!/bin/sh\ncat '${WORK}/listing.txt'\n")
 file(CHMOD "${WORK}/fake" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(WRITE "${WORK}/seconds.txt"
-  "# a comment\nfake:Long 200\nfake:Whole 200 whole\nfake:Drivers/TwoNodes 50\nother:Short 90\n")
+  "# a comment\nfake:Long 200\nfake:Whole 200 whole\nfake:Set 200 shards 3\nfake:Drivers/TwoNodes 50\nother:Short 90\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DEXE=${WORK}/fake -DTARGET=fake -DOUT=${WORK}/out.cmake -DWORKDIR=${WORK}
   -DBUILD_DIR=${WORK} -DCOST=100 -DSECONDS=${WORK}/seconds.txt -P ${LIST_SUITES} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -50,8 +52,8 @@ foreach(p IN LISTS props)
   set("lock_${key}" "${CMAKE_MATCH_1}")
 endforeach()
 
-expect_equal("the tests" "${names}"
-  "fake:Long:1/4;fake:Long:2/4;fake:Long:3/4;fake:Long:4/4;fake:Whole;fake:Short;fake:Drivers/TwoNodes:1/2;fake:Drivers/TwoNodes:2/2")
+expect_equal("the tests" "${names}" "fake:Long:1/4;fake:Long:2/4;fake:Long:3/4;fake:Long:4/4;fake:Whole;\
+fake:Set:1/3;fake:Set:2/3;fake:Set:3/3;fake:Short;fake:Drivers/TwoNodes:1/2;fake:Drivers/TwoNodes:2/2")
 # Every shard of the long suite once: googletest runs each of its four
 # tests in exactly one of them.
 foreach(i 1 2 3 4)
@@ -60,6 +62,14 @@ foreach(i 1 2 3 4)
   field(at index "fake:Long:${i}/4")
   expect_equal("fake:Long:${i}/4's shards" "${total}" 4)
   expect_equal("fake:Long:${i}/4's shard" "${at}" "${index}")
+endforeach()
+# A suite given its shards: that many, whatever its seconds.
+foreach(i 1 2 3)
+  math(EXPR index "${i} - 1")
+  field(total total "fake:Set:${i}/3")
+  field(at index "fake:Set:${i}/3")
+  expect_equal("fake:Set:${i}/3's shards" "${total}" 3)
+  expect_equal("fake:Set:${i}/3's shard" "${at}" "${index}")
 endforeach()
 field(whole total "fake:Whole")
 expect_equal("the whole suite's shards" "${whole}" "")
