@@ -19,6 +19,7 @@
 // added of at most 0.5 ms at 1,000 events/s.
 // Options: --rates=R1,R2,... (1000,8000), --sockets=N (100), --pairs=N
 // (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50).
+// PLEXOR_BENCH_GATEWAY names another build's plexor-gateway to measure.
 
 #include <algorithm>
 #include <atomic>
@@ -233,7 +234,9 @@ struct Bench {
     std::string startGateway(const std::string& password)
     {
         const unsigned port = qbetest::freePort();
-        gateway = spawn({plexor::test::buildDir() + "/tools/gateway/plexor-gateway", "--port", std::to_string(port),
+        const char* other = std::getenv("PLEXOR_BENCH_GATEWAY");
+        gateway = spawn({other ? other : plexor::test::buildDir() + "/tools/gateway/plexor-gateway", "--port",
+                         std::to_string(port),
                          "--server-port", std::to_string(cluster.tcpPort()), "--max-sockets",
                          std::to_string(settings.sockets + 10)},
                         cluster.root() + "/gateway-output.txt");
