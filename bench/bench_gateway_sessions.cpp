@@ -7,6 +7,9 @@
 // sessions seen from the server; its first round is its fair figure, as
 // the later ones reuse what the first left).
 //   bench_gateway_sessions [--sessions N] [--rounds N]
+// PLEXOR_BENCH_GATEWAY_PRELOAD names a library preloaded into the gateway
+// alone (a heap profiler's, to see where its memory goes);
+// PLEXOR_BENCH_GATEWAY another build's plexor-gateway to measure instead.
 // links: server sim qbetestclient auth platform AlarmInterface
 #include <utility>
 
@@ -106,10 +109,11 @@ int main(int argc, char** argv)
     for (int round = 0; round < s.rounds; ++round) {
         // A fresh gateway each round: one that served a round keeps its memory for the next.
         const unsigned port = qbetest::freePort();
-        pid_t gateway = spawn({plexor::test::buildDir() + "/tools/gateway/plexor-gateway", "--port",
+        const char* other = std::getenv("PLEXOR_BENCH_GATEWAY");
+        pid_t gateway = spawn({other ? other : plexor::test::buildDir() + "/tools/gateway/plexor-gateway", "--port",
                                std::to_string(port), "--server-port", std::to_string(cluster.tcpPort()),
                                "--max-sockets", std::to_string(s.sessions + 100)},
-                              cluster.root() + "/gateway-output.txt");
+                              cluster.root() + "/gateway-output.txt", {}, std::getenv("PLEXOR_BENCH_GATEWAY_PRELOAD"));
         if (gateway <= 0 || !gatewayListens(port)) {
             std::printf("bench_gateway_sessions: the gateway does not listen; see %s/gateway-output.txt\n",
                         cluster.root().c_str());

@@ -349,7 +349,11 @@ ClientTransport::Read ClientTransport::readFrame(std::string& out, Clock::time_p
             }
         }
         bool timedOut = false;
-        if (!fill(deadline, timedOut, error)) return timedOut ? Read::Nothing : Read::Closed;
+        if (!fill(deadline, timedOut, error)) {
+            // An idle connection keeps no room from its largest read.
+            if (mIn.empty()) std::string().swap(mIn);
+            return timedOut ? Read::Nothing : Read::Closed;
+        }
     }
 }
 

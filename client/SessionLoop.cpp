@@ -264,6 +264,7 @@ void Session::step()
         const auto st = mTransport->writeSome(mPending, error);
         if (st == ClientTransport::Step::Failed) end(Failure::Kind::Closed, error);
         if (mPending.size() < before) mLastSent = now;
+        if (mPending.empty()) std::string().swap(mPending);
         mWantWrite = st == ClientTransport::Step::WantWrite;
         if (!failure() && readFrames() && mPhase == Phase::Open) silent(now);
     }
@@ -275,6 +276,8 @@ void Session::step()
                 end(f.kind, f.text, f.code);
             } else {
                 mPhase = Phase::Open;
+                // The init's answer (some 5 KB) served the login alone.
+                mInit.reset();
                 if (auto told = std::move(mOnOpen)) told(Failure());
                 std::unique_lock<std::mutex> lock(mMutex);
                 drain(lock);

@@ -212,7 +212,8 @@ struct Talk {
     explicit Talk(Limits limits)
         : outlet(std::make_shared<FakeOutlet>()),
           conversation(std::make_shared<Conversation>(outlet, [](std::function<void()>) {}, loops,
-                                                      plexorclient::Options{}, limits, "test"))
+                                                      std::make_shared<const plexorclient::Options>(), limits,
+                                                      "test"))
     {
     }
     SessionLoops loops{1};

@@ -53,7 +53,7 @@ std::string validUtf8(std::string text)
 }
 
 Conversation::Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, SessionLoops& loops,
-                           plexorclient::Options options, Limits limits, std::string peer)
+                           std::shared_ptr<const plexorclient::Options> options, Limits limits, std::string peer)
     : mOutlet(std::move(outlet)), mSpawn(std::move(spawn)), mLoops(loops), mOptions(std::move(options)),
       mLimits(limits), mPeer(std::move(peer))
 {

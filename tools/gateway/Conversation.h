@@ -49,8 +49,9 @@ using Spawn = std::function<void(std::function<void()>)>;
 
 class Conversation : public std::enable_shared_from_this<Conversation> {
 public:
-    Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, SessionLoops& loops, plexorclient::Options options,
-                 Limits limits, std::string peer);
+    // The server's options are shared by every socket of the gateway.
+    Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, SessionLoops& loops,
+                 std::shared_ptr<const plexorclient::Options> options, Limits limits, std::string peer);
     ~Conversation();
 
     void onMessage(std::string_view text);
@@ -76,7 +77,7 @@ private:
     std::weak_ptr<Outlet> mOutlet;
     Spawn mSpawn;
     SessionLoops& mLoops;
-    plexorclient::Options mOptions;
+    std::shared_ptr<const plexorclient::Options> mOptions;
     Limits mLimits;
     std::string mPeer;
     std::shared_ptr<Link> mLink;

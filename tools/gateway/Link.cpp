@@ -39,7 +39,7 @@ CCtiApiCallHandle callOf(const json& v)
 
 std::string handleText(uint32_t first, uint32_t second) { return std::to_string(first) + ":" + std::to_string(second); }
 
-Link::Link(SessionLoop& loop, plexorclient::Options options, EventOut out)
+Link::Link(SessionLoop& loop, std::shared_ptr<const plexorclient::Options> options, EventOut out)
     : mLoop(loop), mOptions(std::move(options)), mOut(std::move(out))
 {
 }
@@ -111,7 +111,7 @@ Outcome Link::login(const std::string& user, std::string password)
     auto opened = told.get_future();
     mLoop.post([&] {
         const auto answer = [&told](const plexorclient::Failure& f) { told.set_value(f); };
-        if (mSession.start(mOptions, credentials, answer)) mLoop.add(mSession);
+        if (mSession.start(*mOptions, credentials, answer)) mLoop.add(mSession);
     });
     const plexorclient::Failure refused = opened.get();
     std::fill(credentials.password.begin(), credentials.password.end(), '\0');
@@ -124,7 +124,7 @@ Outcome Link::login(const std::string& user, std::string password)
         std::lock_guard<std::mutex> lock(mMutex);
         mReleased = true;
         for (std::string& text : mHeld) mOut(std::move(text));
-        mHeld.clear();
+        std::vector<std::string>().swap(mHeld);
     }
     Outcome out;
     out.result = {{"user", user},
@@ -160,7 +160,7 @@ Outcome Link::directory()
         lines.mDeviceName = device.c_str();
         // The session learns its devices at login: asked again until it knows this one.
         plexorclient::Result<CCtiApiDeviceGetLineInfoResponse> listed{nullptr, {}};
-        const auto deadline = Clock::now() + mOptions.timeout;
+        const auto deadline = Clock::now() + mOptions->timeout;
         do {
             listed = call<CCtiApiDeviceGetLineInfoResponse>(lines);
             if (listed || listed.failure().kind != plexorclient::Failure::Kind::Refused) break;
@@ -244,7 +244,7 @@ Outcome Link::openLine(const std::string& name)
     Error error;
     auto line = lineNamed(name, error);
     // A device still registering lists its lines a little later.
-    for (const auto until = Clock::now() + mOptions.timeout; !line && Clock::now() < until;) {
+    for (const auto until = Clock::now() + mOptions->timeout; !line && Clock::now() < until;) {
         std::this_thread::sleep_for(kRetryPause);
         if (Outcome listed = directory(); listed.error) return listed;
         line = lineNamed(name, error);
@@ -264,7 +264,7 @@ Outcome Link::openLine(const std::string& name)
 #undef GATEWAY_EVERY_EVENT
     open.mLineEventFilter.dwToneChanged = 0xFFFFFFFF;
     // A phone that is still registering answers out of service for a while.
-    const auto deadline = Clock::now() + mOptions.timeout;
+    const auto deadline = Clock::now() + mOptions->timeout;
     for (;;) {
         auto opened = call<CCtiApiLineOpenResponse>(open);
         if (opened) {
@@ -326,7 +326,7 @@ Outcome Link::calls(const std::string* line) const
 std::optional<CCtiApiGlobalCallHandle> Link::globalCallHandle(Error& error)
 {
     // The session learns its call-control node after the login.
-    const auto deadline = Clock::now() + mOptions.timeout;
+    const auto deadline = Clock::now() + mOptions->timeout;
     for (;;) {
         CCtiApiAllocateGlobalCallHandleRequest allocate;
         auto got = call<CCtiApiAllocateGlobalCallHandleResponse>(allocate);

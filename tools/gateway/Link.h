@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ public:
     // The event's JSON text, in arrival order, on the loop's thread.
     using EventOut = std::function<void(std::string)>;
 
-    Link(SessionLoop& loop, plexorclient::Options options, EventOut out);
+    Link(SessionLoop& loop, std::shared_ptr<const plexorclient::Options> options, EventOut out);
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -86,7 +87,7 @@ private:
     static Error failureError(const plexorclient::Failure& f);
 
     SessionLoop& mLoop;
-    plexorclient::Options mOptions;
+    std::shared_ptr<const plexorclient::Options> mOptions;
     EventOut mOut;
     plexorclient::Session mSession;
     std::string mUser;

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -31,8 +31,13 @@ namespace ssl = net::ssl;
 using tcp = net::ip::tcp;
 
 struct Server::State {
-    explicit State(GatewayOptions o) : options(std::move(o)), loops(options.threads), workers(options.workers) {}
+    explicit State(GatewayOptions o)
+        : options(std::move(o)), server(std::make_shared<const plexorclient::Options>(options.server)),
+          loops(options.threads), workers(options.workers)
+    {
+    }
     GatewayOptions options;
+    std::shared_ptr<const plexorclient::Options> server;
     // The sessions' own threads, outliving the workers that wait on them.
     SessionLoops loops;
     // Before the sockets: a socket's end hands its session to a worker.
@@ -51,6 +56,8 @@ namespace {
 constexpr std::chrono::seconds kHttpWithin{30};
 constexpr std::chrono::seconds kHardCloseAfter{5};
 constexpr size_t kHeaderLimit = 8192;
+// Room for the messages to send that a socket keeps once they are sent.
+constexpr size_t kQueueKept = 4;
 
 template <class Stream>
 constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
@@ -117,7 +124,7 @@ public:
         mReason = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
         if (now) {
             // The message being written stays; the rest are dropped.
-            while (mQueue.size() > (mWriting ? 1u : 0u)) mQueue.pop_back();
+            emptyQueue();
             // A peer that reads nothing never takes the close either.
             mHardClose.expires_after(kHardCloseAfter);
             mHardClose.async_wait([self = this->shared_from_this()](beast::error_code ec) {
@@ -127,7 +134,7 @@ public:
         if (!mWriting) closeNow();
     }
     void post(std::function<void()> f) override { net::post(mWs.get_executor(), std::move(f)); }
-    size_t unsent() const override { return mQueue.size(); }
+    size_t unsent() const override { return mQueue.size() - mHead + (mWriting ? 1 : 0); }
 
 private:
     void accepted(beast::error_code ec)
@@ -135,7 +142,7 @@ private:
         if (ec) return;
         note(mPeer + ": WebSocket opened");
         mConversation = std::make_shared<Conversation>(this->weak_from_this(), mState->spawn(), mState->loops,
-                                                       mState->options.server, mState->options.limits, mPeer);
+                                                       mState->server, mState->options.limits, mPeer);
         tick();
         read();
     }
@@ -156,7 +163,11 @@ private:
     {
         if (ec) return finish(ec);
         std::string text = beast::buffers_to_string(mBuffer.data());
+        // A login's bytes held the password; an idle socket keeps no buffer.
+        const net::mutable_buffer held = mBuffer.data();
+        std::memset(held.data(), 0, held.size());
         mBuffer.consume(mBuffer.size());
+        mBuffer.shrink_to_fit();
         if (!mWs.got_text())
             send(errorText(nullptr, refusal(Refusal::NotJson, "a binary message; the gateway reads JSON text")));
         else
@@ -168,17 +179,25 @@ private:
     void writeNext()
     {
         mWriting = true;
+        mOut = std::move(mQueue[mHead++]);
+        if (mHead == mQueue.size()) emptyQueue();
         mWs.text(true);
-        mWs.async_write(net::buffer(mQueue.front()),
-                        beast::bind_front_handler(&WsSession::written, this->shared_from_this()));
+        mWs.async_write(net::buffer(mOut), beast::bind_front_handler(&WsSession::written, this->shared_from_this()));
     }
     void written(beast::error_code ec, size_t)
     {
         mWriting = false;
+        std::string().swap(mOut);
         if (ec) return finish(ec);
-        mQueue.pop_front();
-        if (!mQueue.empty()) return writeNext();
+        if (mHead < mQueue.size()) return writeNext();
         if (mClosing) closeNow();
+    }
+    // Drained or dropped: a queue that grew in a burst gives its room back.
+    void emptyQueue()
+    {
+        if (mQueue.capacity() > kQueueKept) std::vector<std::string>().swap(mQueue);
+        else mQueue.clear();
+        mHead = 0;
     }
     void closeNow()
     {
@@ -202,7 +221,10 @@ private:
     net::steady_timer mTick;
     net::steady_timer mHardClose;
     beast::flat_buffer mBuffer;
-    std::deque<std::string> mQueue;
+    // The messages to send from mHead on, and the one being written.
+    std::vector<std::string> mQueue;
+    size_t mHead = 0;
+    std::string mOut;
     std::shared_ptr<Conversation> mConversation;
     websocket::close_reason mReason;
     bool mWriting = false;
@@ -327,6 +349,9 @@ void accept(const std::shared_ptr<Server::State>& state)
         if (ec == net::error::operation_aborted) return;
         if (!ec) {
             beast::error_code ignored;
+            // Events are small messages sent one by one: none waits for the
+            // peer's acknowledgement of the one before (Nagle).
+            socket.set_option(tcp::no_delay(true), ignored);
             const auto remote = socket.remote_endpoint(ignored);
             const std::string peer = remote.address().to_string() + ":" + std::to_string(remote.port());
             if (state->tls)

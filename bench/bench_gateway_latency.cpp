@@ -1,0 +1,423 @@
+// links: plexorclient sim qbetestclient auth platform AlarmInterface
+// The WebSocket gateway's added latency: a server (on two cores) with its
+// stand-in, this program linked to the stand-in as a node to drive its
+// load mode, plexor-gateway in front of the server, and 100 WebSocket
+// sockets of the demo user that share the load's lines among them. Beside
+// them, in the same run, one client-library session (its own reader
+// thread) has every one of those lines open too, so each event the
+// stand-in causes reaches this program twice: through the library's reader
+// and as a WebSocket message (this program's readers of both run real-time
+// where the system allows it, so their own waits for a core are in
+// neither). Each event is paired by its line, its name
+// and its place among that line's events of that name; its added latency
+// is the WebSocket message's arrival minus the library's. The stand-in's
+// part and the server's are in both and cancel out.
+// At each rate of events per second (the load's calls a second from the
+// events one call makes, measured first): p50 and p99 of the added
+// latency, the events per second the sockets got, and the pairs found;
+// min / median / max over the rounds; a verdict against the goal of a p99
+// added of at most 0.5 ms at 1,000 events/s.
+// Options: --rates=R1,R2,... (1000,8000), --sockets=N (100), --pairs=N
+// (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50).
+// PLEXOR_BENCH_GATEWAY names another build's plexor-gateway to measure.
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include "bench/BenchCallSetup.h"
+#include "bench/BenchRounds.h"
+#include "client/PlexorClient.h"
+#include "support/certs/TestCerts.h"
+
+namespace {
+
+using namespace plexor::bench;
+namespace net = boost::asio;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+using plexorclient::Failure;
+
+constexpr auto kWait = std::chrono::milliseconds(kAnswerMs);
+constexpr double kGoalMicros = 500;
+constexpr int kGoalRate = 1000;
+constexpr unsigned kSocketReaders = 4;
+
+struct Settings {
+    std::vector<int> rates = {1000, 8000};
+    int sockets = 100;
+    int pairs = 100;
+    int seconds = 5;
+    int rounds = 3;
+    int talkMs = 50;
+};
+
+// The arrival times of each line's events by name, as one side heard them.
+class Arrivals {
+public:
+    void note(const std::string& line, const std::string& event, Clock::time_point at)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAt[line + '/' + event].push_back(at);
+        ++mCount;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAt.clear();
+        mCount = 0;
+    }
+    size_t count() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mCount;
+    }
+    std::map<std::string, std::vector<Clock::time_point>> take()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mCount = 0;
+        return std::exchange(mAt, {});
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::map<std::string, std::vector<Clock::time_point>> mAt;
+    size_t mCount = 0;
+};
+
+using Socket = websocket::stream<tcp::socket>;
+
+// Sends a request and reads past events to its answer; the answer, or
+// null when the socket failed or the answer is an error.
+std::optional<nlohmann::json> ask(Socket& ws, const nlohmann::json& request)
+{
+    boost::system::error_code ec;
+    ws.write(net::buffer(request.dump()), ec);
+    // Every login of the user tells each of its sessions of its devices again.
+    for (int frames = 0; !ec && frames < 1000000; ++frames) {
+        boost::beast::flat_buffer buffer;
+        ws.read(buffer, ec);
+        if (ec) break;
+        auto answer = nlohmann::json::parse(boost::beast::buffers_to_string(buffer.data()), nullptr, false);
+        if (!answer.is_object() || !answer.contains("id") || answer["id"] != request["id"]) continue;
+        if (answer.contains("result")) return answer;
+        std::printf("gateway: %s answered %s\n", request.value("op", "").c_str(), answer.dump().c_str());
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A socket logged in with its lines open, or null.
+std::unique_ptr<Socket> openSocket(net::io_context& io, unsigned port, const std::string& password,
+                                   const std::vector<PhoneLine>& lines)
+{
+    auto ws = std::make_unique<Socket>(io);
+    boost::system::error_code ec;
+    ws->next_layer().connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+    if (!ec) ws->handshake("127.0.0.1", "/api/v1/ws", ec);
+    if (ec) return nullptr;
+    ws->next_layer().set_option(tcp::no_delay(true), ec);
+    int id = 1;
+    if (!ask(*ws, {{"id", id++}, {"op", "login"}, {"user", "ctiapp"}, {"password", password}})) return nullptr;
+    for (const PhoneLine& l : lines)
+        if (!ask(*ws, {{"id", id++}, {"op", "line.open"}, {"line", l.device + ":" + l.number}})) return nullptr;
+    return ws;
+}
+
+// Reads one socket's messages until it fails, each event's arrival noted.
+class SocketReader : public std::enable_shared_from_this<SocketReader> {
+public:
+    SocketReader(Socket& ws, Arrivals& arrivals) : mWs(ws), mArrivals(arrivals) {}
+    void read()
+    {
+        mWs.async_read(mBuffer, [self = shared_from_this()](boost::system::error_code ec, size_t) {
+            if (ec) return;
+            const Clock::time_point at = Clock::now();
+            const auto m = nlohmann::json::parse(boost::beast::buffers_to_string(self->mBuffer.data()), nullptr, false);
+            self->mBuffer.consume(self->mBuffer.size());
+            if (m.is_object() && m.contains("event") && m.contains("line") && m["line"].is_string())
+                self->mArrivals.note(m["line"].get<std::string>(), m["event"].get<std::string>(), at);
+            self->read();
+        });
+    }
+
+private:
+    Socket& mWs;
+    Arrivals& mArrivals;
+    boost::beast::flat_buffer mBuffer;
+};
+
+struct Bench {
+    Settings settings;
+    ServerCluster cluster;
+    std::unique_ptr<SimNode> node;
+    std::vector<PhoneLine> lines;
+    plexorclient::Session peer;
+    Arrivals viaLibrary, viaGateway;
+    pid_t gateway = -1;
+    net::io_context io;
+    net::executor_work_guard<net::io_context::executor_type> working = net::make_work_guard(io);
+    std::vector<std::unique_ptr<Socket>> sockets;
+    std::vector<std::thread> readers;
+
+    ~Bench()
+    {
+        io.stop();
+        for (auto& t : readers) t.join();
+        stopChild(gateway);
+    }
+
+    std::string start()
+    {
+        ServerCluster::Options o;
+        const int connections = settings.sockets + 100;
+        o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(connections) +
+                        "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4"};
+        std::vector<PhoneLine> all;
+        if (std::string failed = startPairsCluster(cluster, node, settings.pairs, all, o); !failed.empty()) return failed;
+        lines.assign(all.begin(), all.begin() + 2 * settings.pairs);
+        std::printf("MaxCTIConnections %d for this run; %d sockets, %zu lines\n", connections, settings.sockets,
+                    lines.size());
+        std::string password = servertest::demoPassword(cluster.root());
+        std::string failed = startPeer(password);
+        if (failed.empty()) failed = startGateway(password);
+        std::fill(password.begin(), password.end(), '\0');
+        return failed;
+    }
+
+    std::string startPeer(const std::string& password)
+    {
+        plexorclient::Options options;
+        options.port = cluster.tcpPort();
+        options.timeout = kWait;
+        options.applicationName = "bench-peer";
+        if (!peer.open(options, {"ctiapp", password})) return "the library's login failed: " + peer.failure().text;
+        const auto t0 = Clock::now();
+        for (const PhoneLine& l : lines) {
+            bool opened = false;
+            eventually([&] {
+                CCtiApiLineOpenRequest open;
+                open.mDeviceName = l.device.c_str();
+                open.mLineName = l.number.c_str();
+#define BENCH_EVERY_EVENT(flag) open.mLineEventFilter.flag = true;
+                CTI_LINE_EVENT_FILTER_FLAGS(BENCH_EVERY_EVENT)
+#undef BENCH_EVERY_EVENT
+                open.mLineEventFilter.dwToneChanged = 0xFFFFFFFF;
+                auto r = peer.call<CCtiApiLineOpenResponse>(open);
+                opened = static_cast<bool>(r);
+                return r || r.failure().kind != Failure::Kind::Refused;
+            }, 10 * kAnswerMs, std::chrono::milliseconds(200));
+            if (!opened) return "the library did not open line " + l.number;
+        }
+        while (peer.nextEvent(std::chrono::milliseconds(0))) {
+        }
+        peer.onEnvelope([this](plexorclient::Envelope e) {
+            const Clock::time_point at = Clock::now();
+            // The library's reader, like the sockets' readers, times promptly.
+            static thread_local bool prompt = (promptTimingThread(), true);
+            (void)prompt;
+            if (!e.info.lineName.empty())
+                viaLibrary.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), at);
+        });
+        std::printf("the library's session opened %zu lines in %.1f s\n", lines.size(), seconds(Clock::now() - t0));
+        return "";
+    }
+
+    std::string startGateway(const std::string& password)
+    {
+        const unsigned port = qbetest::freePort();
+        const char* other = std::getenv("PLEXOR_BENCH_GATEWAY");
+        gateway = spawn({other ? other : plexor::test::buildDir() + "/tools/gateway/plexor-gateway", "--port",
+                         std::to_string(port),
+                         "--server-port", std::to_string(cluster.tcpPort()), "--max-sockets",
+                         std::to_string(settings.sockets + 10)},
+                        cluster.root() + "/gateway-output.txt");
+        if (gateway <= 0 || !eventually([&] {
+                tcp::socket s(io);
+                boost::system::error_code ec;
+                s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
+                return !ec;
+            }, kAnswerMs, std::chrono::milliseconds(50)))
+            return "the gateway does not listen; see " + cluster.root() + "/gateway-output.txt";
+        // Each socket is read from its setup on: the logins after it send it
+        // their devices' events, more than the gateway holds for a socket
+        // that reads nothing.
+        for (unsigned t = 0; t < kSocketReaders; ++t)
+            readers.emplace_back([this] {
+                promptTimingThread();
+                io.run();
+            });
+        // Socket k has lines k, k + sockets, ...: a call's two ends on two sockets.
+        const auto t0 = Clock::now();
+        sockets.resize(static_cast<size_t>(settings.sockets));
+        std::atomic<int> next{0}, failures{0};
+        std::vector<std::thread> openers;
+        for (int t = 0; t < 8; ++t)
+            openers.emplace_back([&] {
+                for (int k; (k = next++) < settings.sockets;) {
+                    std::vector<PhoneLine> mine;
+                    for (size_t i = static_cast<size_t>(k); i < lines.size(); i += static_cast<size_t>(settings.sockets))
+                        mine.push_back(lines[i]);
+                    auto& ws = sockets[static_cast<size_t>(k)];
+                    ws = openSocket(io, port, password, mine);
+                    if (ws) std::make_shared<SocketReader>(*ws, viaGateway)->read();
+                    else ++failures;
+                }
+            });
+        for (auto& t : openers) t.join();
+        if (failures) return std::to_string(failures.load()) + " sockets did not log in and open their lines";
+        std::printf("%d sockets logged in and opened their lines in %.1f s\n", settings.sockets,
+                    seconds(Clock::now() - t0));
+        return "";
+    }
+
+    // Waits until no event has come for a while on either side.
+    void quiet()
+    {
+        size_t a = viaLibrary.count(), b = viaGateway.count();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const size_t a2 = viaLibrary.count(), b2 = viaGateway.count();
+            if (a2 == a && b2 == b) return;
+            a = a2;
+            b = b2;
+        }
+    }
+
+    // A load for the seconds at the calls rate; the calls completed.
+    uint64_t load(int callsPerSecond, int secs)
+    {
+        const auto before = node->figures(kClusterNode);
+        node->load(kClusterNode, static_cast<uint32_t>(settings.pairs), static_cast<uint32_t>(callsPerSecond),
+                   static_cast<uint32_t>(settings.talkMs));
+        std::this_thread::sleep_for(std::chrono::seconds(secs));
+        const auto after = node->load(kClusterNode, 0, 0, 0);
+        // Every event of the cleared calls reaches both sides.
+        eventually([&] { return viaGateway.count() >= viaLibrary.count(); }, kAnswerMs, std::chrono::milliseconds(20));
+        quiet();
+        return before && after ? after->completed() - before->completed() : 0;
+    }
+};
+
+struct Paired {
+    std::vector<double> micros;   // sorted
+    size_t unpaired = 0;
+};
+
+// Each line's events by name paired in order: the gateway's arrival minus the library's.
+Paired pair(const std::map<std::string, std::vector<Clock::time_point>>& library,
+            const std::map<std::string, std::vector<Clock::time_point>>& gateway)
+{
+    Paired out;
+    for (const auto& [key, at] : library) {
+        const auto other = gateway.find(key);
+        const size_t n = other == gateway.end() ? 0 : std::min(at.size(), other->second.size());
+        for (size_t i = 0; i < n; ++i)
+            out.micros.push_back(std::chrono::duration<double, std::micro>(other->second[i] - at[i]).count());
+        out.unpaired += at.size() - n + (other == gateway.end() ? 0 : other->second.size() - n);
+    }
+    for (const auto& [key, at] : gateway)
+        if (!library.count(key)) out.unpaired += at.size();
+    std::sort(out.micros.begin(), out.micros.end());
+    return out;
+}
+
+double at(const std::vector<double>& sorted, double fraction)
+{
+    if (sorted.empty()) return 0;
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(static_cast<double>(sorted.size()) * fraction))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Bench b;
+    Settings& s = b.settings;
+    for (int i = 1; i < argc; ++i)
+        if (!listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--sockets", s.sockets) &&
+            !option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--seconds", s.seconds) &&
+            !option(argv[i], "--rounds", s.rounds) && !option(argv[i], "--talk-ms", s.talkMs)) {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    s.sockets = std::max(1, s.sockets);
+    s.pairs = std::max(1, s.pairs);
+    s.rounds = std::max(1, s.rounds);
+    if (std::string failed = b.start(); !failed.empty()) {
+        std::printf("bench_gateway_latency: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
+        testcerts::removeNow();
+        return 1;
+    }
+    b.quiet();
+    // The events one call makes on its two lines, as both sides hear them.
+    b.viaLibrary.clear();
+    b.viaGateway.clear();
+    const uint64_t calls = b.load(50, 2);
+    const double perCall = calls ? static_cast<double>(b.viaLibrary.count()) / static_cast<double>(calls) : 0;
+    std::printf("one call makes %.1f events on its two lines (%llu calls measured)\n", perCall,
+                static_cast<unsigned long long>(calls));
+    if (perCall <= 0) {
+        std::printf("bench_gateway_latency: the load made no events; see %s\n", b.cluster.root().c_str());
+        return 1;
+    }
+    std::map<int, std::vector<double>> p50s, p99s;
+    for (int rate : s.rates) {
+        const int callsPerSecond = std::max(1, static_cast<int>(rate / perCall + 0.5));
+        std::vector<double> p50, p99, perSecond, pairedCounts, unpairedCounts;
+        for (int round = 0; round < s.rounds; ++round) {
+            b.viaLibrary.clear();
+            b.viaGateway.clear();
+            b.load(callsPerSecond, s.seconds);
+            const auto library = b.viaLibrary.take();
+            const auto gateway = b.viaGateway.take();
+            const Paired paired = pair(library, gateway);
+            if (paired.micros.empty()) continue;
+            p50.push_back(at(paired.micros, 0.5));
+            p99.push_back(at(paired.micros, 0.99));
+            perSecond.push_back(static_cast<double>(paired.micros.size()) / s.seconds);
+            pairedCounts.push_back(static_cast<double>(paired.micros.size()));
+            unpairedCounts.push_back(static_cast<double>(paired.unpaired));
+            std::printf("  %d events/s round %d: %zu events paired (%zu unpaired), added p50 %.0f us p99 %.0f us\n",
+                        rate, round, paired.micros.size(), paired.unpaired, p50.back(), p99.back());
+        }
+        std::printf("at %d events/s asked (%d calls/s over %d pairs, %d sockets):\n", rate, callsPerSecond, s.pairs,
+                    s.sockets);
+        printSpread("  events/s the sockets got", perSecond, "/s");
+        printSpread("  events paired a round", pairedCounts, "");
+        printSpread("  events unpaired a round", unpairedCounts, "");
+        printSpread("  gateway's added latency p50 (WebSocket - library)", p50, "us");
+        printSpread("  gateway's added latency p99 (WebSocket - library)", p99, "us");
+        p50s[rate] = p50;
+        p99s[rate] = p99;
+    }
+    for (int rate : s.rates)
+        std::printf("added latency at %d events/s: p50 %.0f us, p99 %.0f us (medians of %zu rounds)\n", rate,
+                    middle(p50s[rate]), middle(p99s[rate]), p99s[rate].size());
+    if (p99s.count(kGoalRate) && !p99s[kGoalRate].empty()) {
+        const double p99 = middle(p99s[kGoalRate]);
+        std::printf("verdict: p99 added %.0f us at %d events/s against the goal of %.0f us: %s\n", p99, kGoalRate,
+                    kGoalMicros, p99 <= kGoalMicros ? "met" : "missed");
+    } else {
+        std::printf("verdict: no figure at %d events/s\n", kGoalRate);
+    }
+    std::printf("load %s", loadAverage().c_str());
+    std::fflush(nullptr);
+    b.peer.close();
+    b.io.stop();
+    for (auto& t : b.readers) t.join();
+    b.readers.clear();
+    stopChild(b.gateway);
+    b.cluster.stop();
+    testcerts::removeNow();
+    _exit(0);
+}
