@@ -106,8 +106,8 @@ void BM_HoldAndRetrieve(benchmark::State& state)
     std::unique_ptr<ServerLine> line = rt.line(1, kCall);
     const CCtiApiLineHandle app = line->mOpenedLines.begin()->first;
     for (auto _ : state) {
-        pair(rt, *line, app, &ServerLine::holdCall, &ServerLine::holdCallResp);
-        pair(rt, *line, app, &ServerLine::retrieveCall, &ServerLine::retrieveCallResp);
+        pair(rt, *line, app, &ServerLine::request<callrequest::HoldCall>, &ServerLine::answer<callrequest::HoldCall>);
+        pair(rt, *line, app, &ServerLine::request<callrequest::RetrieveCall>, &ServerLine::answer<callrequest::RetrieveCall>);
     }
     state.SetItemsProcessed(state.iterations());
     benchmark::DoNotOptimize(rt.sessions[0]->received);

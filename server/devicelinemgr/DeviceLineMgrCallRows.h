@@ -7,21 +7,10 @@
 
 #include "server/objects/CallRequests.h"
 
-// The request fields the manager copies into its own failure answer when
-// the line is not open; every other field stays zero, null or empty.
-enum CallFailureField : uint32_t {
-    kFailAsync = 1,     // mAsyncResp
-    kFailCti = 2,       // mCtiInterface
-    kFailCall = 4,      // mCallHandle
-    kFailLine = 8,      // mLineHandle, the application's
-    kFailParkDN = 16,   // mCallParkDN
-};
-
 // X(request, answer, the line operation of each, result when the line is not
-//   open, copied fields, request trace and answer trace, nullptr for none):
-// the call requests as their one description gives them, and park, unpark
-// and pickup, whose session and line steps are their own.
-#define DLM_CALL_ROWS(X) CALL_REQUESTS(CALL_REQUEST_MANAGER, X) DLM_OWN_CALL_ROWS(X)
+//   open, copied fields, request trace and answer trace): park, unpark and
+// pickup, whose session and line steps are their own; the call requests of
+// CallRequests.h have their handlers made from their rows.
 #define DLM_OWN_CALL_ROWS(X)                                                                                           \
     X(CtiLineCallParkReq, CtiLineCallParkRes, parkCall, parkCallResp, CTIERR_ILLEGAL_HANDLE, kFailAsync | kFailParkDN, \
       "parkCall request sent: LocalLineHandle: %d|%d, Seq#=%d",                                                        \

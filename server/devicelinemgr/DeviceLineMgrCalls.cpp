@@ -4,6 +4,7 @@
 
 #include "server/devicelinemgr/DeviceLineMgrRelay.h"
 
+#include <string>
 #include <type_traits>
 
 #include "server/objects/LineDelivery.h"
@@ -36,6 +37,28 @@ CCtiApiLineHandle localHandleOf(Event& e)
 // ------------------------------------------------------------ requests and their answers
 
 // Each request to its line, and the answer back to the line that sent it.
+template <class Call>
+void ProcessCTIDeviceLineMgr::ready_callRequest(SdlSignal& s)
+{
+    using Request = typename Call::Request;
+    constexpr const CallManagerColumns& row = callRow<Call>().manager;
+    static const std::string handler = std::string("ready_") + Request::myType.name();
+    relayToLine<Request, typename Call::Answer, row.copiedFields, true>(
+        static_cast<Request&>(s), [](Line& line, Request& r) { return line.callRequest(callRow<Call>(), r); },
+        row.notOpenResult, row.requestTrace, handler.c_str());
+}
+
+template <class Call>
+void ProcessCTIDeviceLineMgr::ready_callAnswer(SdlSignal& s)
+{
+    using Answer = typename Call::Answer;
+    static const std::string handler = std::string("ready_") + Answer::myType.name();
+    relayCallAnswer(
+        static_cast<Answer&>(s), [](Line& line, Answer& a) { line.callAnswer(callRow<Call>(), a); },
+        callRow<Call>().manager.answerTrace, handler.c_str());
+}
+
+// The requests with a manager step of their own, park, unpark and pickup.
 #define DLM_CALL_PAIR(Request, Answer, Operation, AnswerOperation, Result, Fields, Trace, AnswerTrace)          \
     void ProcessCTIDeviceLineMgr::ready_##Request(SdlSignal& s)                                                   \
     {                                                                                                             \
@@ -45,10 +68,22 @@ CCtiApiLineHandle localHandleOf(Event& e)
     }                                                                                                             \
     void ProcessCTIDeviceLineMgr::ready_##Answer(SdlSignal& s)                                                    \
     {                                                                                                             \
-        relayCallAnswer(static_cast<Answer&>(s), &Line::AnswerOperation, AnswerTrace, "ready_" #Answer);          \
+        relayCallAnswer(                                                                                          \
+            static_cast<Answer&>(s), [](Line& line, Answer& a) { line.AnswerOperation(a); }, AnswerTrace,        \
+            "ready_" #Answer);                                                                                    \
     }
-DLM_CALL_ROWS(DLM_CALL_PAIR)
+DLM_OWN_CALL_ROWS(DLM_CALL_PAIR)
 #undef DLM_CALL_PAIR
+
+void ProcessCTIDeviceLineMgr::addCallRequestRows(SdlStateMachine<ProcessCTIDeviceLineMgr>& f)
+{
+    typedef ProcessCTIDeviceLineMgr C;
+    typedef SdlStateRow<C> R;
+    forEachCall(CallRequestList{}, [&f]<class Call>(std::type_identity<Call>) {
+        f.rows({R(ready(), Call::Request::myType.id, &C::ready_callRequest<Call>),
+                R(ready(), Call::Answer::myType.id, &C::ready_callAnswer<Call>)});
+    });
+}
 
 void ProcessCTIDeviceLineMgr::markDialledCodes(const CtiLineCallDialReq& r, Line& line,
                                                const CCtiApiLineHandle& local)

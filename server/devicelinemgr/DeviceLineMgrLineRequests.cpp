@@ -195,8 +195,9 @@ void ProcessCTIDeviceLineMgr::ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s)
 #define DLM_LINE_ANSWER_BY_NUMBER(Answer, Operation, Text)                                                   \
     void ProcessCTIDeviceLineMgr::ready_##Answer(SdlSignal& s)                                               \
     {                                                                                                        \
-        relayCallAnswer(static_cast<Answer&>(s), &Line::Operation, Text " sent: LocalLineHandle: %d|%d, Seq#=%d", \
-                        "ready_" #Answer);                                                                   \
+        relayCallAnswer(                                                                                     \
+            static_cast<Answer&>(s), [](Line& line, Answer& a) { line.Operation(a); },                      \
+            Text " sent: LocalLineHandle: %d|%d, Seq#=%d", "ready_" #Answer);                                \
     }
 
 DLM_LINE_ANSWER_BY_NUMBER(CtiLineRingerResp, setRingerResp, "setRingerResponse")

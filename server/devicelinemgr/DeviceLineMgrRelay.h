@@ -57,15 +57,14 @@ void ProcessCTIDeviceLineMgr::relayToLine(Request& r, Operation operation, uint3
     if (trace) printSDLTraceInfo(kLevelArbitrary, handler, trace, word0(local), word1(local), static_cast<int>(id));
 }
 
-template <class Answer>
-void ProcessCTIDeviceLineMgr::relayCallAnswer(Answer& a, void (Line::*operation)(Answer&), const char* trace,
-                                              const char* handler)
+template <class Answer, class Operation>
+void ProcessCTIDeviceLineMgr::relayCallAnswer(Answer& a, Operation operation, const char* trace, const char* handler)
 {
     const uint32_t number = a.mAsyncResp;
     CCtiApiLineHandle local;
     Line* line = answerLine(number, local, handler);
     if (!line) return;
-    (line->*operation)(a);
+    operation(*line, a);
     if (trace)
         printSDLTraceInfo(kLevelArbitrary, handler, trace, dlmrelay::word0(local), dlmrelay::word1(local),
                           static_cast<int>(number));

@@ -209,7 +209,7 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             // Calls: requests and answers by sequence number.
 #define DLM_CALL_ROW(Sig, ...) R(ready(), Sig::myType.id, &C::ready_##Sig),
 #define DLM_CALL_PAIR_ROWS(Request, Answer, ...) DLM_CALL_ROW(Request) DLM_CALL_ROW(Answer)
-            DLM_CALL_ROWS(DLM_CALL_PAIR_ROWS)
+            DLM_OWN_CALL_ROWS(DLM_CALL_PAIR_ROWS)
 #undef DLM_CALL_PAIR_ROWS
             R(ready(), CtiLinePlayDTMF::myType.id, &C::ready_CtiLinePlayDTMF),
             R(ready(), CtiLinePlayDTMFRes::myType.id, &C::ready_CtiLinePlayDTMFRes),
@@ -246,6 +246,7 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             R(ready(), kAllSignals, SdlSignalFate::discard),
             R(shutting_down(), kAllSignals, SdlSignalFate::discard),
         });
+        addCallRequestRows(*f);
         f->definitionDone();
         return f;
     }();

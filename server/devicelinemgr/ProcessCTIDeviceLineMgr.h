@@ -216,7 +216,14 @@ public:
 #define DLM_DECLARE_CALL_PAIR(Request, Answer, ...) \
     void ready_##Request(SdlSignal& s);             \
     void ready_##Answer(SdlSignal& s);
-    DLM_CALL_ROWS(DLM_DECLARE_CALL_PAIR)
+    DLM_OWN_CALL_ROWS(DLM_DECLARE_CALL_PAIR)
+    // A call request of CallRequests.h to its line, and its answer back;
+    // their rows (DeviceLineMgrCalls.cpp).
+    static void addCallRequestRows(SdlStateMachine<ProcessCTIDeviceLineMgr>& f);
+    template <class Call>
+    void ready_callRequest(SdlSignal& s);
+    template <class Call>
+    void ready_callAnswer(SdlSignal& s);
 #undef DLM_DECLARE_CALL_PAIR
     DLM_CALL_EVENT_ROWS(DLM_DECLARE_CALL_HANDLER)
     DLM_MEDIA_EVENT_ROWS(DLM_DECLARE_CALL_HANDLER)
@@ -358,8 +365,8 @@ private:
     // failure answer with the copied fields.
     template <class Request, class Answer, uint32_t CopiedFields, bool KeepZero, class Operation>
     void relayToLine(Request& request, Operation operation, uint32_t result, const char* trace, const char* handler);
-    template <class Answer>
-    void relayCallAnswer(Answer& answer, void (Line::*operation)(Answer&), const char* trace, const char* handler);
+    template <class Answer, class Operation>
+    void relayCallAnswer(Answer& answer, Operation operation, const char* trace, const char* handler);
     template <class Event>
     void callEventToLine(Event& event, void (Line::*operation)(Event&), const char* eventName, const char* handler);
     template <class Event>

@@ -77,6 +77,30 @@ public:
     bool closeNotify(CtiLineCloseNotify& notice) override;
     bool closedForGood() const override { return mClosedForGood; }
 
+    uint32_t callRequest(const CallRequest& row, SdlSignal& request) override;
+    void callAnswer(const CallRequest& row, SdlSignal& answer) override;
+    // A call request of CallRequests.h by its description, as the manager
+    // hands it over.
+    template <class Call>
+    uint32_t request(typename Call::Request& request)
+    {
+        return callRequest(callRow<Call>(), request);
+    }
+    template <class Call>
+    void answer(typename Call::Answer& answer)
+    {
+        callAnswer(callRow<Call>(), answer);
+    }
+    // A request of CallRequests.h or LineCallFamily.h to the application's
+    // opened line, and the station's answer back to it.
+    template <class Call, class Forward>
+    uint32_t relayCall(typename Call::Request& request, Forward&& toOpenedLine);
+    template <class Call, class Hand>
+    void relayCallAnswer(typename Call::Answer& answer, Hand&& toOpenedLine);
+    template <class Call>
+    uint32_t relayCallFrom(SdlSignal& request);
+    template <class Call>
+    void relayCallAnswerFrom(SdlSignal& answer);
 #define SERVER_LINE_REQUEST(op, Sig) uint32_t op(class Sig& request) override;
 #define SERVER_LINE_VOID(op, Sig) void op(class Sig& signal) override;
     DLM_LINE_REQUESTS(SERVER_LINE_REQUEST)

@@ -3,10 +3,12 @@
 // answers it; a forwarded one is filed under a fresh async id until the
 // station's answer, which goes back through the same opened line.
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "Sdl/runtime/SdlProcessBase.h"
+#include "server/lines/LineCallFamily.h"
 #include "server/lines/LineSignalFields.h"
 #include "server/lines/LineTrace.h"
 #include "server/lines/ServerLine.h"
@@ -134,32 +136,171 @@ void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName
 
 // ---------------------------------------------------------------- the family
 
-#define LINE_RELAY_DEFINE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
-                          answerTrace, forwardTrace, texts)                                                       \
-    uint32_t ServerLine::op(Req& request)                                                                        \
-    {                                                                                                            \
-        return relayRequest<Req, Res>(request, #op, #Req, static_cast<uint32_t>(lineFields),                     \
-                                      [this](ServerOpenedLine& app, Req& r, uint32_t asyncId) {                  \
-                                          return app.op(r, asyncId, mLocalHandle);                                \
-                                      });                                                                        \
-    }                                                                                                            \
-    void ServerLine::answerOp(Res& answer)                                                                       \
-    {                                                                                                            \
-        relayAnswer(answer, #answerOp, #Res, LINE_FAMILY_TEXTS(texts),                                           \
-                    [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) { app.answerOp(a, record); });      \
-    }
-LINE_CALL_FAMILY(LINE_RELAY_DEFINE)
-#undef LINE_RELAY_DEFINE
+template <class Call, class Forward>
+uint32_t ServerLine::relayCall(typename Call::Request& request, Forward&& toOpenedLine)
+{
+    using Req = typename Call::Request;
+    constexpr const CallRequest& row = Call::row;
+    return relayRequest<Req, typename Call::Answer>(request, row.entry, Req::myType.name(), row.line.answerFields,
+                                                     toOpenedLine);
+}
 
-#define LINE_ANSWER_DEFINE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
-                           answerTrace, forwardTrace, texts)                                                       \
-    void ServerLine::answerOp(Res& answer)                                                                        \
-    {                                                                                                             \
-        relayAnswer(answer, #answerOp, #Res, LINE_FAMILY_TEXTS(texts),                                            \
-                    [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) { app.answerOp(a, record); });       \
+template <class Call, class Hand>
+void ServerLine::relayCallAnswer(typename Call::Answer& answer, Hand&& toOpenedLine)
+{
+    relayAnswer(answer, Call::row.answerEntry, Call::Answer::myType.name(), Call::row.line.texts, toOpenedLine);
+}
+
+template <class Call>
+uint32_t ServerLine::relayCallFrom(SdlSignal& request)
+{
+    using Req = typename Call::Request;
+    return relayCall<Call>(static_cast<Req&>(request), [this](ServerOpenedLine& app, Req& r, uint32_t asyncId) {
+        return app.callRequest(callRow<Call>(), r, asyncId, mLocalHandle);
+    });
+}
+
+template <class Call>
+void ServerLine::relayCallAnswerFrom(SdlSignal& answer)
+{
+    using Res = typename Call::Answer;
+    relayCallAnswer<Call>(static_cast<Res&>(answer), [](ServerOpenedLine& app, Res& a, CtiLineRequest& record) {
+        app.callAnswer(callRow<Call>(), a, record);
+    });
+}
+
+namespace {
+
+// Each call request's entry and answer entry, at its place in kCallRequests.
+template <class... Calls, class Make>
+constexpr auto entriesOf(CallList<Calls...>, Make make)
+{
+    return std::array{make(std::type_identity<Calls>{})...};
+}
+
+}  // namespace
+
+uint32_t ServerLine::callRequest(const CallRequest& row, SdlSignal& request)
+{
+    const size_t i = callPlace(row);
+    if (i == CallRequestList::size) {
+        printSDLTraceError("callRequest", "%s is no call request of the list", row.entry);
+        return 0;
     }
-LINE_CALL_FAMILY_EXTRA(LINE_ANSWER_DEFINE)
-#undef LINE_ANSWER_DEFINE
+    static constexpr auto kRelays = entriesOf(
+        CallRequestList{}, []<class Call>(std::type_identity<Call>) { return &ServerLine::relayCallFrom<Call>; });
+    return (this->*kRelays[i])(request);
+}
+
+void ServerLine::callAnswer(const CallRequest& row, SdlSignal& answer)
+{
+    const size_t i = callPlace(row);
+    if (i == CallRequestList::size) {
+        printSDLTraceError("callAnswer", "%s is no call request of the list", row.answerEntry);
+        return;
+    }
+    static constexpr auto kRelays = entriesOf(
+        CallRequestList{}, []<class Call>(std::type_identity<Call>) { return &ServerLine::relayCallAnswerFrom<Call>; });
+    (this->*kRelays[i])(answer);
+}
+
+// The members whose other layers do more: a real entry each, to the
+// opened line's entry of the same name.
+uint32_t ServerLine::parkCall(callrequest::ParkCall::Request& request)
+{
+    return relayCall<callrequest::ParkCall>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
+        return app.parkCall(r, asyncId, mLocalHandle);
+    });
+}
+
+void ServerLine::parkCallResp(callrequest::ParkCall::Answer& answer)
+{
+    relayCallAnswer<callrequest::ParkCall>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.parkCallResp(a, record); });
+}
+
+uint32_t ServerLine::unparkCall(callrequest::UnparkCall::Request& request)
+{
+    return relayCall<callrequest::UnparkCall>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
+        return app.unparkCall(r, asyncId, mLocalHandle);
+    });
+}
+
+void ServerLine::unparkCallResp(callrequest::UnparkCall::Answer& answer)
+{
+    relayCallAnswer<callrequest::UnparkCall>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.unparkCallResp(a, record); });
+}
+
+uint32_t ServerLine::playDTMF(callrequest::PlayDigits::Request& request)
+{
+    return relayCall<callrequest::PlayDigits>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
+        return app.playDTMF(r, asyncId, mLocalHandle);
+    });
+}
+
+void ServerLine::playDTMFResp(callrequest::PlayDigits::Answer& answer)
+{
+    relayCallAnswer<callrequest::PlayDigits>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.playDTMFResp(a, record); });
+}
+
+uint32_t ServerLine::setRinger(callrequest::SetRinger::Request& request)
+{
+    return relayCall<callrequest::SetRinger>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
+        return app.setRinger(r, asyncId, mLocalHandle);
+    });
+}
+
+void ServerLine::setRingerResp(callrequest::SetRinger::Answer& answer)
+{
+    relayCallAnswer<callrequest::SetRinger>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.setRingerResp(a, record); });
+}
+
+uint32_t ServerLine::lineInfo(callrequest::LineInfo::Request& request)
+{
+    return relayCall<callrequest::LineInfo>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
+        return app.lineInfo(r, asyncId, mLocalHandle);
+    });
+}
+
+void ServerLine::lineInfoResp(callrequest::LineInfo::Answer& answer)
+{
+    relayCallAnswer<callrequest::LineInfo>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.lineInfoResp(a, record); });
+}
+
+uint32_t ServerLine::pickupCall(callrequest::PickupCall::Request& request)
+{
+    return relayCall<callrequest::PickupCall>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
+        return app.pickupCall(r, asyncId, mLocalHandle);
+    });
+}
+
+void ServerLine::pickupCallResp(callrequest::PickupCall::Answer& answer)
+{
+    relayCallAnswer<callrequest::PickupCall>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.pickupCallResp(a, record); });
+}
+
+void ServerLine::createPersistentConnectionResp(callrequest::CreatePersistentConnection::Answer& answer)
+{
+    relayCallAnswer<callrequest::CreatePersistentConnection>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.createPersistentConnectionResp(a, record); });
+}
+
+void ServerLine::disconnectPersistentConnectionResp(callrequest::DisconnectPersistentConnection::Answer& answer)
+{
+    relayCallAnswer<callrequest::DisconnectPersistentConnection>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.disconnectPersistentConnectionResp(a, record); });
+}
+
+void ServerLine::changeIntercomSpeeddialRes(callrequest::ChangeIntercomSpeeddial::Answer& answer)
+{
+    relayCallAnswer<callrequest::ChangeIntercomSpeeddial>(
+        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.changeIntercomSpeeddialRes(a, record); });
+}
 
 // ---------------------------------------------------------------- members that do more
 

@@ -16,8 +16,8 @@ namespace {
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
 
 // Who gets a time-out answer, and what line handle it carries.
-enum class To { Manager, Application };
-enum class Handle { None, Application, Local };
+using To = TimeoutTo;
+using Handle = TimeoutHandle;
 
 struct TimeoutRow {
     uint32_t requestType;
@@ -56,28 +56,33 @@ const std::vector<TimeoutRow>& timeoutRows()
     constexpr To A = To::Application;
     constexpr Handle N = Handle::None;
     constexpr Handle H = Handle::Application;
-    // The call requests' rows come from their one description.
-#define LINE_TIMEOUT_ROW(Req, Res, to, handle, cleanup) row<Req, Res>(To::to, Handle::handle, cleanup),
-    static const std::vector<TimeoutRow> rows = {
-        CALL_REQUESTS(CALL_REQUEST_TIMEOUT, LINE_TIMEOUT_ROW)
-        row<CtiLineCallParkReq, CtiLineCallParkRes>(M, N, true),
-        row<CtiLineCallUnParkReq, CtiLineCallUnParkRes>(M, N, true),
-        row<CtiLinePlayDTMF, CtiLinePlayDTMFRes>(M, N, false),
-        row<CtiLineInfoReq, CtiLineInfoRes>(M, N, false),
-        // The manager finds a filter answer by its line handle: it carries the local one.
-        row<CtiUpdateLineFilterBitmapReq, CtiUpdateLineFilterBitmapRes>(M, Handle::Local, false),
-        row<CtiLineRingerReq, CtiLineRingerResp>(M, N, false),
-        // No relay takes a message-waiting answer back: it goes straight to the application.
-        row<CtiLineSetMessageWaitingReq, CtiLineSetMessageWaitingRes>(A, H, false),
-        row<CtiLineUpdateAutoAcceptCallStatusReq, CtiLineUpdateAutoAcceptCallStatusRes>(M, N, false),
-        row<CtiLineChangeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialRes>(M, N, true),
-        row<CtiLineCallPickupRequest, CtiLineCallPickupResponse>(M, N, true),
-        row<CtiLineCreatePersistentConnectionReq, CtiLineCreatePersistentConnectionRes>(M, H, true),
-        row<CtiLineDisconnectPersistentConnectionReq, CtiLineDisconnectPersistentConnectionRes>(M, N, true),
-        row<CtiLineCallRedirectReq, CtiLineCallRedirectRes>(A, N, false),
-        row<CtiLineSetForwardReq, CtiLineSetForwardRes>(A, H, false),
-    };
-#undef LINE_TIMEOUT_ROW
+    static const std::vector<TimeoutRow> rows = [&] {
+        std::vector<TimeoutRow> all;
+        // The call requests' rows come from their one description.
+        forEachCall(CallRequestList{}, [&all]<class Call>(std::type_identity<Call>) {
+            constexpr const CallTimeoutColumns& t = callRow<Call>().timeout;
+            all.push_back(row<typename Call::Request, typename Call::Answer>(t.to, t.handle, t.stationCleanup));
+        });
+        all.insert(all.end(), {
+            row<CtiLineCallParkReq, CtiLineCallParkRes>(M, N, true),
+            row<CtiLineCallUnParkReq, CtiLineCallUnParkRes>(M, N, true),
+            row<CtiLinePlayDTMF, CtiLinePlayDTMFRes>(M, N, false),
+            row<CtiLineInfoReq, CtiLineInfoRes>(M, N, false),
+            // The manager finds a filter answer by its line handle: it carries the local one.
+            row<CtiUpdateLineFilterBitmapReq, CtiUpdateLineFilterBitmapRes>(M, Handle::Local, false),
+            row<CtiLineRingerReq, CtiLineRingerResp>(M, N, false),
+            // No relay takes a message-waiting answer back: it goes straight to the application.
+            row<CtiLineSetMessageWaitingReq, CtiLineSetMessageWaitingRes>(A, H, false),
+            row<CtiLineUpdateAutoAcceptCallStatusReq, CtiLineUpdateAutoAcceptCallStatusRes>(M, N, false),
+            row<CtiLineChangeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialRes>(M, N, true),
+            row<CtiLineCallPickupRequest, CtiLineCallPickupResponse>(M, N, true),
+            row<CtiLineCreatePersistentConnectionReq, CtiLineCreatePersistentConnectionRes>(M, H, true),
+            row<CtiLineDisconnectPersistentConnectionReq, CtiLineDisconnectPersistentConnectionRes>(M, N, true),
+            row<CtiLineCallRedirectReq, CtiLineCallRedirectRes>(A, N, false),
+            row<CtiLineSetForwardReq, CtiLineSetForwardRes>(A, H, false),
+        });
+        return all;
+    }();
     return rows;
 }
 

@@ -187,11 +187,22 @@ public:
     // Call and line requests of the application: true when forwarded to the
     // station under asyncId and the local line handle, false when answered
     // here. Answers go back to the application with its own request id.
-#define OPENED_LINE_CALL(op, Req, answerOp, Res, ...)                                \
-    bool op(class Req& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle); \
-    void answerOp(class Res& answer, CtiLineRequest& record);
-    LINE_CALL_FAMILY(OPENED_LINE_CALL)
-#undef OPENED_LINE_CALL
+    // A call request of CallRequests.h comes with its row from kCallRequests.
+    bool callRequest(const CallRequest& row, SdlSignal& request, uint32_t asyncId,
+                     const CCtiApiLineHandle& localHandle);
+    void callAnswer(const CallRequest& row, SdlSignal& answer, CtiLineRequest& record);
+    bool parkCall(CtiLineCallParkReq& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle);
+    void parkCallResp(CtiLineCallParkRes& answer, CtiLineRequest& record);
+    bool unparkCall(CtiLineCallUnParkReq& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle);
+    void unparkCallResp(CtiLineCallUnParkRes& answer, CtiLineRequest& record);
+    bool playDTMF(CtiLinePlayDTMF& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle);
+    void playDTMFResp(CtiLinePlayDTMFRes& answer, CtiLineRequest& record);
+    bool setRinger(CtiLineRingerReq& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle);
+    void setRingerResp(CtiLineRingerResp& answer, CtiLineRequest& record);
+    bool lineInfo(CtiLineInfoReq& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle);
+    void lineInfoResp(CtiLineInfoRes& answer, CtiLineRequest& record);
+    bool pickupCall(CtiLineCallPickupRequest& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle);
+    void pickupCallResp(CtiLineCallPickupResponse& answer, CtiLineRequest& record);
     bool createPersistentConnection(CtiLineCreatePersistentConnectionReq& request, uint32_t asyncId,
                                     const CCtiApiLineHandle& localHandle, DeviceEventRouter* router);
     bool disconnectPersistentConnection(CtiLineDisconnectPersistentConnectionReq& request, uint32_t asyncId,
@@ -379,6 +390,15 @@ private:
                              const lineforward::LineCallForwardInfo& info, bool refused);
     void daResSpeeddial(const DaRes& answer, const CtiLineRequest& record, bool refused, bool& done);
 
+    // The shared steps of every request of the family, and its entries.
+    template <class Call>
+    bool enterCall(typename Call::Request& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle);
+    template <class Call>
+    void answerCall(typename Call::Answer& answer, CtiLineRequest& record);
+    template <class Call>
+    bool enterCallFrom(SdlSignal& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle);
+    template <class Call>
+    void answerCallFrom(SdlSignal& answer, CtiLineRequest& record);
     template <class Req, class Res, class Forward>
     bool requestEntry(Req& request, const linefamily::Row& row, const char* op, const char* signalName,
                       Forward&& forward);

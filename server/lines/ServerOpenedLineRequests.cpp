@@ -4,6 +4,7 @@
 // local handle, the refusals answered here, and the station's answers
 // handed back with the application's own request id.
 
+#include <array>
 #include <string>
 
 #include "server/objects/DeviceLineResults.h"
@@ -122,7 +123,7 @@ bool ServerOpenedLine::forward(Req& request, uint32_t asyncId, const CCtiApiLine
                                const char* op)
 {
     uint32_t code = 0;
-    if (row.check && !isAllowedOperation(Req::myType.id, code)) {
+    if (row.usageCheck && !isAllowedOperation(Req::myType.id, code)) {
         refuse<Req, Res>(request, code, row, op);
         return false;
     }
@@ -144,17 +145,17 @@ template <class Req, class Res>
 void ServerOpenedLine::refuse(const Req& request, uint32_t code, const Row& row, const char* op)
 {
     const std::string name = std::string("fail_") + op;
-    if (row.failTrace == Trace::Named)
+    if (row.refusalTrace == Trace::Named)
         printSDLTraceError(name.c_str(), "OpenedLine App%d|%d - %s, Seq=%d Error=0x%x", mAppLineHandle.mCtiHandlerId,
                            mAppLineHandle.mApiLineId, name.c_str(), linefields::requestId(request), code);
-    else if (row.failTrace == Trace::Short)
+    else if (row.refusalTrace == Trace::Short)
         printSDLTraceError(name.c_str(), "OpenedLine App%d|%d Seq=%d Error=0x%x", mAppLineHandle.mCtiHandlerId,
                            mAppLineHandle.mApiLineId, linefields::requestId(request), code);
-    const Res answer = linefields::answerFrom<Res>(request, row.failFields, code);
+    const Res answer = linefields::answerFrom<Res>(request, row.refusalFields, code);
     SdlProcessId to = request.mSenderPid;
-    if (row.failTo == To::Client) to = mClientPid;
+    if (row.refusalTo == To::Client) to = mClientPid;
     if constexpr (requires { request.mCtiInterface; })
-        if (row.failTo == To::Carried) to = request.mCtiInterface;
+        if (row.refusalTo == To::Carried) to = request.mCtiInterface;
     send(answer, to);
 }
 
@@ -167,7 +168,7 @@ void ServerOpenedLine::answerEntry(Res& answer, CtiLineRequest& record, const Ro
     Res out(answer);
     linefields::setRequestId(out, record.getAppRequestId());
     if constexpr (requires { out.mLineHandle; })
-        if (row.restoreLineHandle) out.mLineHandle = record.getAppLineHandle();
+        if (row.restoresLineHandle) out.mLineHandle = record.getAppLineHandle();
     if constexpr (std::is_same_v<Res, CtiLineInfoRes>) leaveOutEndedCalls(out.mLineInfo);
     send(out, mClientPid);
 }
@@ -241,31 +242,112 @@ uint32_t ServerOpenedLine::callCheck(CtiLineCloseCallReq& request)
 
 // ---------------------------------------------------------------- the family
 
-#define OPENED_LINE_ROW_OF(lineFields, gate, check, failFields, failTo, failTrace, restoreLH, answerTrace, \
-                           forwardTrace, texts)                                                              \
-    LINE_FAMILY_ROW(lineFields, gate, check, failFields, failTo, failTrace, restoreLH, answerTrace, forwardTrace)
-#define OPENED_LINE_DEFINE(op, Req, answerOp, Res, ...)                                                 \
-    bool ServerOpenedLine::op(Req& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)      \
-    {                                                                                                    \
-        static const Row row = OPENED_LINE_ROW_OF(__VA_ARGS__);                                          \
-        return requestEntry<Req, Res>(request, row, #op, #Req, [&](Req& copy) {                          \
-            return forward<Req, Res>(copy, asyncId, localHandle, row, #op);                              \
-        });                                                                                              \
-    }                                                                                                    \
-    void ServerOpenedLine::answerOp(Res& answer, CtiLineRequest& record)                                 \
-    {                                                                                                    \
-        static const Row row = OPENED_LINE_ROW_OF(__VA_ARGS__);                                          \
-        answerEntry(answer, record, row, #answerOp, #Res);                                               \
-    }
-LINE_CALL_FAMILY(OPENED_LINE_DEFINE)
-#undef OPENED_LINE_DEFINE
-
-#define OPENED_LINE_ROW(op, Req, answerOp, Res, ...) const Row k_##op = OPENED_LINE_ROW_OF(__VA_ARGS__);
-namespace {
-LINE_CALL_FAMILY_EXTRA(OPENED_LINE_ROW)
+template <class Call>
+bool ServerOpenedLine::enterCall(typename Call::Request& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)
+{
+    using Req = typename Call::Request;
+    using Res = typename Call::Answer;
+    constexpr const CallRequest& row = Call::row;
+    return requestEntry<Req, Res>(request, row.line, row.entry, Req::myType.name(), [&](Req& copy) {
+        return forward<Req, Res>(copy, asyncId, localHandle, row.line, row.entry);
+    });
 }
-#undef OPENED_LINE_ROW
-#undef OPENED_LINE_ROW_OF
+
+template <class Call>
+void ServerOpenedLine::answerCall(typename Call::Answer& answer, CtiLineRequest& record)
+{
+    answerEntry(answer, record, Call::row.line, Call::row.answerEntry, Call::Answer::myType.name());
+}
+
+template <class Call>
+bool ServerOpenedLine::enterCallFrom(SdlSignal& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)
+{
+    return enterCall<Call>(static_cast<typename Call::Request&>(request), asyncId, localHandle);
+}
+
+template <class Call>
+void ServerOpenedLine::answerCallFrom(SdlSignal& answer, CtiLineRequest& record)
+{
+    answerCall<Call>(static_cast<typename Call::Answer&>(answer), record);
+}
+
+namespace {
+
+// Each call request's entry and answer entry, at its place in kCallRequests.
+template <class... Calls, class Make>
+constexpr auto entriesOf(CallList<Calls...>, Make make)
+{
+    return std::array{make(std::type_identity<Calls>{})...};
+}
+
+}  // namespace
+
+bool ServerOpenedLine::callRequest(const CallRequest& row, SdlSignal& request, uint32_t asyncId,
+                                   const CCtiApiLineHandle& localHandle)
+{
+    const size_t i = callPlace(row);
+    static constexpr auto kEntries = entriesOf(
+        CallRequestList{}, []<class Call>(std::type_identity<Call>) { return &ServerOpenedLine::enterCallFrom<Call>; });
+    return i < kEntries.size() && (this->*kEntries[i])(request, asyncId, localHandle);
+}
+
+void ServerOpenedLine::callAnswer(const CallRequest& row, SdlSignal& answer, CtiLineRequest& record)
+{
+    const size_t i = callPlace(row);
+    static constexpr auto kEntries = entriesOf(
+        CallRequestList{}, []<class Call>(std::type_identity<Call>) { return &ServerOpenedLine::answerCallFrom<Call>; });
+    if (i < kEntries.size()) (this->*kEntries[i])(answer, record);
+}
+
+bool ServerOpenedLine::parkCall(CtiLineCallParkReq& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)
+{
+    return enterCall<callrequest::ParkCall>(request, asyncId, localHandle);
+}
+void ServerOpenedLine::parkCallResp(CtiLineCallParkRes& answer, CtiLineRequest& record)
+{
+    answerCall<callrequest::ParkCall>(answer, record);
+}
+bool ServerOpenedLine::unparkCall(CtiLineCallUnParkReq& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)
+{
+    return enterCall<callrequest::UnparkCall>(request, asyncId, localHandle);
+}
+void ServerOpenedLine::unparkCallResp(CtiLineCallUnParkRes& answer, CtiLineRequest& record)
+{
+    answerCall<callrequest::UnparkCall>(answer, record);
+}
+bool ServerOpenedLine::playDTMF(CtiLinePlayDTMF& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)
+{
+    return enterCall<callrequest::PlayDigits>(request, asyncId, localHandle);
+}
+void ServerOpenedLine::playDTMFResp(CtiLinePlayDTMFRes& answer, CtiLineRequest& record)
+{
+    answerCall<callrequest::PlayDigits>(answer, record);
+}
+bool ServerOpenedLine::setRinger(CtiLineRingerReq& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)
+{
+    return enterCall<callrequest::SetRinger>(request, asyncId, localHandle);
+}
+void ServerOpenedLine::setRingerResp(CtiLineRingerResp& answer, CtiLineRequest& record)
+{
+    answerCall<callrequest::SetRinger>(answer, record);
+}
+bool ServerOpenedLine::lineInfo(CtiLineInfoReq& request, uint32_t asyncId, const CCtiApiLineHandle& localHandle)
+{
+    return enterCall<callrequest::LineInfo>(request, asyncId, localHandle);
+}
+void ServerOpenedLine::lineInfoResp(CtiLineInfoRes& answer, CtiLineRequest& record)
+{
+    answerCall<callrequest::LineInfo>(answer, record);
+}
+bool ServerOpenedLine::pickupCall(CtiLineCallPickupRequest& request, uint32_t asyncId,
+                                  const CCtiApiLineHandle& localHandle)
+{
+    return enterCall<callrequest::PickupCall>(request, asyncId, localHandle);
+}
+void ServerOpenedLine::pickupCallResp(CtiLineCallPickupResponse& answer, CtiLineRequest& record)
+{
+    answerCall<callrequest::PickupCall>(answer, record);
+}
 
 // The device's router is handed on by the line; the decision rests on the
 // device type the opened line keeps.
@@ -274,10 +356,10 @@ bool ServerOpenedLine::createPersistentConnection(CtiLineCreatePersistentConnect
 {
     typedef CtiLineCreatePersistentConnectionReq Req;
     return requestEntry<Req, CtiLineCreatePersistentConnectionRes>(
-        request, k_createPersistentConnection, "createPersistentConnection", "CtiLineCreatePersistentConnectionReq",
+        request, callrequest::CreatePersistentConnection::row.line, "createPersistentConnection", "CtiLineCreatePersistentConnectionReq",
         [&](Req& copy) {
             return forward<Req, CtiLineCreatePersistentConnectionRes>(copy, asyncId, localHandle,
-                                                                      k_createPersistentConnection,
+                                                                      callrequest::CreatePersistentConnection::row.line,
                                                                       "createPersistentConnection");
         });
 }
@@ -288,10 +370,10 @@ bool ServerOpenedLine::disconnectPersistentConnection(CtiLineDisconnectPersisten
 {
     typedef CtiLineDisconnectPersistentConnectionReq Req;
     return requestEntry<Req, CtiLineDisconnectPersistentConnectionRes>(
-        request, k_disconnectPersistentConnection, "disconnectPersistentConnection",
+        request, callrequest::DisconnectPersistentConnection::row.line, "disconnectPersistentConnection",
         "CtiLineDisconnectPersistentConnectionReq", [&](Req& copy) {
             return forward<Req, CtiLineDisconnectPersistentConnectionRes>(copy, asyncId, localHandle,
-                                                                          k_disconnectPersistentConnection,
+                                                                          callrequest::DisconnectPersistentConnection::row.line,
                                                                           "disconnectPersistentConnection");
         });
 }
@@ -299,20 +381,20 @@ bool ServerOpenedLine::disconnectPersistentConnection(CtiLineDisconnectPersisten
 void ServerOpenedLine::createPersistentConnectionResp(CtiLineCreatePersistentConnectionRes& answer,
                                                       CtiLineRequest& record)
 {
-    answerEntry(answer, record, k_createPersistentConnection, "createPersistentConnectionResp",
+    answerEntry(answer, record, callrequest::CreatePersistentConnection::row.line, "createPersistentConnectionResp",
                 "CtiLineCreatePersistentConnectionRes");
 }
 
 void ServerOpenedLine::disconnectPersistentConnectionResp(CtiLineDisconnectPersistentConnectionRes& answer,
                                                           CtiLineRequest& record)
 {
-    answerEntry(answer, record, k_disconnectPersistentConnection, "disconnectPersistentConnectionResp",
+    answerEntry(answer, record, callrequest::DisconnectPersistentConnection::row.line, "disconnectPersistentConnectionResp",
                 "CtiLineDisconnectPersistentConnectionRes");
 }
 
 void ServerOpenedLine::changeIntercomSpeeddialRes(CtiLineChangeIntercomSpeeddialRes& answer, CtiLineRequest& record)
 {
-    answerEntry(answer, record, k_changeIntercomSpeeddialReq, "changeIntercomSpeeddialRes",
+    answerEntry(answer, record, callrequest::ChangeIntercomSpeeddial::row.line, "changeIntercomSpeeddialRes",
                 "CtiLineChangeIntercomSpeeddialRes");
 }
 
@@ -325,7 +407,7 @@ bool ServerOpenedLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddial
 {
     typedef CtiLineChangeIntercomSpeeddialReq Req;
     typedef CtiLineChangeIntercomSpeeddialRes Res;
-    const Row& row = k_changeIntercomSpeeddialReq;
+    const Row& row = callrequest::ChangeIntercomSpeeddial::row.line;
     return requestEntry<Req, Res>(request, row, "changeIntercomSpeeddialReq", "CtiLineChangeIntercomSpeeddialReq",
                                   [&](Req& copy) {
         if (copy.mIntercomSpeeddial.mSpeeddial.length() == 0) {

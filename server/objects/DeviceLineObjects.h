@@ -145,9 +145,8 @@ class OpenedLine;
     X(openMediaPortForCallNotify, CtiOpenMediaPortForCallNotify)
 
 // Line request entries: uint32_t op(request&), the async id or 0. The
-// call requests come from their one description.
-#define DLM_LINE_REQUESTS(X) CALL_REQUESTS(CALL_REQUEST_ENTRY, X) DLM_LINE_REQUESTS_OWN(X)
-#define DLM_LINE_REQUESTS_OWN(X)                                         \
+// call requests of CallRequests.h have one entry of their own, callRequest.
+#define DLM_LINE_REQUESTS(X)                                             \
     X(updateLineFilter, CtiUpdateLineFilterBitmapReq)                    \
     X(getCFWDInfo, CtiLineGetForwardInfoReq)                             \
     X(setRinger, CtiLineRingerReq)                                       \
@@ -159,8 +158,7 @@ class OpenedLine;
     X(pickupCall, CtiLineCallPickupRequest)
 
 // Line answer entries: void op(answer&).
-#define DLM_LINE_ANSWERS(X) CALL_REQUESTS(CALL_REQUEST_ANSWER_ENTRY, X) DLM_LINE_ANSWERS_OWN(X)
-#define DLM_LINE_ANSWERS_OWN(X)                                          \
+#define DLM_LINE_ANSWERS(X)                                              \
     X(updateLineFilterResp, CtiUpdateLineFilterBitmapRes)                \
     X(setRingerResp, CtiLineRingerResp)                                  \
     X(lineInfoResp, CtiLineInfoRes)                                      \
@@ -576,7 +574,9 @@ public:
     // controllable); the manager asks after such answers.
     virtual bool closedForGood() const { return false; }
 
-    // Requests: the async id of the relayed request, or 0.
+    // Requests: the async id of the relayed request, or 0. A call request
+    // of CallRequests.h comes with its row from kCallRequests.
+    virtual uint32_t callRequest(const CallRequest& row, SdlSignal& request) = 0;
     DLM_LINE_REQUESTS(DLM_DECLARE_REQUEST)
     virtual uint32_t setCFWD(CtiLineSetForwardReq& request, const CtiZqList& nodes) = 0;
     virtual uint32_t setMWI(CtiLineSetMessageWaitingReq& request, const CtiZqList& nodes) = 0;
@@ -587,6 +587,7 @@ public:
                                                     DeviceEventRouter* router) = 0;
 
     // Answers and events.
+    virtual void callAnswer(const CallRequest& row, SdlSignal& answer) = 0;
     DLM_LINE_ANSWERS(DLM_DECLARE_VOID)
     DLM_LINE_EVENTS(DLM_DECLARE_VOID)
     virtual void callOrphanPauseNotify(CtiCallOrphanPauseNotify& notice, const std::list<uint32_t>& redirectKeys) = 0;

@@ -433,15 +433,13 @@ private:
     // One handler of each call row (CTIHandlerCallRows.h).
 #define CTI_SESSION_DECLARE_CALL_HANDLER(state, Sig, handler) void handler(SdlSignal& s);
     CTI_SESSION_CALL_REQUESTS(CTI_SESSION_DECLARE_CALL_HANDLER)
+    CTI_SESSION_CHECKED_REQUESTS(CTI_SESSION_DECLARE_CALL_HANDLER)
     CTI_SESSION_CALL_ANSWERS(CTI_SESSION_DECLARE_CALL_HANDLER)
     CTI_SESSION_CALL_EVENTS(CTI_SESSION_DECLARE_CALL_HANDLER)
 #undef CTI_SESSION_DECLARE_CALL_HANDLER
-    // The described call requests' checks (CTIHandlerCallRequests.cpp), their
-    // answers by form and the answers with handlers of their own
-    // (CTIHandlerCallResponses.cpp).
-#define CTI_SESSION_DECLARE_CHECK(Sig, Answer, Req, Spec, Check, Response, Form) CTI_SESSION_CHECK_##Check(Sig)
-    CALL_REQUESTS(CALL_REQUEST_SESSION, CTI_SESSION_DECLARE_CHECK)
-#undef CTI_SESSION_DECLARE_CHECK
+    // The described call requests' answers by form, their rows, and the
+    // answers with handlers of their own (CTIHandlerCallResponses.cpp).
+    static void addDescribedAnswerRows(SdlStateMachine<CTIHandler>& f);
     template <class Answer, class Response, CallAnswerForm Form>
     void ready_callAnswer(SdlSignal& s);
     void ownAnswer(const class CtiLineCallHoldRetrieveRes& a);

@@ -84,10 +84,16 @@ void CTIHandler::ready_callAnswer(SdlSignal& s)
     }
 }
 
-#define CTI_SESSION_ANSWER(Sig, Answer, Req, Spec, Check, Response, Form) \
-    template void CTIHandler::ready_callAnswer<Answer, Response, CallAnswerForm::Form>(SdlSignal&);
-CALL_REQUESTS(CALL_REQUEST_SESSION, CTI_SESSION_ANSWER)
-#undef CTI_SESSION_ANSWER
+void CTIHandler::addDescribedAnswerRows(SdlStateMachine<CTIHandler>& f)
+{
+    typedef CTIHandler C;
+    typedef SdlStateRow<C> R;
+    forEachCall(CallRequestList{}, [&f]<class Call>(std::type_identity<Call>) {
+        using Answer = typename Call::Answer;
+        f.rows({R(CTIHandler::ready(), Answer::myType.id,
+                  &C::ready_callAnswer<Answer, typename Call::ClientResponse, callRow<Call>().session.answer>)});
+    });
+}
 
 // ---------------------------------------------------------------- generic failure, or the response
 

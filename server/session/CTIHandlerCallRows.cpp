@@ -23,17 +23,12 @@ void CTIHandler::addCallRows(SdlStateMachine<CTIHandler>& f, std::set<uint32_t>&
     typedef SdlStateRow<C> R;
     const SdlState& ready = CTIHandler::ready();
     const SdlState& star = SdlState::star;
-#define CTI_SESSION_CHECKED_ROW(Sig, Answer, Req, Spec, Check, Response, Form) CTI_SESSION_CHECKED_ROW_##Check(Sig)
     const std::initializer_list<R> requests = {CTI_SESSION_CALL_REQUESTS(CTI_SESSION_CALL_ROW)
-                                                   CALL_REQUESTS(CALL_REQUEST_SESSION, CTI_SESSION_CHECKED_ROW)};
-#undef CTI_SESSION_CHECKED_ROW
+                                                   CTI_SESSION_CHECKED_REQUESTS(CTI_SESSION_CALL_ROW)};
     f.rows(requests);
     for (const R& r : requests) passedOn.insert(r.signal);
     f.rows({CTI_SESSION_CALL_ANSWERS(CTI_SESSION_CALL_ROW)});
-#define CTI_SESSION_ANSWER_ROW(Sig, Answer, Req, Spec, Check, Response, Form) \
-    R(ready, Answer::myType.id, &C::ready_callAnswer<Answer, Response, CallAnswerForm::Form>),
-    f.rows({CALL_REQUESTS(CALL_REQUEST_SESSION, CTI_SESSION_ANSWER_ROW)});
-#undef CTI_SESSION_ANSWER_ROW
+    addDescribedAnswerRows(f);
     addCallEventRows(f);
 }
 

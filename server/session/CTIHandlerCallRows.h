@@ -3,27 +3,28 @@
 // the state ready or star (every state). The session declares a handler
 // for each and its table holds a row for each (CTIHandlerCallRows.cpp);
 // the handlers live in CTIHandlerCall*.cpp. The call requests of their one
-// description (server/objects/CallRequests.h) get their rows from it: a
-// checked request a handler ready_<signal> of its checks, which passes it
-// on; every answer one handler, by its form.
+// description (server/objects/CallRequests.h) get their answer rows from
+// it, one handler by the row's answer form.
 
 #include "server/objects/CallRequests.h"
 
-// How the session turns a call request's answer into the client's response.
-enum class CallAnswerForm {
-    Plain,           // a generic failure, or the response with the request id
-    Handles,         // a generic failure, or the response with the answer's line and call handles
-    CallOnly,        // a generic failure, or the response with the answer's call handle
-    Always,          // the response with the answer's result, whatever it is
-    AlwaysHandles,   // the same, with the answer's line and call handles
-    Own,             // a handler of its own: ownAnswer(answer)
-};
-
-// A described request's handler of its own checks, when it has one.
-#define CTI_SESSION_CHECK_Checked(Sig) void ready_##Sig(SdlSignal& s);
-#define CTI_SESSION_CHECK_Passed(Sig)
-#define CTI_SESSION_CHECKED_ROW_Checked(Sig) R(ready, Sig::myType.id, &C::ready_##Sig),
-#define CTI_SESSION_CHECKED_ROW_Passed(Sig)
+// The described requests the session checks itself, each by a handler
+// ready_<request> (CTIHandlerCallRequests.cpp) that passes it on or refuses
+// it; their rows say SessionCheck::Checked.
+#define CTI_SESSION_CHECKED_REQUESTS(X)                                              \
+    X(ready, CtiLineCallInitiateReq, ready_CtiLineCallInitiateReq)                   \
+    X(ready, CtiLineCallAcceptReq, ready_CtiLineCallAcceptReq)                       \
+    X(ready, CtiLineCallAnswerReq, ready_CtiLineCallAnswerReq)                       \
+    X(ready, CtiLineCallDialReq, ready_CtiLineCallDialReq)                           \
+    X(ready, CtiLineCallConferenceSetupReq, ready_CtiLineCallConferenceSetupReq)     \
+    X(ready, CtiLineCallTransferSetupReq, ready_CtiLineCallTransferSetupReq)         \
+    X(ready, CtiLineCallConferenceDropPartyReq, ready_CtiLineCallConferenceDropPartyReq) \
+    X(ready, CtiLineCallStartMonitoringReq, ready_CtiLineCallStartMonitoringReq)     \
+    X(ready, CtiCallStartRecordingReq, ready_CtiCallStartRecordingReq)               \
+    X(ready, CtiCallStopRecordingReq, ready_CtiCallStopRecordingReq)                 \
+    X(ready, CtiCallMonitorUpdateReq, ready_CtiCallMonitorUpdateReq)                 \
+    X(ready, CtiCallStartSendMediaToBIBReq, ready_CtiCallStartSendMediaToBIBReq)     \
+    X(ready, CtiLinePlayAnnouncementReq, ready_CtiLinePlayAnnouncementReq)
 
 // Other requests with checks of their own; the rest go through the pass-on row.
 #define CTI_SESSION_CALL_REQUESTS(X) \

@@ -209,6 +209,35 @@ struct LinePlayAnnouncement : PassedOnRow<Req, Sig> {
         std::make_tuple(copy(&Sig::mGCH, &Req::mGlobalCallHandle), copy(&Sig::mAnnId, &Req::mAnnId));
 };
 
+// The session row a call request's row names, over its client request and signal.
+template <class Call>
+CtiRequestRow sessionRowOf()
+{
+    using Req = typename Call::ClientRequest;
+    using Sig = typename Call::Request;
+    constexpr SessionRow k = callRow<Call>().session.row;
+    if constexpr (k == SessionRow::PassedOnRow) return describedRow<PassedOnRow<Req, Sig>>();
+    else if constexpr (k == SessionRow::LineInitiate) return describedRow<LineInitiate<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallMedia) return describedRow<CallMedia<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallDial) return describedRow<CallDial<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallSetupConference) return describedRow<CallSetupConference<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallSetupTransfer) return describedRow<CallSetupTransfer<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallDropParty) return describedRow<CallDropParty<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallStartMonitoring) return describedRow<CallStartMonitoring<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallStartRecording) return describedRow<CallStartRecording<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallStopRecording) return describedRow<CallStopRecording<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallMonitorUpdate) return describedRow<CallMonitorUpdate<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallStartMediaToBridge) return describedRow<CallStartMediaToBridge<Req, Sig>>();
+    else if constexpr (k == SessionRow::LinePlayAnnouncement) return describedRow<LinePlayAnnouncement<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallHold) return describedRow<CallHold<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallConsult) return describedRow<CallConsult<Req, Sig>>();
+    else if constexpr (k == SessionRow::CallJoin) return describedRow<CallJoin<Req, Sig>>();
+    else {
+        static_assert(k == SessionRow::CallTone, "every session row named");
+        return describedRow<CallTone<Req, Sig>>();
+    }
+}
+
 }  // namespace
 
 std::vector<CtiRequestRow> deviceRows()
@@ -221,9 +250,8 @@ std::vector<CtiRequestRow> lineAndCallRows()
 {
     std::vector<CtiRequestRow> rows = describedRows<LineClose, LineInfo, LineRinger, CallRedirect>();
     // The call requests, as their one description names them.
-#define SESSION_REQUEST_ROW(Sig, Answer, Req, Spec, Check, Response, Form) describedRow<Spec<Req, Sig>>(),
-    rows.insert(rows.end(), {CALL_REQUESTS(CALL_REQUEST_SESSION, SESSION_REQUEST_ROW)});
-#undef SESSION_REQUEST_ROW
+    forEachCall(CallRequestList{},
+                [&rows]<class Call>(std::type_identity<Call>) { rows.push_back(sessionRowOf<Call>()); });
     return rows;
 }
 

@@ -337,6 +337,12 @@ public:
     void seen(S&)
     {
     }
+    uint32_t callRequest(const CallRequest& row, SdlSignal&) override
+    {
+        touch(row.entry);
+        return mScript.lineRequestId;
+    }
+    void callAnswer(const CallRequest& row, SdlSignal&) override { touch(row.answerEntry); }
     DLM_LINE_REQUESTS(DLM_DOUBLE_REQUEST)
     uint32_t setCFWD(CtiLineSetForwardReq&, const CtiZqList&) override
     {

@@ -441,10 +441,14 @@ TEST_F(DlmCalls, EveryDescribedCallRequestReachesItsLineAndItsAnswerComesBack)
         std::function<void(Dlm&, uint32_t)> answer;
         std::function<testing::AssertionResult(Probe&, const Sent&)> failure;
     };
-#define DESCRIBED_CASE(Req, Res, op, answerOp, result, fields, trace, answerTrace) \
-    {#Req, #op, #answerOp, requestSender<Req>(), answerSender<Res>(), failureCheck<Res>(result, fields)},
-    const Case cases[] = {CALL_REQUESTS(CALL_REQUEST_MANAGER, DESCRIBED_CASE)};
-#undef DESCRIBED_CASE
+    std::vector<Case> cases;
+    forEachCall(CallRequestList{}, [&cases]<class Call>(std::type_identity<Call>) {
+        using Req = typename Call::Request;
+        using Res = typename Call::Answer;
+        constexpr const CallRequest& row = callRow<Call>();
+        cases.push_back({Req::myType.name(), row.entry, row.answerEntry, requestSender<Req>(), answerSender<Res>(),
+                         failureCheck<Res>(row.manager.notOpenResult, row.manager.copiedFields)});
+    });
     uint32_t number = 500;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

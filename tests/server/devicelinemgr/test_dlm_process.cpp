@@ -63,7 +63,7 @@ TEST_F(Dlm, StateTableRowsSaveConsumeOrHandleAsDeclared)
         {C::ready(), SSAPIRegistrationNotificationReq::myType.id, consumed()},
         {C::ready(), CtiLineCloseNotify::myType.id, &C::ready_CtiLineCloseNotify},
         {C::ready(), CtiResetLineCloseNotify::myType.id, consumed()},
-        {C::ready(), CtiLineCallHoldReq::myType.id, &C::ready_CtiLineCallHoldReq},
+        {C::ready(), CtiLineCallHoldReq::myType.id, &C::ready_callRequest<callrequest::HoldCall>},
         {C::ready(), DaRes::myType.id, &C::ready_daRes},
         {C::ready(), CtiCallParkNotify::myType.id, consumed()},
         {C::ready(), CtiLineCallTransferFailedNotify::myType.id, consumed()},

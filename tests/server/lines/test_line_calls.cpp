@@ -193,52 +193,52 @@ std::vector<CallCase> roundTrips()
     void (*known)(LineTest&) = knowCall;
     void (*remote)(LineTest&) = remoteDevice;
     return {
-        RT("initiate", CtiLineCallInitiateReq, CtiLineCallInitiateRes, initiateCall, initiateCallResp, true),
-        RT("accept", CtiLineCallAcceptReq, CtiLineCallAcceptRes, acceptCall, acceptCallResp, false),
-        RT("answer", CtiLineCallAnswerReq, CtiLineCallAnswerRes, answerCall, answerCallResp, false),
-        RT("disconnect", CtiLineCallDisconnectReq, CtiLineCallDisconnectRes, disconnectCall, disconnectCallResp, false),
-        RT("dial", CtiLineCallDialReq, CtiLineCallDialRes, dialCall, dialCallResp, false),
-        RT("hold", CtiLineCallHoldReq, CtiLineCallHoldRes, holdCall, holdCallResp, false),
-        RT("retrieve", CtiLineCallHoldRetrieveReq, CtiLineCallHoldRetrieveRes, retrieveCall, retrieveCallResp, false),
+        RT("initiate", CtiLineCallInitiateReq, CtiLineCallInitiateRes, request<callrequest::InitiateCall>, answer<callrequest::InitiateCall>, true),
+        RT("accept", CtiLineCallAcceptReq, CtiLineCallAcceptRes, request<callrequest::AcceptCall>, answer<callrequest::AcceptCall>, false),
+        RT("answer", CtiLineCallAnswerReq, CtiLineCallAnswerRes, request<callrequest::AnswerCall>, answer<callrequest::AnswerCall>, false),
+        RT("disconnect", CtiLineCallDisconnectReq, CtiLineCallDisconnectRes, request<callrequest::DisconnectCall>, answer<callrequest::DisconnectCall>, false),
+        RT("dial", CtiLineCallDialReq, CtiLineCallDialRes, request<callrequest::DialCall>, answer<callrequest::DialCall>, false),
+        RT("hold", CtiLineCallHoldReq, CtiLineCallHoldRes, request<callrequest::HoldCall>, answer<callrequest::HoldCall>, false),
+        RT("retrieve", CtiLineCallHoldRetrieveReq, CtiLineCallHoldRetrieveRes, request<callrequest::RetrieveCall>, answer<callrequest::RetrieveCall>, false),
         RT("park", CtiLineCallParkReq, CtiLineCallParkRes, parkCall, parkCallResp, false),
         RT("unpark", CtiLineCallUnParkReq, CtiLineCallUnParkRes, unparkCall, unparkCallResp, true),
         RT("digits", CtiLinePlayDTMF, CtiLinePlayDTMFRes, playDTMF, playDTMFResp, false),
-        RT("tone", CtiLinePlayTone, CtiLinePlayToneRes, playTone, playToneResp, false),
+        RT("tone", CtiLinePlayTone, CtiLinePlayToneRes, request<callrequest::PlayTone>, answer<callrequest::PlayTone>, false),
         RT("ringer", CtiLineRingerReq, CtiLineRingerResp, setRinger, setRingerResp, true),
         RT("line information", CtiLineInfoReq, CtiLineInfoRes, lineInfo, lineInfoResp, true),
-        RT("call close", CtiLineCloseCallReq, CtiLineCloseCallRes, callClose, callCloseResp, true, known),
-        RT("call information", CtiLineCallInfoReq, CtiLineCallInfoRes, callInfo, callInfoResp, true),
-        RT("transfer setup", CtiLineCallTransferSetupReq, CtiLineCallTransferSetupRes, setupTransfer, setupTransferResp,
+        RT("call close", CtiLineCloseCallReq, CtiLineCloseCallRes, request<callrequest::CloseCall>, answer<callrequest::CloseCall>, true, known),
+        RT("call information", CtiLineCallInfoReq, CtiLineCallInfoRes, request<callrequest::CallInfo>, answer<callrequest::CallInfo>, true),
+        RT("transfer setup", CtiLineCallTransferSetupReq, CtiLineCallTransferSetupRes, request<callrequest::SetupTransfer>, answer<callrequest::SetupTransfer>,
            false),
-        RT("transfer complete", CtiLineCallTransferCompleteReq, CtiLineCallTransferCompleteRes, completeTransfer,
-           completeTransferResp, false),
-        RT("direct transfer", CtiLineCallDirectTransferReq, CtiLineCallDirectTransferRes, directTransfer,
-           directTransferResp, false),
-        RT("join", CtiLineCallJoinReq, CtiLineCallJoinRes, join, joinResp, false),
-        RT("conference setup", CtiLineCallConferenceSetupReq, CtiLineCallConferenceSetupRes, setupConference,
-           setupConferenceResp, false),
+        RT("transfer complete", CtiLineCallTransferCompleteReq, CtiLineCallTransferCompleteRes, request<callrequest::CompleteTransfer>,
+           answer<callrequest::CompleteTransfer>, false),
+        RT("direct transfer", CtiLineCallDirectTransferReq, CtiLineCallDirectTransferRes, request<callrequest::DirectTransfer>,
+           answer<callrequest::DirectTransfer>, false),
+        RT("join", CtiLineCallJoinReq, CtiLineCallJoinRes, request<callrequest::JoinCalls>, answer<callrequest::JoinCalls>, false),
+        RT("conference setup", CtiLineCallConferenceSetupReq, CtiLineCallConferenceSetupRes, request<callrequest::SetupConference>,
+           answer<callrequest::SetupConference>, false),
         RT("conference complete", CtiLineCallConferenceCompleteReq, CtiLineCallConferenceCompleteRes,
-           completeConference, completeConferenceResp, false),
-        RT("drop party", CtiLineCallConferenceDropPartyReq, CtiLineCallConferenceDropPartyRes, dropParty,
-           dropPartyResp, true),
+           request<callrequest::CompleteConference>, answer<callrequest::CompleteConference>, false),
+        RT("drop party", CtiLineCallConferenceDropPartyReq, CtiLineCallConferenceDropPartyRes, request<callrequest::DropParty>,
+           answer<callrequest::DropParty>, true),
         RT("pickup", CtiLineCallPickupRequest, CtiLineCallPickupResponse, pickupCall, pickupCallResp, true),
-        RT("talkback", CtiLineCallTalkbackReq, CtiLineCallTalkbackRes, talkbackReq, talkbackRes, false, intercom),
+        RT("talkback", CtiLineCallTalkbackReq, CtiLineCallTalkbackRes, request<callrequest::Talkback>, answer<callrequest::Talkback>, false, intercom),
         RT("start monitoring", CtiLineCallStartMonitoringReq, CtiLineCallStartMonitoringRes,
-           lineCallStartMonitoringReq, lineCallStartMonitoringRes, true),
-        RT("start recording", CtiCallStartRecordingReq, CtiCallStartRecordingRes, callStartRecordingReq,
-           callStartRecordingRes, false),
-        RT("stop recording", CtiCallStopRecordingReq, CtiCallStopRecordingRes, callStopRecordingReq,
-           callStopRecordingRes, false),
-        RT("monitor update", CtiCallMonitorUpdateReq, CtiCallMonitorUpdateRes, callMonitorUpdateReq,
-           callMonitorUpdateRes, false),
+           request<callrequest::StartMonitoring>, answer<callrequest::StartMonitoring>, true),
+        RT("start recording", CtiCallStartRecordingReq, CtiCallStartRecordingRes, request<callrequest::StartRecording>,
+           answer<callrequest::StartRecording>, false),
+        RT("stop recording", CtiCallStopRecordingReq, CtiCallStopRecordingRes, request<callrequest::StopRecording>,
+           answer<callrequest::StopRecording>, false),
+        RT("monitor update", CtiCallMonitorUpdateReq, CtiCallMonitorUpdateRes, request<callrequest::MonitorUpdate>,
+           answer<callrequest::MonitorUpdate>, false),
         RT("media to bridge", CtiCallStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBRes,
-           callStartSendMediaToBIBReq, callStartSendMediaToBIBRes, false),
+           request<callrequest::StartMediaToBridge>, answer<callrequest::StartMediaToBridge>, false),
         RT("stop media to bridge", CtiCallStopSendMediaToBIBReq, CtiCallStopSendMediaToBIBRes,
-           callStopSendMediaToBIBReq, callStopSendMediaToBIBRes, false),
-        RT("announcement", CtiLinePlayAnnouncementReq, CtiLinePlayAnnouncementRes, lineStartPlayAnnouncementReq,
-           lineStartPlayAnnouncementRes, true, remote),
-        RT("stop announcement", CtiCallStopAnnouncementReq, CtiCallStopAnnouncementRes, lineStopPlayAnnouncementReq,
-           lineStopPlayAnnouncementRes, true, remote),
+           request<callrequest::StopMediaToBridge>, answer<callrequest::StopMediaToBridge>, false),
+        RT("announcement", CtiLinePlayAnnouncementReq, CtiLinePlayAnnouncementRes, request<callrequest::PlayAnnouncement>,
+           answer<callrequest::PlayAnnouncement>, true, remote),
+        RT("stop announcement", CtiCallStopAnnouncementReq, CtiCallStopAnnouncementRes, request<callrequest::StopAnnouncement>,
+           answer<callrequest::StopAnnouncement>, true, remote),
         roundTrip<CtiLineCreatePersistentConnectionReq, CtiLineCreatePersistentConnectionRes, &createPersistent,
                   &ServerLine::createPersistentConnectionResp>("persistent connection", true, remote),
         roundTrip<CtiLineDisconnectPersistentConnectionReq, CtiLineDisconnectPersistentConnectionRes,
@@ -318,14 +318,14 @@ std::vector<Refusal> refusals()
     };
     typedef CtiLineCallHoldReq Hold;
     typedef CtiLineCallHoldRes HoldRes;
-    auto hold = fireFromOther<Hold, HoldRes, &ServerLine::holdCall>();
-    auto transfer = fireFromOther<CtiLineCallTransferSetupReq, CtiLineCallTransferSetupRes, &ServerLine::setupTransfer>();
+    auto hold = fireFromOther<Hold, HoldRes, &ServerLine::request<callrequest::HoldCall>>();
+    auto transfer = fireFromOther<CtiLineCallTransferSetupReq, CtiLineCallTransferSetupRes, &ServerLine::request<callrequest::SetupTransfer>>();
     auto media = fireFromOther<CtiCallStartSendMediaToBIBReq, CtiCallStartSendMediaToBIBRes,
-                               &ServerLine::callStartSendMediaToBIBReq>();
+                               &ServerLine::request<callrequest::StartMediaToBridge>>();
     auto pickup = fireFromOther<CtiLineCallPickupRequest, CtiLineCallPickupResponse, &ServerLine::pickupCall>();
-    auto talkback = fireFromOther<CtiLineCallTalkbackReq, CtiLineCallTalkbackRes, &ServerLine::talkbackReq>();
+    auto talkback = fireFromOther<CtiLineCallTalkbackReq, CtiLineCallTalkbackRes, &ServerLine::request<callrequest::Talkback>>();
     auto announce = fireFromOther<CtiLinePlayAnnouncementReq, CtiLinePlayAnnouncementRes,
-                                  &ServerLine::lineStartPlayAnnouncementReq>();
+                                  &ServerLine::request<callrequest::PlayAnnouncement>>();
     const Sent persistent{[](LineTest& t) {
                               CtiLineCreatePersistentConnectionReq r;
                               address(r, t.appHandle, t.app(1));
@@ -333,7 +333,7 @@ std::vector<Refusal> refusals()
                           },
                           &answeredWith<CtiLineCreatePersistentConnectionRes>};
     auto join = [](uint32_t n) {
-        return fireFromOther<CtiLineCallJoinReq, CtiLineCallJoinRes, &ServerLine::join>(
+        return fireFromOther<CtiLineCallJoinReq, CtiLineCallJoinRes, &ServerLine::request<callrequest::JoinCalls>>(
             [n](CtiLineCallJoinReq& r) { r.mNumConsultCalls = n; });
     };
     auto digits = [](int32_t n) {
@@ -344,7 +344,7 @@ std::vector<Refusal> refusals()
         return fireFromOther<CtiLineCallParkReq, CtiLineCallParkRes, &ServerLine::parkCall>(
             [type](CtiLineCallParkReq& r) { r.mCallParkType = type; });
     };
-    auto close = fireFromOther<CtiLineCloseCallReq, CtiLineCloseCallRes, &ServerLine::callClose>();
+    auto close = fireFromOther<CtiLineCloseCallReq, CtiLineCloseCallRes, &ServerLine::request<callrequest::CloseCall>>();
     auto info = fireFromOther<CtiLineInfoReq, CtiLineInfoRes, &ServerLine::lineInfo>();
     return {
         {"hold on an intercom line even in state start", both(usage(1), state(openedLineState_start)), hold, 0x8CCC009D,
@@ -414,7 +414,7 @@ TEST_F(LineTest, ACallClosedAtTheStationLeavesTheOpenedLineFirst)
     knowCall(*this);
     CtiLineCloseCallReq r;
     address(r, appHandle, app(0));
-    EXPECT_NE(line->callClose(r), 0u);
+    EXPECT_NE(line->request<callrequest::CloseCall>(r), 0u);
     EXPECT_FALSE(opened(*this).knowsCall(kCall));
 }
 
@@ -451,7 +451,7 @@ TEST_F(LineTest, ARequestForALineTheApplicationHasNotOpenedIsAnsweredWithItsFiel
          [&] {
              CtiLineCallHoldReq r;
              send(r);
-             EXPECT_EQ(line->holdCall(r), 0u);
+             EXPECT_EQ(line->request<callrequest::HoldCall>(r), 0u);
              rt.drain();
              const auto got = toApp<CtiLineCallHoldRes>(1);
              ASSERT_EQ(got.size(), 1u);
@@ -475,7 +475,7 @@ TEST_F(LineTest, ARequestForALineTheApplicationHasNotOpenedIsAnsweredWithItsFiel
          [&] {
              CtiLineCallDialReq r;
              send(r);
-             line->dialCall(r);
+             line->request<callrequest::DialCall>(r);
              rt.drain();
              const auto got = toApp<CtiLineCallDialRes>(1);
              ASSERT_EQ(got.size(), 1u);
@@ -487,7 +487,7 @@ TEST_F(LineTest, ARequestForALineTheApplicationHasNotOpenedIsAnsweredWithItsFiel
              CtiLineCallConferenceCompleteReq r;
              send(r);
              r.mConsultCallHandle = kConsultCall;
-             line->completeConference(r);
+             line->request<callrequest::CompleteConference>(r);
              rt.drain();
              const auto got = toApp<CtiLineCallConferenceCompleteRes>(1);
              ASSERT_EQ(got.size(), 1u);
@@ -508,7 +508,7 @@ TEST_F(LineTest, ARequestForALineTheApplicationHasNotOpenedIsAnsweredWithItsFiel
          [&] {
              CtiLineCallInitiateReq r;
              send(r);
-             line->initiateCall(r);
+             line->request<callrequest::InitiateCall>(r);
              rt.drain();
              const auto got = toApp<CtiLineCallInitiateRes>(1);
              ASSERT_EQ(got.size(), 1u);
@@ -533,19 +533,19 @@ TEST_F(LineTest, AnswersWithoutARecordOrForAClosedApplicationGoNowhere)
     CtiLineCallHoldRes stray;
     stray.mAsyncResp = 123456;
     stray.mSenderPid = station();
-    line->holdCallResp(stray);
+    line->answer<callrequest::HoldCall>(stray);
     rt.drain();
     EXPECT_TRUE(toApp<CtiLineCallHoldRes>(0).empty());
 
     CtiLineCallHoldReq r;
     address(r, appHandle, app(0));
-    const uint32_t id = line->holdCall(r);
+    const uint32_t id = line->request<callrequest::HoldCall>(r);
     ASSERT_NE(id, 0u);
     line->mOpenedLines.erase(appHandle);
     CtiLineCallHoldRes late;
     late.mAsyncResp = id;
     late.mSenderPid = station();
-    line->holdCallResp(late);
+    line->answer<callrequest::HoldCall>(late);
     expire(10000);
     EXPECT_TRUE(toApp<CtiLineCallHoldRes>(0).empty());
     EXPECT_TRUE(line->mOutstandingLineRequests.empty());
@@ -631,9 +631,9 @@ void timesOut(LineTest& t, const TimeoutCase& c)
 TEST_F(LineTest, ARequestTheStationNeverAnswersTimesOutForTheApplication)
 {
     const TimeoutCase cases[] = {
-        timeoutCase<CtiLineCallHoldReq, CtiLineCallHoldRes, &ServerLine::holdCall, &ServerLine::holdCallResp>("hold",
+        timeoutCase<CtiLineCallHoldReq, CtiLineCallHoldRes, &ServerLine::request<callrequest::HoldCall>, &ServerLine::answer<callrequest::HoldCall>>("hold",
                                                                                                              true),
-        timeoutCase<CtiLineCallDialReq, CtiLineCallDialRes, &ServerLine::dialCall, &ServerLine::dialCallResp>("dial",
+        timeoutCase<CtiLineCallDialReq, CtiLineCallDialRes, &ServerLine::request<callrequest::DialCall>, &ServerLine::answer<callrequest::DialCall>>("dial",
                                                                                                              false),
     };
     for (const TimeoutCase& c : cases) {
@@ -660,18 +660,17 @@ struct DescribedCase {
 TEST_F(LineTest, EveryDescribedCallRequestIsRelayedAnsweredAndTimedOut)
 {
     using linefamily::Gate;
-#define DESCRIBED_CLEANUP(Req, Res, to, handle, cleanup) {Req::myType.id, cleanup},
-    const std::map<uint32_t, bool> cleans = {CALL_REQUESTS(CALL_REQUEST_TIMEOUT, DESCRIBED_CLEANUP)};
-#undef DESCRIBED_CLEANUP
-#define DESCRIBED_CASE(op, Req, answerOp, Res, lineFields, gate, check, failFields, failTo, failTrace, restoreLH, \
-                       answerTrace, forwardTrace, texts)                                                      \
-    {#Req, Gate::gate, RT(#Req, Req, Res, op, answerOp, restoreLH),                                           \
-     timeoutCase<Req, Res, &ServerLine::op, &ServerLine::answerOp>(#Req, cleans.at(Req::myType.id))},
-#define RT(name, Req, Res, entry, answer, restores) \
-    roundTrip<Req, Res, &ServerLine::entry, &ServerLine::answer>(name, restores)
-    const DescribedCase cases[] = {CALL_REQUESTS(CALL_REQUEST_LINE, DESCRIBED_CASE)};
-#undef RT
-#undef DESCRIBED_CASE
+    std::vector<DescribedCase> cases;
+    forEachCall(CallRequestList{}, [&cases]<class Call>(std::type_identity<Call>) {
+        using Req = typename Call::Request;
+        using Res = typename Call::Answer;
+        constexpr const CallRequest& row = callRow<Call>();
+        cases.push_back({Req::myType.name(), row.line.gate,
+                         roundTrip<Req, Res, &ServerLine::request<Call>, &ServerLine::answer<Call>>(
+                             Req::myType.name(), row.line.restoresLineHandle),
+                         timeoutCase<Req, Res, &ServerLine::request<Call>, &ServerLine::answer<Call>>(
+                             Req::myType.name(), row.timeout.stationCleanup)});
+    });
     // What each gate asks of the opened line for the request to pass; every
     // request's call is one the application knows.
     auto ready = [&](Gate gate) {
@@ -721,7 +720,7 @@ TEST_F(LineTest, AnIntercomLineCallsOnlyItsSpeedDialWhileActive)
         CtiLineCallInitiateReq r;
         address(r, appHandle, app(0));
         r.mCallParms.calledParty = c.called;
-        const uint32_t id = line->initiateCall(r);
+        const uint32_t id = line->request<callrequest::InitiateCall>(r);
         rt.drain();
         if (c.code == 0) {
             EXPECT_NE(id, 0u);
@@ -748,7 +747,7 @@ TEST_F(LineTest, ClosingACallAnotherApplicationKnowsStaysAtTheLine)
     links.sent.clear();
     CtiLineCloseCallReq r;
     address(r, appHandle, app(0));
-    EXPECT_EQ(line->callClose(r), 0u);
+    EXPECT_EQ(line->request<callrequest::CloseCall>(r), 0u);
     rt.drain();
     const auto got = toApp<CtiLineCloseCallRes>(0);
     ASSERT_EQ(got.size(), 1u);

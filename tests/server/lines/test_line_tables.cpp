@@ -107,9 +107,9 @@ std::vector<RefusedRequest> requestsOnceDropped()
 {
     return {
         refusedRequest<CtiLineCallAnswerReq, CtiLineCallAnswerRes>(
-            "answer", [](LineTest& t, CtiLineCallAnswerReq& r) { EXPECT_EQ(t.line->answerCall(r), 0u); }),
+            "answer", [](LineTest& t, CtiLineCallAnswerReq& r) { EXPECT_EQ(t.line->request<callrequest::AnswerCall>(r), 0u); }),
         refusedRequest<CtiLineCallInitiateReq, CtiLineCallInitiateRes>(
-            "initiate", [](LineTest& t, CtiLineCallInitiateReq& r) { EXPECT_EQ(t.line->initiateCall(r), 0u); }),
+            "initiate", [](LineTest& t, CtiLineCallInitiateReq& r) { EXPECT_EQ(t.line->request<callrequest::InitiateCall>(r), 0u); }),
         refusedRequest<CtiLineSetForwardReq, CtiLineSetForwardRes>(
             "set forward",
             [](LineTest& t, CtiLineSetForwardReq& r) { EXPECT_EQ(t.line->setCFWD(r, CtiZqList()), 0u); }),

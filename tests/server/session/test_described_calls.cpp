@@ -57,11 +57,17 @@ struct Case {
 // Made on first use: the signal types are registered by then.
 const std::vector<Case>& cases()
 {
-#define DESCRIBED_CASE(Sig, Answer, Req, Spec, Check, Response, Form)                                  \
-    {#Sig, Req::kApiObjectID, Sig::myType.id, &clientRequest<Req>, &answerOf<Answer>, #Check[0] == 'C', \
-     CallAnswerForm::Form},
-    static const std::vector<Case> all = {CALL_REQUESTS(CALL_REQUEST_SESSION, DESCRIBED_CASE)};
-#undef DESCRIBED_CASE
+    static const std::vector<Case> all = [] {
+        std::vector<Case> out;
+        forEachCall(CallRequestList{}, [&out]<class Call>(std::type_identity<Call>) {
+            using Req = typename Call::ClientRequest;
+            constexpr const CallRequest& row = callRow<Call>();
+            out.push_back({Call::Request::myType.name(), Req::kApiObjectID, Call::Request::myType.id,
+                           &clientRequest<Req>, &answerOf<typename Call::Answer>,
+                           row.session.check == SessionCheck::Checked, row.session.answer});
+        });
+        return out;
+    }();
     return all;
 }
 
