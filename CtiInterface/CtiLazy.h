@@ -19,6 +19,8 @@ public:
     // The value to change only where it was made (to remove from or clear
     // it); null when it never was.
     T* made() { return mValue.get(); }
+    // Back to never changed: the value is given back.
+    void clear() { mValue.reset(); }
 
 private:
     static const T& blank()

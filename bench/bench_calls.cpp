@@ -726,6 +726,7 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // This program and the stand-ins it starts run beside the server, on the
     // other cores; the server is given its own when it starts.
+    const auto runFrom = Clock::now();
     const std::vector<int> others = coresFrom(static_cast<int>(kServerCores.size()));
     std::optional<PinnedThread> besideTheServer;
     if (!others.empty()) besideTheServer.emplace(others);
@@ -782,6 +783,16 @@ int main(int argc, char** argv)
                 use.residentKb);
     std::printf("server at the end: resident %ld KB, %ld descriptors, %ld threads\n", use.residentKb, use.descriptors,
                 use.threads);
+    // The most each program held, added up: at least what they held at once.
+    const long serverPeakKb = statusKb(b.cluster.serverPid(), "VmHWM");
+    const long standInsPeakKb = statusKb(b.cluster.simPid(), "VmHWM") + statusKb(b.alonePid, "VmHWM");
+    const double peakMb = static_cast<double>(serverPeakKb + standInsPeakKb) / 1024.0;
+    std::printf("peak resident, server and stand-ins together: %.0f MB (server %.0f MB, stand-ins %.0f MB; "
+                "goal at most 4096 MB: %s)\n", peakMb, static_cast<double>(serverPeakKb) / 1024.0,
+                static_cast<double>(standInsPeakKb) / 1024.0, peakMb <= 4096 ? "met" : "not met");
+    const double runMinutes = seconds(Clock::now() - runFrom) / 60.0;
+    std::printf("run time: %.1f min for %d pairs (goal at most 20 min: %s)\n", runMinutes, b.settings.pairs,
+                runMinutes <= 20 ? "met" : "not met");
     if (b.settings.holdSeconds > 0) {
         // Time to look at the server from outside before it stops.
         std::printf("server pid %d held for %d s\n", static_cast<int>(b.cluster.serverPid()), b.settings.holdSeconds);

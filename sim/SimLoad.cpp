@@ -86,6 +86,7 @@ void SimLoad::start(uint32_t pairs, uint32_t rate, uint32_t talkMs)
 {
     mPairs.clear();
     mFree.clear();
+    mTalking.clear();
     std::vector<SimLine*> lines;
     for (SimDevice* d : mModel.phones())
         if (d->registered)
@@ -166,19 +167,21 @@ void SimLoad::startCall()
     }
     p.leg = leg;
     p.endsAt = mNowMs + mTalkMs;
+    mTalking.push_back(static_cast<size_t>(&p - mPairs.data()));
 }
 
 void SimLoad::step(uint32_t elapsedMs)
 {
     mNowMs += elapsedMs;
-    for (size_t k = 0; k < mPairs.size(); ++k) {
+    while (!mTalking.empty() && mPairs[mTalking.front()].endsAt <= mNowMs) {
+        const size_t k = mTalking.front();
+        mTalking.pop_front();
         Pair& p = mPairs[k];
-        if (p.leg && p.endsAt <= mNowMs) {
-            mModel.calls().disconnect(*this, p.leg);
-            p.leg = 0;
-            ++mFigures.completed;
-            mFree.push_back(k);
-        }
+        if (!p.leg) continue;
+        mModel.calls().disconnect(*this, p.leg);
+        p.leg = 0;
+        ++mFigures.completed;
+        mFree.push_back(k);
     }
     if (!mRate) return;
     const uint64_t due = (mNowMs - mStartedAtMs) * mRate / 1000;
@@ -222,6 +225,7 @@ void SimLoad::star_SimLoadReq(SdlSignal& s)
                 ++mFigures.completed;
                 mFree.push_back(k);
             }
+        mTalking.clear();
         mRate = 0;
         stopPacer();
         nextState(idle());

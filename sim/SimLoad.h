@@ -91,6 +91,9 @@ private:
     SimNodeModel& mModel;
     std::vector<Pair> mPairs;
     std::deque<size_t> mFree;
+    // The pairs that talk, in the order their calls end (each talks as long
+    // as the others), so a step looks only at those due.
+    std::deque<size_t> mTalking;
     uint32_t mInitialPairs = 0;
     uint32_t mRate = 0;
     uint32_t mTalkMs = 0;

@@ -48,7 +48,8 @@ void DeviceEventRouterImpl::DeviceLineInfoFetchTracker::reset()
     mQueryTag = 0;
     mStationPid = SdlProcessId();
     mEnumHandleToLineFetchInfoTable.clear();
-    mLineInfo.clear();
+    // The lines' room too: each is a few KB, and most routers enumerate once.
+    std::vector<CtiLineData>().swap(mLineInfo);
 }
 
 void DeviceEventRouterImpl::DeviceAndLineInfoFetchReqTracker::reset()
@@ -175,7 +176,7 @@ void DeviceEventRouterImpl::requestTimer(CtiRequestTimer& timer)
     }
     if (code == CtiGetDeviceAndLineInfoReq::myType.id) {
         cleanupOutStandingRequest(code);
-        DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
+        const DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker.get();
         if (f.mFetchSource == FetchSource_database || f.mDeviceAndLineInfo.mTotalLines != 0) {
             failDeviceAndLineRequesters(CTIERR_TIMEOUT);
             printSDLTraceInfo(devtrace::kInfo, "requestTimer", "deviceName=%s CtiGetDeviceAndLineInfoReq timedout",
@@ -280,7 +281,7 @@ void DeviceEventRouterImpl::star_getLinesCloseReq(DeviceObjectCall& c)
 void DeviceEventRouterImpl::registrationStatusKnown(const CtiDeviceRegistrationStatusRes& answer)
 {
     const bool registered = answer.mRegistrationStatus == DeviceRegistration_Registered;
-    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
+    const DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker.get();
     if (f.mFetchSource == FetchSource_none && !f.mPendingAppRequests.empty())
         sendGetDeviceAndLineInfoReq(registered ? answer.mStationPid : SdlProcessId());
     if (mGetLinesQueryOutstanding || deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable.empty()) return;
@@ -531,7 +532,7 @@ void DeviceEventRouterImpl::SendLineInfo(uint32_t enumerationHandle)
 
 bool DeviceEventRouterImpl::checkIfPendingRequester(const SdlProcessId& pid) const
 {
-    const DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
+    const DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker.get();
     if (f.mFetchSource != FetchSource_registration) return false;
     return std::any_of(f.mPendingAppRequests.begin(), f.mPendingAppRequests.end(),
                        [&](const AppGetDeviceAndLineRequestInfo& r) { return r.mCTIHandlerPid == pid; });
@@ -544,13 +545,13 @@ void DeviceEventRouterImpl::ready_gettingRegistrationStatus_providerGetSingleDev
     r.mAsyncResp = request.mRequestId;
     r.mReqType = request.mReqType;
     r.mCTIHandlerPid = request.mSenderPid;
-    mDeviceAndLineInfoFetchReqTracker.mPendingAppRequests.push_back(r);
+    mDeviceAndLineInfoFetchReqTracker.edit().mPendingAppRequests.push_back(r);
 }
 
 void DeviceEventRouterImpl::ready_providerGetSingleDeviceAndLinesReq(DeviceObjectCall& c)
 {
     ready_gettingRegistrationStatus_providerGetSingleDeviceAndLinesReq(c);
-    if (mDeviceAndLineInfoFetchReqTracker.mFetchSource != FetchSource_none) return;
+    if (mDeviceAndLineInfoFetchReqTracker.get().mFetchSource != FetchSource_none) return;
     CtiDeviceRegistrationStatusReq ask;
     ask.mDeviceName = mDeviceName.c_str();
     send(ask, SdlProcessId("CTIDeviceRegManager"));
@@ -559,7 +560,7 @@ void DeviceEventRouterImpl::ready_providerGetSingleDeviceAndLinesReq(DeviceObjec
 
 void DeviceEventRouterImpl::sendGetDeviceAndLineInfoReq(const SdlProcessId& stationPid)
 {
-    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
+    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker.edit();
     f.mDeviceAndLineInfo.reset();
     f.mAsyncID = getNextAsyncID();
     CtiGetDeviceAndLineInfoReq ask;
@@ -576,7 +577,7 @@ void DeviceEventRouterImpl::sendGetDeviceAndLineInfoReq(const SdlProcessId& stat
 
 void DeviceEventRouterImpl::failDeviceAndLineRequesters(uint32_t result)
 {
-    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
+    const DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker.get();
     for (const AppGetDeviceAndLineRequestInfo& r : f.mPendingAppRequests) {
         CtiDeviceLineInfoNotify notice;
         notice.mNotifyMsg.mRequestId = r.mAsyncResp;
@@ -592,13 +593,13 @@ void DeviceEventRouterImpl::failDeviceAndLineRequesters(uint32_t result)
         answer.mResMsg.mDeviceName = mDeviceName;
         send(answer, r.mCTIHandlerPid);
     }
-    f.reset();
+    mDeviceAndLineInfoFetchReqTracker.clear();
 }
 
 void DeviceEventRouterImpl::star_getDeviceAndLineInfoRes(DeviceObjectCall& c)
 {
     const auto& answer = static_cast<const CtiGetDeviceAndLineInfoRes&>(*c.signal);
-    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
+    const DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker.get();
     // Answered from a registration notice already, or asked by nobody.
     if (f.mFetchSource == FetchSource_registration || f.mFetchSource == FetchSource_none) return;
     if (answer.mResult != 0) {
@@ -613,8 +614,8 @@ void DeviceEventRouterImpl::star_getDeviceAndLineInfoRes(DeviceObjectCall& c)
 
 void DeviceEventRouterImpl::saveAndGenerateResponseToApps(const CtiDeviceAndLineInfoMsg& m)
 {
-    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
-    if (f.mFetchSource == FetchSource_none) return;
+    if (mDeviceAndLineInfoFetchReqTracker.get().mFetchSource == FetchSource_none) return;
+    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker.edit();
     printObjectInfo("saveAndGenerateResponseToApps", "CtiDeviceAndLineInfoMsg");
     DeviceAndLineInfo& info = f.mDeviceAndLineInfo;
     const bool fromDb = f.mFetchSource == FetchSource_database;
@@ -682,5 +683,5 @@ void DeviceEventRouterImpl::saveAndGenerateResponseToApps(const CtiDeviceAndLine
     if (!answered)
         for (const AppGetDeviceAndLineRequestInfo& r : f.mPendingAppRequests) response(r);
     cleanupOutStandingRequest(CtiGetDeviceAndLineInfoReq::myType.id);
-    f.reset();
+    mDeviceAndLineInfoFetchReqTracker.clear();
 }

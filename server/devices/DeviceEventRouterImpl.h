@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiLazy.h"
 
 #include "server/objects/DeviceLineObjects.h"
 #include "server/devices/CtiDeviceRequest.h"
@@ -144,7 +145,7 @@ public:
                                           const CCtiApiRemoteDestinationNumber& destinationNumber) override;
     void daRes(DaRes& answer, const CCtiApiDeviceName& deviceName) override;
     bool holdsDaRequest(uint32_t requestId) const override;
-    uint32_t pendingRemoteDestinationTransaction() const override { return mRDRequestInfo.mTransactionId; }
+    uint32_t pendingRemoteDestinationTransaction() const override { return mRDRequestInfo.get().mTransactionId; }
 
     // The state table, and the handlers in its order.
     enum Op : uint32_t {
@@ -233,7 +234,8 @@ public:
         // Both counts 0 and both lists empty; the two records stay.
         void reset();
     };
-    DeviceAndLineInfo mDeviceAndLineInfoFromRegister;
+    // Made while a registration's parts come in, given back after its last.
+    CtiLazy<DeviceAndLineInfo> mDeviceAndLineInfoFromRegister;
 
     // One enumeration of the device's lines that has fetched.
     struct LineFetchRequestInfo {
@@ -276,7 +278,8 @@ public:
     // Enumerations that had their last page, or were failed while no fetch
     // waited, until they close: the answer their next fetch gets.
     std::map<uint32_t, uint32_t> mEndedLineEnumerations;
-    DeviceAndLineInfoFetchReqTracker mDeviceAndLineInfoFetchReqTracker;
+    // Made while a single-device request waits, given back once it is answered.
+    CtiLazy<DeviceAndLineInfoFetchReqTracker> mDeviceAndLineInfoFetchReqTracker;
     CtiOutstandingDeviceRequestsMap mOutstandingDeviceRequests;
 
     // Whether the session waits for a single-device answer served from
@@ -347,7 +350,8 @@ public:
         bool mIsActiveRd = false;
         uint32_t mQueryRequestId = 0;   // the dial-rule query of this change
     };
-    RDRequestInfo mRDRequestInfo;
+    // Made while a change is pending, given back once it is answered.
+    CtiLazy<RDRequestInfo> mRDRequestInfo;
     // Digit-analysis requests sent for the pending change, by request id.
     std::set<uint32_t> mDaResP;
 

@@ -37,16 +37,16 @@ void DeviceEventRouterImpl::star_deviceRegisterNotifyWithLineInfo(DeviceObjectCa
     const CtiDeviceAndLineInfoMsg& m = notice.mDeviceAndLineInfoMsg;
     printSDLTraceInfo(devtrace::kInfo, "star_deviceRegisterNotifyWithLineInfo", "deviceName=%s", mDeviceName.c_str());
     refreshDynamicInfo(m, true);
-    DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker;
-    if (f.mFetchSource == FetchSource_database) {
+    if (DeviceAndLineInfoFetchReqTracker* f = mDeviceAndLineInfoFetchReqTracker.made();
+        f && f->mFetchSource == FetchSource_database) {
         printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "Fetch changed to use RegisterNotify1");
-        f.mDeviceAndLineInfo.reset();
-        f.mFetchSource = FetchSource_registration;
+        f->mDeviceAndLineInfo.reset();
+        f->mFetchSource = FetchSource_registration;
     }
     printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "before saveAndGenerateDeviceRegisterNotifyWithLineInfo");
     saveAndGenerateDeviceRegisterNotifyWithLineInfo(m);
     printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "after saveAndGenerateDeviceRegisterNotifyWithLineInfo");
-    if (f.mFetchSource == FetchSource_registration) {
+    if (mDeviceAndLineInfoFetchReqTracker.get().mFetchSource == FetchSource_registration) {
         printObjectInfo("star_deviceRegisterNotifyWithLineInfo", "Generate Fetch response to App");
         saveAndGenerateResponseToApps(m);
     } else {
@@ -112,7 +112,7 @@ void DeviceEventRouterImpl::sendInPackets(const char* method, CtiDeviceAndLineIn
 void DeviceEventRouterImpl::saveAndGenerateDeviceRegisterNotifyWithLineInfo(const CtiDeviceAndLineInfoMsg& m)
 {
     printObjectInfo("saveAndGenerateDeviceRegisterNotifyWithLineInfo", "CtiDeviceAndLineInfoMsg");
-    DeviceAndLineInfo& collected = mDeviceAndLineInfoFromRegister;
+    DeviceAndLineInfo& collected = mDeviceAndLineInfoFromRegister.edit();
     if (m.mEventContent & CtiDeviceContent_Dynamic) {
         collected.reset();
         collected.mDeviceDynamicConfigInfo = m.mDeviceInfoDynamic;
@@ -155,6 +155,6 @@ void DeviceEventRouterImpl::saveAndGenerateDeviceRegisterNotifyWithLineInfo(cons
                       for (const auto& [pid, notices] : mAcquiredAppsInfo)
                           if (notices && !checkIfPendingRequester(pid)) send(packet, pid);
                   });
-    collected.reset();
+    mDeviceAndLineInfoFromRegister.clear();
     printObjectInfo("saveAndGenerateDeviceRegisterNotifyWithLineInfo", "exiting");
 }

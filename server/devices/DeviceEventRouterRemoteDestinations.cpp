@@ -68,7 +68,7 @@ uint32_t DeviceEventRouterImpl::beginRdRequest(const Request& request, CtiRDRequ
     const uint32_t transactionId = newRdTransactionId(active || kind == CtiRequestRemove, request.mTransactionId);
     const uint32_t localId = getNextAsyncID();
     keepRequest(requestCode(kind), request.mAsyncResp, localId);
-    RDRequestInfo& r = mRDRequestInfo;
+    RDRequestInfo& r = mRDRequestInfo.edit();
     r = RDRequestInfo();
     r.mDeviceName = request.mCtiRemoteDeviceName;
     r.mCTIHandlerPid = request.mSenderPid;
@@ -83,7 +83,7 @@ uint32_t DeviceEventRouterImpl::beginRdRequest(const Request& request, CtiRDRequ
 void DeviceEventRouterImpl::sendAddToDb(CtiDbAddRemoteDestinationReq& request)
 {
     const uint32_t localId = beginRdRequest(request, CtiRequestAdd);
-    RDRequestInfo& r = mRDRequestInfo;
+    RDRequestInfo& r = mRDRequestInfo.edit();
     r.mRemoteDestinationName = request.mRemoteDestinationName;
     printSDLTraceInfo(devtrace::kInfo, "In sendAddToDb", "deviceName=%s reqId=%d transId=%d RemoteDest=%s",
                       r.mDeviceName.c_str(), w(localId), w(r.mTransactionId), r.mRemoteDestinationNumber.c_str());
@@ -93,7 +93,7 @@ void DeviceEventRouterImpl::sendAddToDb(CtiDbAddRemoteDestinationReq& request)
 void DeviceEventRouterImpl::sendUpdateToDb(CtiDbUpdateRemoteDestinationReq& request)
 {
     const uint32_t localId = beginRdRequest(request, CtiRequestUpdate);
-    RDRequestInfo& r = mRDRequestInfo;
+    RDRequestInfo& r = mRDRequestInfo.edit();
     r.mNewRemoteDestinationNumber = request.mNewRemoteDestinationNumber;
     r.mRemoteDestinationName = request.mRemoteDestinationName;
     printSDLTraceInfo(devtrace::kInfo, "In sendUpdateToDb",
@@ -113,7 +113,7 @@ void DeviceEventRouterImpl::sendUpdateToDb(CtiDbUpdateRemoteDestinationReq& requ
 void DeviceEventRouterImpl::sendRemoveToDb(CtiDbRemoveRemoteDestinationReq& request)
 {
     const uint32_t localId = beginRdRequest(request, CtiRequestRemove);
-    const RDRequestInfo& r = mRDRequestInfo;
+    const RDRequestInfo& r = mRDRequestInfo.get();
     printSDLTraceInfo(devtrace::kInfo, "In sendRemoveToDb", "deviceName=%s reqId=%d transId=%d RemoteDest=%s",
                       r.mDeviceName.c_str(), w(localId), w(r.mTransactionId), r.mRemoteDestinationNumber.c_str());
     CtiDbRemoveRemoteDestinationReq write(request);
@@ -127,7 +127,7 @@ void DeviceEventRouterImpl::sendADRAndDeviceRerouteCSSReq(const CCtiApiDeviceNam
     CtiDbApplyADRAndQueryRerouteCSSReq ask;
     DbApplyADRAndQueryRerouteCSSMsg& m = ask.varDbApplyADRAndQueryRerouteCSSReq;
     m.mAsyncResp = getNextAsyncID();
-    mRDRequestInfo.mQueryRequestId = m.mAsyncResp;
+    mRDRequestInfo.edit().mQueryRequestId = m.mAsyncResp;
     m.mTransactionId = transactionId;
     m.ctiRemoteDeviceName = deviceName;
     m.ctiRemoteDestinationNumber = number;
@@ -144,7 +144,7 @@ void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQue
     if (mDaResP.count(key) != 0) return;
     // An answer to the query of a change that has ended since is not the
     // pending change's: its number was never asked about.
-    if (key != mRDRequestInfo.mQueryRequestId) {
+    if (key != mRDRequestInfo.get().mQueryRequestId) {
         printSDLTraceInfo(devtrace::kInfo, "verifyRemoteDestinationReachable",
                           "deviceName=%s no pending dial rule query with RequestID=%d", mDeviceName.c_str(), w(key));
         return;
@@ -152,14 +152,14 @@ void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQue
     if (!a.bResult) {
         printSDLTraceError("verifyRemoteDestinationReachable", "deviceName=%s dial rule query failed for RequestID=%d",
                            mDeviceName.c_str(), w(key));
-        answerRdRequest(mRDRequestInfo.mDeviceName, CTIERR_TIMEOUT);
+        answerRdRequest(mRDRequestInfo.get().mDeviceName, CTIERR_TIMEOUT);
         return;
     }
     const SdlNodeId node = mpDeviceLineMgr->zqClust().GetCurrentNode();
     if (node == 0) {
         printSDLTraceError("verifyRemoteDestinationReachable", "deviceName=%s no call control node for RequestID=%d",
                            mDeviceName.c_str(), w(key));
-        answerRdRequest(mRDRequestInfo.mDeviceName, CTIERR_TIMEOUT);
+        answerRdRequest(mRDRequestInfo.get().mDeviceName, CTIERR_TIMEOUT);
         return;
     }
     mDaResP.insert(key);
@@ -191,7 +191,7 @@ void DeviceEventRouterImpl::daRes(DaRes& answer, const CCtiApiDeviceName& device
 void DeviceEventRouterImpl::processDaRes(const DaRes& answer)
 {
     const DaResMsg& a = answer.varDaResMsg;
-    RDRequestInfo& r = mRDRequestInfo;
+    const RDRequestInfo& r = mRDRequestInfo.get();
     if (r.mRequestType != CtiRequestAdd && r.mRequestType != CtiRequestUpdate) return;
     const bool add = r.mRequestType == CtiRequestAdd;
     if (a.result == DA_BLOCK) {
@@ -231,7 +231,7 @@ void DeviceEventRouterImpl::processDaRes(const DaRes& answer)
 
 void DeviceEventRouterImpl::answerRdRequest(const CCtiApiDeviceName& deviceName, uint32_t result)
 {
-    const RDRequestInfo r = mRDRequestInfo;
+    const RDRequestInfo r = mRDRequestInfo.get();
     switch (r.mRequestType) {
         case CtiRequestAdd:
             send(rdAnswer<CtiDbAddRemoteDestinationRes>(r.mAsyncResp, r.mTransactionId, deviceName, result),
@@ -248,7 +248,7 @@ void DeviceEventRouterImpl::answerRdRequest(const CCtiApiDeviceName& deviceName,
         default: return;
     }
     cleanupOutStandingRequest(requestCode(r.mRequestType));
-    mRDRequestInfo = RDRequestInfo();
+    mRDRequestInfo.clear();
     // A late digit-analysis answer then finds nothing to act on.
     mDaResP.clear();
 }
@@ -259,8 +259,9 @@ void DeviceEventRouterImpl::answerRdRequest(const CCtiApiDeviceName& deviceName,
 #define DER_RD_ANSWER(op, Sig, Type)                                                                            \
     void DeviceEventRouterImpl::op(Sig& answer)                                                                 \
     {                                                                                                           \
-        if (mRDRequestInfo.mTransactionId == 0 || answer.mTransactionId != mRDRequestInfo.mTransactionId ||     \
-            mRDRequestInfo.mRequestType != Type)                                                                \
+        const RDRequestInfo& pending = mRDRequestInfo.get();                                                    \
+        if (pending.mTransactionId == 0 || answer.mTransactionId != pending.mTransactionId ||                   \
+            pending.mRequestType != Type)                                                                       \
             return;                                                                                             \
         answerRdRequest(answer.mCtiRemoteDeviceName, answer.mResult);                                           \
     }
@@ -271,15 +272,15 @@ DER_RD_ANSWER(removeRemoteDestinationRes, CtiDbRemoveRemoteDestinationRes, CtiRe
 
 void DeviceEventRouterImpl::remoteDestinationTimedOut(const CtiRequestTimer& timer)
 {
-    if (requestCode(mRDRequestInfo.mRequestType) != timer.mCtiCommandCode) return;
+    if (requestCode(mRDRequestInfo.get().mRequestType) != timer.mCtiCommandCode) return;
     printSDLTraceInfo(devtrace::kInfo, "requestTimer", "deviceName=%s remote destination request %d timedout",
-                      mDeviceName.c_str(), w(mRDRequestInfo.mAsyncResp));
+                      mDeviceName.c_str(), w(mRDRequestInfo.get().mAsyncResp));
     answerRdRequest(timer.mDeviceName, CTIERR_TIMEOUT);
 }
 
 void DeviceEventRouterImpl::rdConfigurationChanged(CtiDbRdConfigChangeNotify& notice)
 {
-    const uint32_t T = mRDRequestInfo.mTransactionId;
+    const uint32_t T = mRDRequestInfo.get().mTransactionId;
     const uint32_t A = notice.mActiveRdTransactionIDinDB;
     const uint32_t N = notice.mTransactionIDfromDBCN;
     const auto clearOwner = [this] {
@@ -288,7 +289,7 @@ void DeviceEventRouterImpl::rdConfigurationChanged(CtiDbRdConfigChangeNotify& no
     };
     if (T != 0) {
         if (A != 0 && A == T) {
-            mActiveCTIHandlerPid = mRDRequestInfo.mCTIHandlerPid;
+            mActiveCTIHandlerPid = mRDRequestInfo.get().mCTIHandlerPid;
             mActiveTransactionId = T;
         }
         if (N == T) {

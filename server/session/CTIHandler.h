@@ -197,6 +197,7 @@ private:
     bool plainPasswordRefused(const CtiProviderOpenReq& request) const;
     void keepCredentials(const CtiProviderOpenReq& request);
     void classifyPlugin(const CCtiPluginName& name);
+    std::string pluginLocation() const;
     void ctiProceedwithAppLogin();
     void handleLoginFailure(uint32_t reason, const CCtiApiDescriptionText& text);
     void handleLoginCompletionVerifyTimer();
@@ -473,7 +474,8 @@ private:
 
     // Provider and login.
     CCtiApiApplicationName mApplicationID;
-    PluginInfo mPluginInfo;
+    // The plug-in's kind alone: its version and place are the node's settings for the kind.
+    PluginType mPluginType = INVALID_PLUGIN_TYPE;
     CCtiApiZQVersion mZQVersion;
     CCtiNonce mNonce;
     bool mProviderInitDone = false;

@@ -116,8 +116,8 @@ void CTIHandler::started_ProviderInitRequest(SdlSignal& s)
         answer.mApiResult = kResultNotServed;
     }
     answer.mZQVersion = mZQVersion;
-    answer.mPluginVersion = MmmanService::getPluginVersion(mPluginInfo.mPluginType).c_str();
-    answer.mPluginLocation = MmmanService::getPluginLocation(mPluginInfo).c_str();
+    answer.mPluginVersion = MmmanService::getPluginVersion(mPluginType).c_str();
+    answer.mPluginLocation = pluginLocation().c_str();
     answer.mProviderId = mProviderId;
     answer.mNonce = mNonce;
     answer.mDVNCertificate.set(certificate.data(), static_cast<unsigned>(certificate.size()));
@@ -145,9 +145,14 @@ void CTIHandler::init_complete_await_provopen_CtiWaitForProviderOpenTimer(SdlSig
 
 void CTIHandler::classifyPlugin(const CCtiPluginName& name)
 {
-    mPluginInfo.mPluginType = session::pluginTypeOf(name.c_str());
-    mPluginInfo.mPluginName = mPluginInfo.mPluginType == INVALID_PLUGIN_TYPE ? "Unknown" : name.c_str();
-    mPluginInfo.mPluginVersion = MmmanService::getPluginVersion(mPluginInfo.mPluginType).c_str();
+    mPluginType = session::pluginTypeOf(name.c_str());
+}
+
+std::string CTIHandler::pluginLocation() const
+{
+    PluginInfo info;
+    info.mPluginType = mPluginType;
+    return MmmanService::getPluginLocation(info);
 }
 
 // ---------------------------------------------------------------- provider open
@@ -209,8 +214,8 @@ void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
     answer.mServerHeartbeat = mServerHeartbeatTimerValue;
     answer.mCtiTimer = mCtiRequestTimer;
     answer.mZQVersion = mZQVersion;
-    answer.mPluginVersion = mPluginInfo.mPluginVersion;
-    answer.mPluginLocation = MmmanService::getPluginLocation(mPluginInfo).c_str();
+    answer.mPluginVersion = MmmanService::getPluginVersion(mPluginType).c_str();
+    answer.mPluginLocation = pluginLocation().c_str();
     answer.mProviderId = mProviderId;
     answer.mIsFIPSEnabled = MmmanService::getCTIFIPSMode();
     OutputCtiMessage(answer);

@@ -98,6 +98,29 @@ TEST_F(Load, PairsMakeAnswerAndClearCallsAtTheRate)
     EXPECT_EQ(model.calls().liveCalls(), 0u);
 }
 
+TEST_F(Load, ALoadStartedAgainClearsEachCallOnceAfterItsTalkTime)
+{
+    // Stopped while its calls talk, then started with a longer talk time:
+    // the calls of the first run are not cleared again by the second, and
+    // the second's end only after their own talk time.
+    send(SimLoadReq(4, 20, 50), load);
+    advance(330);
+    send(SimLoadReq(0, 0, 0), load);
+    const SimLoadRes first = figures();
+    EXPECT_EQ(first.completed(), first.started());
+    send(SimLoadReq(4, 10, 300), load);
+    advance(250);
+    const SimLoadRes talking = figures();
+    EXPECT_GT(talking.started(), first.started());
+    EXPECT_EQ(talking.completed(), first.completed());
+    EXPECT_EQ(model.calls().liveCalls(), talking.started() - first.started());
+    advance(400);
+    const SimLoadRes later = figures();
+    EXPECT_GT(later.completed(), first.completed());
+    EXPECT_EQ(later.failed(), 0u);
+    EXPECT_EQ(model.calls().liveCalls(), later.started() - later.completed());
+}
+
 TEST_F(Load, CallsBeyondTheFreePairsAreCountedAsFailed)
 {
     // One pair talking a whole second cannot take ten calls a second.

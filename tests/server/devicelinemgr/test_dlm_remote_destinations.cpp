@@ -132,7 +132,7 @@ public:
         return db->named("CtiDbAddRemoteDestinationReq").size() + db->named("CtiDbUpdateRemoteDestinationReq").size() +
                db->named("CtiDbRemoveRemoteDestinationReq").size();
     }
-    uint32_t pendingTransaction() { return router()->mRDRequestInfo.mTransactionId; }
+    uint32_t pendingTransaction() { return router()->pendingRemoteDestinationTransaction(); }
     // A change notice of the device: the active transaction in the
     // database, the transaction of the change, one destination.
     void notice(uint32_t active, uint32_t change, bool activeSet = false, bool reset = false)
