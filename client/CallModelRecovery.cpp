@@ -65,12 +65,16 @@ void CallModel::lostServer(const Failure& failure)
 void CallModel::suspendAll(uint32_t cause)
 {
     std::vector<ModelEvent> out;
+    // Lost again before the resumption: only what came back is told again.
+    const bool already = suspended;
     suspended = true;
     pendingResume.reset();
-    ModelEvent provider = made(ModelEvent::Kind::Suspended, nullptr, nullptr);
-    provider.cause = cause;
-    provider.server = session.server();
-    out.push_back(provider);
+    if (!already) {
+        ModelEvent provider = made(ModelEvent::Kind::Suspended, nullptr, nullptr);
+        provider.cause = cause;
+        provider.server = session.server();
+        out.push_back(provider);
+    }
     for (const auto& [key, line] : lines) {
         line->mSuspended = true;
         line->mReady = false;
@@ -82,6 +86,7 @@ void CallModel::suspendAll(uint32_t cause)
             out.push_back(m);
         }
         for (const auto& call : line->mCalls) {
+            if (call->mSuspended) continue;
             call->mSuspended = true;
             ModelEvent m = made(ModelEvent::Kind::Suspended, line, call);
             m.state = call->mState;

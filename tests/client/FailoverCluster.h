@@ -24,10 +24,16 @@ using plexorclient::Failure;
 using plexorclient::ModelEvent;
 
 // Loopback connections to one port handed to another, both ways, until
-// either end closes; listens from the start() on.
+// either end closes; listens from the start() on. With cutAfterLineOpens,
+// the first connection is closed once the client has sent that many line
+// opens through it (a server lost while the library opens its lines).
 class Forwarder {
 public:
-    Forwarder(unsigned from, unsigned to) : mFrom(from), mTo(to) {}
+    Forwarder(unsigned from, unsigned to, int cutAfterLineOpens = 0)
+        : mFrom(from), mTo(to), mCutAfter(cutAfterLineOpens)
+    {
+    }
+    int accepted() const { return mAccepted; }
     ~Forwarder()
     {
         mStop = true;
@@ -70,12 +76,24 @@ private:
                 ::close(out);
                 continue;
             }
-            mPumps.emplace_back([this, in, out] { pump(in, out); });
+            const bool cut = mAccepted++ == 0 && mCutAfter > 0;
+            mPumps.emplace_back([this, in, out, cut] { pump(in, out, cut); });
         }
     }
-    void pump(int a, int b)
+    // The frames a client sent: their length past the first 8 bytes, then
+    // the PDU at 16.
+    static constexpr uint32_t kPduLineOpen = 37;
+    static uint32_t word(const std::string& bytes, size_t at)
+    {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+        return v;
+    }
+    void pump(int a, int b, bool cut)
     {
         char bytes[65536];
+        std::string sent;
+        int opens = 0;
         while (!mStop) {
             pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
             if (poll(p, 2, 100) <= 0) continue;
@@ -84,6 +102,13 @@ private:
                 if (!p[i].revents) continue;
                 const ssize_t n = ::read(p[i].fd, bytes, sizeof bytes);
                 closed = n <= 0 || ::send(p[1 - i].fd, bytes, static_cast<size_t>(n), MSG_NOSIGNAL) != n;
+                if (closed || !cut || i != 0) continue;
+                sent.append(bytes, static_cast<size_t>(n));
+                while (sent.size() >= 20 && sent.size() >= word(sent, 0) + 8) {
+                    if (word(sent, 16) == kPduLineOpen) ++opens;
+                    sent.erase(0, word(sent, 0) + 8);
+                }
+                closed = opens >= mCutAfter;
             }
             if (closed) break;
         }
@@ -91,6 +116,8 @@ private:
         ::close(b);
     }
     const unsigned mFrom, mTo;
+    const int mCutAfter;
+    std::atomic<int> mAccepted{0};
     int mListener = -1;
     std::atomic<bool> mStop{false};
     std::thread mAccepting;
@@ -173,7 +200,8 @@ protected:
     void startBackup(std::unique_ptr<Forwarder>& forwarder, const Meanwhile& meanwhile = {},
                      std::vector<std::pair<const char*, const char*>> probed = {{e2e::kPhoneA, e2e::kLineA},
                                                                                 {e2e::kPhoneB, e2e::kLineB},
-                                                                                {e2e::kPhoneC, e2e::kLineC}})
+                                                                                {e2e::kPhoneC, e2e::kLineC}},
+                     int cutAfterLineOpens = 0)
     {
         for (auto& [name, value] : mEnv)
             if (name == "PLEXOR_QBE_TCP_PORT") value = std::to_string(mBackupServerPort);
@@ -188,7 +216,7 @@ protected:
             probe.close();
         }
         mTcpPort = primary;
-        forwarder = std::make_unique<Forwarder>(mBackupPort, mBackupServerPort);
+        forwarder = std::make_unique<Forwarder>(mBackupPort, mBackupServerPort, cutAfterLineOpens);
         ASSERT_TRUE(forwarder->start());
     }
     unsigned mBackupPort = 0;

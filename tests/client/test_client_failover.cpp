@@ -309,6 +309,52 @@ TEST_F(FailoverTest, ALineTheBackupRefusesIsClosedAndNamed)
     p.close();
 }
 
+// The backup lost while the library opens its lines there again (its
+// connection cut after the second of three pipelined opens): the library
+// goes round the list again and resumes once, on the backup, with every
+// line in service and the call continued; the application hears the loss
+// once, whatever the lost round had reopened told out of service again.
+TEST_F(FailoverTest, TheBackupLostMidReopenIsTriedAgainAndResumedOnce)
+{
+    plexorclient::Provider p;
+    Heard heard;
+    ASSERT_TRUE(openFailover(p, failoverOptions()));
+    const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
+    const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
+    const auto c = open(p, e2e::kPhoneC, e2e::kLineC);
+    ASSERT_TRUE(a && b && c);
+    const auto [call, atB] = connect(*a, *b);
+    ASSERT_TRUE(call && atB);
+    p.onEvent(std::ref(heard));
+    killPrimary();
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Suspended && !e.line; }));
+    std::unique_ptr<Forwarder> forwarder;
+    ASSERT_NO_FATAL_FAILURE(startBackup(forwarder, {}, {{e2e::kPhoneA, e2e::kLineA}, {e2e::kPhoneB, e2e::kLineB},
+                                                        {e2e::kPhoneC, e2e::kLineC}}, 2));
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Resumed; })) << output();
+    EXPECT_GE(forwarder->accepted(), 2);
+    EXPECT_EQ(p.session().server(), 1u);
+    const auto events = heard.events();
+    EXPECT_EQ(toldOf(events, nullptr), "Suspended; Resumed; ");
+    EXPECT_EQ(events.back().kind, ModelEvent::Kind::Resumed);
+    for (const auto& line : {a, b, c}) {
+        SCOPED_TRACE(line->number());
+        EXPECT_TRUE(line->inService() && line->ready() && !line->suspended());
+        const std::string told = toldOf(events, line);
+        EXPECT_EQ(told.rfind("LineService out; ", 0), 0u) << told;
+        const std::string end = "LineService in; LineReady; ";
+        ASSERT_GE(told.size(), end.size());
+        EXPECT_EQ(told.substr(told.size() - end.size()), end) << told;
+        EXPECT_EQ(told.find("CallEnded"), std::string::npos) << told;
+    }
+    EXPECT_EQ(a->calls(), std::vector<CallPtr>{call});
+    EXPECT_EQ(b->calls(), std::vector<CallPtr>{atB});
+    EXPECT_FALSE(call->suspended() || call->ended() || atB->suspended() || atB->ended());
+    ASSERT_TRUE(call->drop());
+    EXPECT_TRUE(atB->waitForEnd(kWait));
+    p.close();
+}
+
 // plexorctl logs in to the first of its servers that answers.
 TEST_F(FailoverTest, PlexorctlTakesTheFirstOfItsServersThatAnswers)
 {
