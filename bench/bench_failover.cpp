@@ -27,6 +27,7 @@
 
 #include "bench/BenchCallSetup.h"
 #include "client/CallModel.h"
+#include "support/certs/TestCerts.h"
 
 namespace {
 
@@ -348,9 +349,14 @@ int main(int argc, char** argv)
         }
     }
     b.settings.calls = std::min(b.settings.calls, b.settings.lines / 2);
-    if (std::string failed = b.start(); !failed.empty()) {
-        std::printf("bench_failover: %s\n", failed.c_str());
-        return 1;
-    }
-    return b.run();
+    int status = 1;
+    if (std::string failed = b.start(); !failed.empty())
+        std::printf("bench_failover: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
+    else
+        status = b.run();
+    std::fflush(nullptr);
+    b.cluster.stop();
+    // The runtime's threads end with the program.
+    testcerts::removeNow();
+    _exit(status);
 }
