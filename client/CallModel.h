@@ -125,6 +125,9 @@ struct ModelEvent {
     };
     std::vector<Unopened> unopened;
     size_t server = 0;       // Suspended, Resumed: the place in the list of servers
+    // The provider's Suspended: cause is the Failure::Kind of the loss, or
+    // Failure::Kind::None when the library leaves for the primary on its
+    // own (options' fallBack).
 };
 const char* modelEventName(ModelEvent::Kind kind);
 
@@ -297,6 +300,10 @@ public:
     // and waits, within the time-out, until its existing calls are listed;
     // a line out of service is returned not ready.
     Outcome<std::shared_ptr<Line>> openLine(const std::string& device, const std::string& number);
+    // The lines (device, number) opened as openLine opens one, pipelined
+    // (options' opensInFlight unanswered at once), each then awaited until
+    // ready within the time-out: their outcomes in the order given.
+    std::vector<Outcome<std::shared_ptr<Line>>> openLines(const std::vector<std::pair<std::string, std::string>>& lines);
     std::vector<std::shared_ptr<Line>> lines() const;
     std::shared_ptr<Line> line(const std::string& number) const;
 

@@ -84,6 +84,9 @@ public:
     void stopRecovery();
     // On the session's thread, at the loss: everything suspended.
     void lostServer(const Failure& failure);
+    void suspendAll(uint32_t cause);
+    // A call not ended on any line. Lock held.
+    bool callUp() const;
     // The line opened again under the handle (its answer or first event). Lock held.
     std::shared_ptr<Line> reopened(const CCtiApiLineHandle& handle, const std::string& device, const std::string& number);
     void rekey(const std::shared_ptr<Line>& line, const CCtiApiLineHandle& handle);
@@ -101,6 +104,7 @@ public:
 
 private:
     void recover();
+    bool fallBack(const Server& primary);
     bool reopenLines(std::vector<ModelEvent::Unopened>& unopened);
     std::thread recovery;
     bool lost = false;

@@ -353,6 +353,46 @@ Outcome<std::shared_ptr<Line>> Provider::openLine(const std::string& device, con
     return line;
 }
 
+std::vector<Outcome<std::shared_ptr<Line>>> Provider::openLines(const std::vector<std::pair<std::string, std::string>>& wanted)
+{
+    std::vector<CCtiApiLineOpenRequest> requests(wanted.size());
+    std::vector<CCtiApiObject_Request*> sent;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        requests[i].mDeviceName = wanted[i].first.c_str();
+        requests[i].mLineName = wanted[i].second.c_str();
+        requests[i].mLineEventFilter = modelFilter();
+        sent.push_back(&requests[i]);
+    }
+    std::vector<Outcome<std::shared_ptr<Line>>> out;
+    std::optional<Failure> refused;
+    if (mModel->session.onSessionThread()) refused = usage("the opens wait for answers the session's thread delivers: not from an observer");
+    else if (suspended()) refused = Failure{Failure::Kind::Closed, 0, "the server was lost: the session is suspended, no line opened"};
+    if (refused) {
+        for (size_t i = 0; i < wanted.size(); ++i) out.emplace_back(*refused);
+        return out;
+    }
+    auto results = mModel->session.requestAll(sent, std::max<size_t>(mModel->session.options().opensInFlight, 1));
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        auto r = Session::typed<CCtiApiLineOpenResponse>(std::move(results[i]));
+        if (!r) {
+            out.emplace_back(r.failure());
+            continue;
+        }
+        std::shared_ptr<Line> line;
+        {
+            std::lock_guard<std::mutex> lock(mModel->mutex);
+            line = mModel->lineFor(r->mApiLineHandle, wanted[i].first, wanted[i].second);
+        }
+        if (!line) out.emplace_back(Failure{Failure::Kind::Closed, 0, "the line " + wanted[i].second + " closed at once"});
+        else out.emplace_back(line);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + mModel->session.options().timeout;
+    for (const auto& o : out)
+        if (o) o.value()->waitReady(std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero())));
+    return out;
+}
+
 std::vector<std::shared_ptr<Line>> Provider::lines() const
 {
     std::lock_guard<std::mutex> lock(mModel->mutex);

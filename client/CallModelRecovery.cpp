@@ -1,7 +1,9 @@
 // The call model's recovery from a lost server: everything suspended at
 // once, the login on the next server of the list (round the list, with a
 // bounded pause between rounds), every line opened again with the model's
-// filter, and each line's calls reconciled when its listing completes.
+// filter, and each line's calls reconciled when its listing completes. The
+// same steps take the session back to the primary when the options ask for
+// it and no call is up.
 
 #include "client/CallModelCore.h"
 
@@ -49,53 +51,111 @@ void CallModel::stopRecovery()
 
 void CallModel::lostServer(const Failure& failure)
 {
-    std::vector<ModelEvent> out;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        suspended = true;
         lost = true;
-        pendingResume.reset();
-        ModelEvent provider = made(ModelEvent::Kind::Suspended, nullptr, nullptr);
-        provider.cause = static_cast<uint32_t>(failure.kind);
-        provider.server = session.server();
-        out.push_back(provider);
-        for (const auto& [key, line] : lines) {
-            line->mSuspended = true;
-            line->mReady = false;
-            line->mReopening = false;
-            if (line->mInService) {
-                line->mInService = false;
-                ModelEvent m = made(ModelEvent::Kind::LineService, line, nullptr);
-                m.cause = Call::kServerLostCause;
-                out.push_back(m);
-            }
-            for (const auto& call : line->mCalls) {
-                call->mSuspended = true;
-                ModelEvent m = made(ModelEvent::Kind::Suspended, line, call);
-                m.state = call->mState;
-                out.push_back(m);
-            }
-        }
-        changed.notify_all();
+        suspendAll(static_cast<uint32_t>(failure.kind));
         recoveryWake.notify_all();
-        post(out);
     }
     dispatch();
+}
+
+// The provider, each line and each call suspended, the lines out of
+// service, as the observers hear it. Lock held.
+void CallModel::suspendAll(uint32_t cause)
+{
+    std::vector<ModelEvent> out;
+    // Lost again before the resumption: only what came back is told again.
+    const bool already = suspended;
+    suspended = true;
+    pendingResume.reset();
+    if (!already) {
+        ModelEvent provider = made(ModelEvent::Kind::Suspended, nullptr, nullptr);
+        provider.cause = cause;
+        provider.server = session.server();
+        out.push_back(provider);
+    }
+    for (const auto& [key, line] : lines) {
+        line->mSuspended = true;
+        line->mReady = false;
+        line->mReopening = false;
+        if (line->mInService) {
+            line->mInService = false;
+            ModelEvent m = made(ModelEvent::Kind::LineService, line, nullptr);
+            m.cause = Call::kServerLostCause;
+            out.push_back(m);
+        }
+        for (const auto& call : line->mCalls) {
+            if (call->mSuspended) continue;
+            call->mSuspended = true;
+            ModelEvent m = made(ModelEvent::Kind::Suspended, line, call);
+            m.state = call->mState;
+            out.push_back(m);
+        }
+    }
+    changed.notify_all();
+    post(out);
+}
+
+bool CallModel::callUp() const
+{
+    for (const auto& [key, line] : lines)
+        for (const auto& call : line->mCalls)
+            if (!call->mEnded) return true;
+    return false;
+}
+
+// On another server than the primary, with no call up: the primary tried
+// with a login of its own, and only when it is served the session leaves
+// for it (suspended as at a loss, resumed there). False when it stays.
+bool CallModel::fallBack(const Server& primary)
+{
+    Options probe = session.options();
+    probe.servers = {primary};
+    probe.failover = false;
+    probe.fallBack = false;
+    {
+        Session trial;
+        if (!trial.open(probe, login)) return false;
+        trial.close();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (lost || stopping || suspended || callUp()) return false;
+        suspendAll(static_cast<uint32_t>(Failure::Kind::None));
+    }
+    dispatch();
+    return true;
 }
 
 void CallModel::recover()
 {
     const std::vector<Server> list = session.servers();
+    const Options& options = session.options();
     for (;;) {
+        size_t next;
+        bool wasLost;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            recoveryWake.wait(lock, [&] { return lost || stopping; });
+            const auto woken = [&] { return lost || stopping; };
+            if (options.fallBack) recoveryWake.wait_for(lock, options.fallBackEvery, woken);
+            else recoveryWake.wait(lock, woken);
             if (stopping) return;
+            wasLost = lost;
+            if (!lost && (session.server() == 0 || suspended || callUp())) continue;
+        }
+        if (wasLost) {
+            next = (session.server() + 1) % list.size();
+        } else {
+            if (!fallBack(list.front())) continue;
+            next = 0;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
             lost = false;
         }
         // The next server first, then round the list; a pause only between rounds.
-        const size_t next = (session.server() + 1) % list.size();
-        const auto longest = session.options().failoverBackoff;
+        const auto longest = options.failoverBackoff;
         auto pause = std::max(longest / 10, std::chrono::milliseconds(1));
         while (!session.reopen(login, next)) {
             std::unique_lock<std::mutex> lock(mutex);
@@ -130,18 +190,26 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
         }
         lines = std::move(renamed);
     }
-    for (const auto& line : open) {
-        CCtiApiLineOpenRequest q;
-        q.mDeviceName = line->device().c_str();
-        q.mLineName = line->number().c_str();
-        q.mLineEventFilter = modelFilter();
-        auto r = session.call<CCtiApiLineOpenResponse>(q);
+    // Pipelined, as a fresh login's opens would be.
+    std::vector<CCtiApiLineOpenRequest> requests(open.size());
+    std::vector<CCtiApiObject_Request*> sent;
+    for (size_t i = 0; i < open.size(); ++i) {
+        requests[i].mDeviceName = open[i]->device().c_str();
+        requests[i].mLineName = open[i]->number().c_str();
+        requests[i].mLineEventFilter = modelFilter();
+        sent.push_back(&requests[i]);
+    }
+    auto results = session.requestAll(sent, std::max<size_t>(session.options().opensInFlight, 1));
+    for (size_t i = 0; i < open.size(); ++i) {
+        const std::shared_ptr<Line>& line = open[i];
+        auto r = Session::typed<CCtiApiLineOpenResponse>(std::move(results[i]));
         if (r) {
             std::lock_guard<std::mutex> lock(mutex);
             rekey(line, r->mApiLineHandle);
             continue;
         }
-        if (r.failure().kind != Failure::Kind::Refused) return false;
+        const Failure::Kind kind = r.failure().kind;
+        if (kind != Failure::Kind::Refused && kind != Failure::Kind::TimedOut) return false;
         unopened.push_back({line->device(), line->number(), r.failure().code, r.failure().text});
         // Closed for the application: its calls end with it.
         std::vector<ModelEvent> out;

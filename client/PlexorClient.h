@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,12 +65,21 @@ struct Options {
     // The servers in order, the primary first; the session logs in to the
     // first that answers. Empty: the one above.
     std::vector<Server> servers;
-    // The call model logs in to the next server of the list when its server
-    // is lost, and opens its lines there again (off: the session ends).
+    // When the server is lost the library logs in to the next server of the
+    // list and opens there again what the application had open (off: the
+    // session ends): the call model with its calls reconciled, a session
+    // alone with its own suspended and resumed events.
     bool failover = false;
     // The longest pause between two rounds of the list (the first pause is
     // a tenth of it, doubling); none before the first try on another server.
     std::chrono::milliseconds failoverBackoff{5000};
+    // Once on another server, the call model logs in to the primary again
+    // when it answers a login and no call is up on the session (off: it
+    // stays where it is); the primary is tried every fallBackEvery.
+    bool fallBack = false;
+    std::chrono::milliseconds fallBackEvery{30000};
+    // The opens a recovery keeps in flight at once (Session::requestAll).
+    size_t opensInFlight = 32;
     // Every wait: the connection, each answer, the login.
     std::chrono::milliseconds timeout{10000};
     // The heartbeat interval asked for at login, in seconds (the server
@@ -124,11 +134,40 @@ struct EventInfo {
     std::string deviceName;
     std::string lineName;
 };
-// An event as the server sent it, in its envelope.
+// The library's own word on a session that recovers by itself (options'
+// failover, no call model): its server lost, then the session resumed on
+// another with what the application had open opened there again.
+struct SessionChange {
+    enum class Kind { Suspended, Resumed };
+    Kind kind = Kind::Suspended;
+    Failure cause;          // Suspended: why the server was lost
+    size_t server = 0;      // the place in the list of the server lost, or resumed on
+    // Each line and device opened again, by its names (a device's line
+    // empty), with its handle on the lost server and on this one. The new
+    // server's existing-call events of each line come before the resumption.
+    struct Reopened {
+        std::string device;
+        std::string line;
+        CCtiApiLineHandle lineWas, lineNow;
+        CCtiApiDeviceHandle deviceWas, deviceNow;
+    };
+    std::vector<Reopened> reopened;
+    // Those the new server refused, closed for the application with its code.
+    struct Unopened {
+        std::string device;
+        std::string line;
+        uint32_t code = 0;
+        std::string text;
+    };
+    std::vector<Unopened> unopened;
+};
+
+// An event as the server sent it, in its envelope, or the library's own.
 struct Envelope {
     EventInfo info;
     std::unique_ptr<CCtiApiObject> event;
-    explicit operator bool() const { return event != nullptr; }
+    std::shared_ptr<const SessionChange> change;
+    explicit operator bool() const { return event != nullptr || change != nullptr; }
 };
 
 // An answer: the response object, or the failure.
@@ -197,7 +236,8 @@ public:
     }
 
     // The next event, in arrival order; null when none came in time or the
-    // session ended (failure() says which).
+    // session ended (failure() says which). The library's own events are
+    // read with nextEnvelope (or onEnvelope); these leave them queued.
     std::unique_ptr<CCtiApiObject> nextEvent(std::chrono::milliseconds timeout);
     // The next event that matches; those before it stay queued in order.
     std::unique_ptr<CCtiApiObject> awaitEvent(const std::function<bool(const CCtiApiObject&)>& match,
@@ -231,6 +271,15 @@ public:
     // Logs in again with the same options, trying the servers of the list
     // once round from the one at first; false with failure() when none did.
     bool reopen(const Credentials& login, size_t first);
+    // Its server lost, the session recovering by itself (options' failover
+    // with no onLost observer): isOpen() false, failure() none, requests
+    // refused at once, until the Resumed change.
+    bool suspended() const;
+    // Sends the requests with at most inFlight of them unanswered at once
+    // and waits for every answer (each within the time-out): the results in
+    // the requests' order; a lost server ends those unanswered.
+    std::vector<Result<CCtiApiObject>> requestAll(const std::vector<CCtiApiObject_Request*>& requests,
+                                                  size_t inFlight);
 
     // ---- The event-loop mode, for an application with a loop of its own:
     // no thread of the library runs. start() begins the connection; the
@@ -270,6 +319,20 @@ public:
 
 private:
     bool fail(Failure::Kind kind, std::string text, uint32_t code = 0);
+    void closeConnection();
+    // The recovery of a session alone (SessionRecovery.cpp).
+    void startRecovery(const Credentials& login);
+    void stopRecovery();
+    void recover();
+    bool reopenAll();
+    bool onRecoveryThread() const;
+    // What the application opens and closes, kept for a recovery. Lock held.
+    void track(const CCtiApiObject_Request& request, uint32_t id);
+    void tracked(const CCtiApiObject& object, uint32_t pdu);
+    // The loss told once, as a Suspended change; the recovery woken. Lock held.
+    void suspend(const Failure& why);
+    void pushResumed();
+    Envelope takeEnvelope(const std::function<bool(const Envelope&)>& match, std::chrono::milliseconds timeout);
     void reset(const Options& options, bool loop);
     bool login(const Credentials& login);
     bool connectTo(const Server& server, const Credentials& login);
@@ -317,6 +380,7 @@ private:
     struct Names {
         std::string device;
         std::string line;
+        std::shared_ptr<const CCtiApiObject_Request> request;   // the open as sent
     };
     std::map<uint32_t, Names> mOpening;
     std::map<std::pair<uint32_t, uint32_t>, Names> mLineNames;
@@ -324,6 +388,8 @@ private:
     Failure mEnded;
     bool mRunning = false;
     bool mStop = false;
+    // The application (or a new login) closes the session: its end is no loss.
+    bool mLeaving = false;
     bool mHeartbeats = true;
     uint32_t mNextRequestId = 1;
     // One more at each login: a request sent under an earlier one was lost
@@ -331,6 +397,33 @@ private:
     uint64_t mEpoch = 0;
     size_t mServer = 0;
     std::function<void(const Failure&)> mOnLost;
+    // The recovery's state: the lines and devices open by handle, the
+    // closes awaiting their answers, the thread, the login it keeps, the
+    // reopened lines whose calls are still being listed.
+    using Key = std::pair<uint32_t, uint32_t>;
+    std::map<Key, Names> mOpenLines, mOpenDevices;
+    struct Closing {
+        bool line;
+        Key key;
+    };
+    std::map<uint32_t, Closing> mClosing;
+    std::thread mRecovery;
+    std::condition_variable mRecoveryWake;
+    Credentials mRecoveryLogin;
+    bool mRecoveryOn = false;
+    bool mRecoveryStop = false;
+    bool mRecovering = false;
+    bool mLost = false;
+    bool mFreshLoss = false;
+    struct Reopen {
+        Key was;
+        bool line;
+        Names names;
+    };
+    std::vector<Reopen> mToReopen;
+    std::set<uint32_t> mReopenIds;
+    std::set<Key> mListing;
+    std::shared_ptr<SessionChange> mPendingResume;
     // Owned by the thread that reads and writes the connection.
     Clock::time_point mLastSent, mLastHeard;
 

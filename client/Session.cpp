@@ -22,7 +22,7 @@ bool Session::fail(Failure::Kind kind, std::string text, uint32_t code)
         std::lock_guard<std::mutex> lock(mMutex);
         if (!mEnded) mEnded = Failure{kind, code, std::move(text)};
     }
-    close();
+    closeConnection();
     return false;
 }
 
@@ -31,13 +31,14 @@ const char* Failure::name() const { return resultName(code); }
 Failure Session::failure() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (mRecovering && !onRecoveryThread()) return Failure();
     return mEnded;
 }
 
 bool Session::isOpen() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return mRunning && !mEnded && (!mLoop || mPhase == Phase::Open);
+    return mRunning && !mEnded && !mRecovering && (!mLoop || mPhase == Phase::Open);
 }
 
 Session::Session() : mTransport(std::make_unique<ClientTransport>()), mAnswers(std::make_unique<AnswerBook>()) {}
@@ -47,19 +48,28 @@ Session::~Session() { close(); }
 // A fresh start: the last session's state gone, the options in force.
 void Session::reset(const Options& options, bool loop)
 {
-    close();
+    closeConnection();
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mEnded = Failure();
         mStop = false;
         *mAnswers = AnswerBook();
-        mEvents.clear();
         mOutbox.clear();
-        mSequence = 0;
+        // A recovery keeps what the application has not read, and counts on.
+        if (!mRecovering) {
+            mEvents.clear();
+            mSequence = 0;
+            mOpenLines.clear();
+            mOpenDevices.clear();
+        }
+        mClosing.clear();
+        mReopenIds.clear();
+        mListing.clear();
         mOpening.clear();
         mLineNames.clear();
         mDeviceNames.clear();
         mWaiting.clear();
+        mLeaving = false;
         ++mEpoch;
     }
     // A login again keeps the options it had.
@@ -89,8 +99,17 @@ void Session::onLost(std::function<void(const Failure&)> lost)
 
 bool Session::open(const Options& options, const Credentials& credentials)
 {
+    stopRecovery();
     if (&options != &mOptions) mOptions = options;
-    return reopen(credentials, 0);
+    if (!reopen(credentials, 0)) return false;
+    bool observed;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        observed = static_cast<bool>(mOnLost);
+    }
+    // The call model, observing the loss, recovers in its own way.
+    if (mOptions.failover && !observed) startRecovery(credentials);
+    return true;
 }
 
 // The first server from the one at first that logs in; a refused login is
@@ -130,6 +149,12 @@ bool Session::connectTo(const Server& server, const Credentials& credentials)
 
 void Session::close()
 {
+    stopRecovery();
+    closeConnection();
+}
+
+void Session::closeConnection()
+{
     if (mLoop) {
         // Said once without a wait: the server ends the provider either way.
         if (isOpen()) {
@@ -151,6 +176,7 @@ void Session::close()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         running = mRunning && !mEnded && mInfo.providerId != 0;
+        mLeaving = true;
     }
     if (running) {
         CCtiApiProviderCloseRequest bye;
@@ -206,22 +232,27 @@ uint32_t Session::enqueue(CCtiApiObject_Request& r, Failure& failure)
     uint32_t id;
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        if (mRecovering && !onRecoveryThread()) {
+            failure = Failure{Failure::Kind::Closed, 0,
+                              std::string("the server was lost: the session is suspended, the ") + r.apiObjectName() +
+                                  " not sent"};
+            return 0;
+        }
         if (!mRunning || mEnded) {
             failure = mEnded ? mEnded : Failure{Failure::Kind::NotOpen, 0, "no session is open"};
             return 0;
         }
         id = mNextRequestId++;
         mAnswers->expect(id);
-        if (const auto* l = dynamic_cast<const CCtiApiLineOpenRequest*>(&r))
-            mOpening[id] = {l->mDeviceName.c_str(), l->mLineName.c_str()};
-        else if (const auto* d = dynamic_cast<const CCtiApiDeviceOpenRequest*>(&r))
-            mOpening[id] = {d->mDeviceName.c_str(), ""};
+        track(r, id);
     }
     r.mApiRequestID = id;
     if (!send(r)) {
         std::lock_guard<std::mutex> lock(mMutex);
         mAnswers->take(id);
         mOpening.erase(id);
+        mClosing.erase(id);
+        mReopenIds.erase(id);
         failure = Failure{Failure::Kind::BadFrame, 0, std::string("the library cannot send a ") + r.apiObjectName()};
         return 0;
     }
@@ -264,7 +295,9 @@ Result<CCtiApiObject> Session::request(CCtiApiObject_Request& r, std::chrono::mi
     if (!id) return {nullptr, failure};
     wake();
     std::unique_lock<std::mutex> lock(mMutex);
-    mChanged.wait_for(lock, timeout, [&] { return mEpoch != epoch || mAnswers->answered(id) || mEnded; });
+    mChanged.wait_for(lock, timeout, [&] {
+        return mEpoch != epoch || mAnswers->answered(id) || mEnded || (mRecoveryStop && onRecoveryThread());
+    });
     if (mEpoch != epoch)
         return {nullptr, Failure{Failure::Kind::Closed, 0,
                                  std::string("the server was lost before it answered the ") + r.apiObjectName()}};
@@ -284,22 +317,29 @@ std::unique_ptr<CCtiApiObject> Session::awaitEvent(const std::function<bool(cons
 
 Envelope Session::nextEnvelope(std::chrono::milliseconds timeout)
 {
-    return awaitEnvelope([](const CCtiApiObject&) { return true; }, timeout);
+    return takeEnvelope([](const Envelope&) { return true; }, timeout);
 }
 
 Envelope Session::awaitEnvelope(const std::function<bool(const CCtiApiObject&)>& match,
                                 std::chrono::milliseconds timeout)
 {
+    return takeEnvelope([&](const Envelope& e) { return e.event && match(*e.event); }, timeout);
+}
+
+Envelope Session::takeEnvelope(const std::function<bool(const Envelope&)>& match, std::chrono::milliseconds timeout)
+{
     std::unique_lock<std::mutex> lock(mMutex);
     Envelope found;
     const auto take = [&] {
         for (auto it = mEvents.begin(); it != mEvents.end(); ++it)
-            if (match(*it->event)) {
+            if (match(*it)) {
                 found = std::move(*it);
                 mEvents.erase(it);
                 return true;
             }
-        return static_cast<bool>(mEnded);
+        // A recovering session is not ended for the application.
+        if (onRecoveryThread()) return mEnded || mRecoveryStop;
+        return mEnded && !mRecovering;
     };
     mChanged.wait_for(lock, timeout, take);
     return found;
@@ -308,7 +348,9 @@ Envelope Session::awaitEnvelope(const std::function<bool(const CCtiApiObject&)>&
 void Session::onEvent(EventCallback callback)
 {
     if (!callback) return onEnvelope(nullptr);
-    onEnvelope([callback = std::move(callback)](Envelope e) { callback(std::move(e.event)); });
+    onEnvelope([callback = std::move(callback)](Envelope e) {
+        if (e.event) callback(std::move(e.event));
+    });
 }
 
 bool Session::onSessionThread() const
@@ -375,6 +417,7 @@ void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
     const auto* response = dynamic_cast<const CCtiApiObject_Response*>(object.get());
     if (response && pdu != kPduOpenOutcome) {
         // An open answered: its handle names the line or device from now on.
+        tracked(*response, pdu);
         if (const auto it = mOpening.find(response->mApiRequestID); it != mOpening.end()) {
             if (response->mApiResult == 0 && mAnswers->waiting(response->mApiRequestID)) {
                 if (const auto* l = dynamic_cast<const CCtiApiLineOpenResponse*>(response))
@@ -388,8 +431,10 @@ void Session::deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu)
         return;
     }
     ++mSequence;
-    Envelope e{describe(*object), std::move(object)};
+    Envelope e{describe(*object), std::move(object), nullptr};
+    const CCtiApiObject& event = *e.event;
     mEvents.push_back(std::move(e));
+    tracked(event, pdu);
     mChanged.notify_all();
     drain(lock);
 }
@@ -404,9 +449,16 @@ void Session::end(Failure::Kind kind, std::string text, uint32_t code)
         mEnded = Failure{kind, code, std::move(text)};
         ended = mEnded;
         mChanged.notify_all();
-        if (kind != Failure::Kind::NotOpen && mInfo.providerId != 0) lost = mOnLost;
+        const bool isLoss = kind != Failure::Kind::NotOpen && mInfo.providerId != 0 && !mLeaving;
+        if (isLoss) lost = mOnLost;
+        if (isLoss && !lost && mRecoveryOn && !mRecoveryStop) suspend(ended);
     }
     if (lost) lost(ended);
+    // The Suspended change to the callback, before the session's thread ends.
+    if (!lost && onSessionThread()) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        drain(lock);
+    }
 }
 
 }  // namespace plexorclient

@@ -104,11 +104,14 @@ void Session::run()
             mLastSent = Clock::now();
         }
         if (silent(now)) return;
-        // Wake for the next heartbeat, a request to send or a frame.
+        // Wake for the next heartbeat, a request to send or a frame, and
+        // when the server's silence would run out.
         int waitMs = 1000;
         if (interval) {
-            const auto due = mLastSent + std::chrono::seconds(interval) - Clock::now();
-            waitMs = std::clamp<int>(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count()), 0, 1000);
+            const auto beat = std::chrono::seconds(interval);
+            const auto due = std::min(mLastSent + beat, mLastHeard + 2 * beat + kSilenceGrace) - Clock::now();
+            waitMs = std::clamp<int>(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due).count()) + 1,
+                                     0, 1000);
         }
         pollfd p[2] = {{mTransport->fd(), POLLIN, 0}, {mWake[0], POLLIN, 0}};
         if (poll(p, 2, waitMs) < 0 && errno != EINTR) {

@@ -4,21 +4,11 @@
 // second server process on the same root and node with a port of its own,
 // lists the calls the stand-in still holds and the model reconciles them by
 // the node's identity of each call, the same objects under their new
-// handles. The backup's port answers through a forwarder the test opens
-// once that server has its phones, so the library's tries before it are
-// refused as a server that is down.
+// handles.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <future>
-#include <thread>
 
-#include "tests/client/ModelCluster.h"
+#include "tests/client/FailoverCluster.h"
 
 namespace {
 
@@ -27,196 +17,6 @@ using plexorclient::Call;
 using plexorclient::Failure;
 using plexorclient::ModelEvent;
 using CallPtr = std::shared_ptr<Call>;
-
-// Loopback connections to one port handed to another, both ways, until
-// either end closes; listens from the start() on.
-class Forwarder {
-public:
-    Forwarder(unsigned from, unsigned to) : mFrom(from), mTo(to) {}
-    ~Forwarder()
-    {
-        mStop = true;
-        if (mAccepting.joinable()) mAccepting.join();
-        for (auto& t : mPumps) t.join();
-        if (mListener >= 0) ::close(mListener);
-    }
-    bool start()
-    {
-        mListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        setsockopt(mListener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a = address(mFrom);
-        if (::bind(mListener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(mListener, 8) != 0)
-            return false;
-        mAccepting = std::thread([this] { accept(); });
-        return true;
-    }
-
-private:
-    static sockaddr_in address(unsigned port)
-    {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return a;
-    }
-    void accept()
-    {
-        while (!mStop) {
-            pollfd p{mListener, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            const int in = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (in < 0) continue;
-            const int out = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a = address(mTo);
-            if (::connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                ::close(in);
-                ::close(out);
-                continue;
-            }
-            mPumps.emplace_back([this, in, out] { pump(in, out); });
-        }
-    }
-    void pump(int a, int b)
-    {
-        char bytes[65536];
-        while (!mStop) {
-            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-            if (poll(p, 2, 100) <= 0) continue;
-            bool closed = false;
-            for (int i = 0; i < 2 && !closed; ++i) {
-                if (!p[i].revents) continue;
-                const ssize_t n = ::read(p[i].fd, bytes, sizeof bytes);
-                closed = n <= 0 || ::send(p[1 - i].fd, bytes, static_cast<size_t>(n), MSG_NOSIGNAL) != n;
-            }
-            if (closed) break;
-        }
-        ::close(a);
-        ::close(b);
-    }
-    const unsigned mFrom, mTo;
-    int mListener = -1;
-    std::atomic<bool> mStop{false};
-    std::thread mAccepting;
-    std::vector<std::thread> mPumps;
-};
-
-// The model's events as the application hears them, in order.
-class Heard {
-public:
-    void operator()(const ModelEvent& e)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mEvents.push_back(e);
-        mChanged.notify_all();
-    }
-    bool waitFor(const std::function<bool(const ModelEvent&)>& match)
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        return mChanged.wait_for(lock, kWait, [&] {
-            return std::any_of(mEvents.begin(), mEvents.end(), match);
-        });
-    }
-    // From the provider's suspension on, when there is one: what the opens
-    // left queued reaches the observer first, and is not the failover's.
-    std::vector<ModelEvent> events() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        const auto lost = std::find_if(mEvents.begin(), mEvents.end(), [](const ModelEvent& e) {
-            return e.kind == ModelEvent::Kind::Suspended && !e.line && !e.call;
-        });
-        return lost == mEvents.end() ? mEvents : std::vector<ModelEvent>(lost, mEvents.end());
-    }
-
-private:
-    mutable std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::vector<ModelEvent> mEvents;
-};
-
-class FailoverTest : public ModelCluster {
-protected:
-    void SetUp() override
-    {
-        mBackupPort = servertest::freePort();
-        mBackupServerPort = servertest::freePort();
-        ModelCluster::SetUp();
-    }
-    plexorclient::Options failoverOptions() const
-    {
-        plexorclient::Options o = options();
-        o.servers = {{"127.0.0.1", mTcpPort, false, {}}, {"127.0.0.1", mBackupPort, false, {}}};
-        o.failover = true;
-        o.failoverBackoff = 400ms;
-        return o;
-    }
-    // Logged in with failover on, to the first server of the list that
-    // answers (the primary).
-    bool openFailover(plexorclient::Provider& p, const plexorclient::Options& o)
-    {
-        const bool opened = eventually([&] {
-            if (p.open(o, {"ctiapp", mPassword})) return true;
-            return p.failure().kind != Failure::Kind::Connect;
-        }, servertest::kListeningMs, 200ms);
-        EXPECT_TRUE(opened && p.isOpen()) << p.failure().text << output();
-        EXPECT_EQ(p.session().server(), 0u);
-        return p.isOpen();
-    }
-    // The primary killed, and the backup started on its own port on the
-    // same root: reachable once it has its phones.
-    void killPrimary()
-    {
-        ASSERT_GT(mPid, 0);
-        kill(mPid, SIGKILL);
-        waitpid(mPid, nullptr, 0);
-        mPid = -1;
-    }
-    // What another application does on the backup before the library
-    // reaches it.
-    using Meanwhile = std::function<void(plexorclient::Provider&)>;
-    void startBackup(std::unique_ptr<Forwarder>& forwarder, const Meanwhile& meanwhile = {},
-                     std::vector<std::pair<const char*, const char*>> probed = {{e2e::kPhoneA, e2e::kLineA},
-                                                                                {e2e::kPhoneB, e2e::kLineB},
-                                                                                {e2e::kPhoneC, e2e::kLineC}})
-    {
-        for (auto& [name, value] : mEnv)
-            if (name == "PLEXOR_QBE_TCP_PORT") value = std::to_string(mBackupServerPort);
-        const unsigned primary = mTcpPort;
-        start();
-        mTcpPort = mBackupServerPort;
-        {
-            plexorclient::Provider probe;
-            ASSERT_TRUE(openProvider(probe));
-            for (const auto& [phone, line] : probed) ASSERT_TRUE(open(probe, phone, line)) << line;
-            if (meanwhile) meanwhile(probe);
-            probe.close();
-        }
-        mTcpPort = primary;
-        forwarder = std::make_unique<Forwarder>(mBackupPort, mBackupServerPort);
-        ASSERT_TRUE(forwarder->start());
-    }
-    unsigned mBackupPort = 0;
-    unsigned mBackupServerPort = 0;
-};
-
-// The events of one line (none: the provider's), one after the other.
-std::string toldOf(const std::vector<ModelEvent>& events, const std::shared_ptr<plexorclient::Line>& line)
-{
-    std::string said;
-    for (const auto& e : events) {
-        if (e.line != line) continue;
-        said += std::string(plexorclient::modelEventName(e.kind)) +
-                (e.call ? std::string(" ") + plexorclient::callStateName(e.state) : "") +
-                (e.kind == ModelEvent::Kind::LineService ? (e.inService ? " in" : " out") : "") + "; ";
-    }
-    return said;
-}
-
-int count(const std::vector<ModelEvent>& events, ModelEvent::Kind kind)
-{
-    return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const ModelEvent& e) { return e.kind == kind; }));
-}
 
 TEST_F(FailoverTest, KilledPrimaryCallsReconciledByIdentityOnTheBackup)
 {
@@ -313,20 +113,6 @@ TEST_F(FailoverTest, KilledPrimaryCallsReconciledByIdentityOnTheBackup)
 }  // namespace
 
 namespace {
-
-// Heartbeats each second, so that a stopped server is found silent soon.
-class SilentFailoverTest : public FailoverTest {
-protected:
-    std::vector<std::string> extraStatements() const override
-    {
-        std::vector<std::string> out = FailoverTest::extraStatements();
-        for (const char* table : {"ProcessConfig", "ProcessConfigDefaults"})
-            for (const char* bound : {"ApplicationHeartbeatMinInterval", "ApplicationHeartbeatMaxInterval"})
-                out.push_back(std::string("UPDATE ") + table + " SET ParamValue = '1' WHERE ParamName = '" + bound +
-                              "' AND tkService = 4");
-        return out;
-    }
-};
 
 // The primary stopped: found silent by the heartbeats, its connection
 // closed by the library, the backup down; the primary continued, the
@@ -520,6 +306,52 @@ TEST_F(FailoverTest, ALineTheBackupRefusesIsClosedAndNamed)
     EXPECT_EQ(p.line(e2e::kLineC), nullptr);
     EXPECT_EQ(sinceLoss(a), "LineService out; LineService in; LineReady; ");
     EXPECT_TRUE(a->inService() && a->ready());
+    p.close();
+}
+
+// The backup lost while the library opens its lines there again (its
+// connection cut after the second of three pipelined opens): the library
+// goes round the list again and resumes once, on the backup, with every
+// line in service and the call continued; the application hears the loss
+// once, whatever the lost round had reopened told out of service again.
+TEST_F(FailoverTest, TheBackupLostMidReopenIsTriedAgainAndResumedOnce)
+{
+    plexorclient::Provider p;
+    Heard heard;
+    ASSERT_TRUE(openFailover(p, failoverOptions()));
+    const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
+    const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
+    const auto c = open(p, e2e::kPhoneC, e2e::kLineC);
+    ASSERT_TRUE(a && b && c);
+    const auto [call, atB] = connect(*a, *b);
+    ASSERT_TRUE(call && atB);
+    p.onEvent(std::ref(heard));
+    killPrimary();
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Suspended && !e.line; }));
+    std::unique_ptr<Forwarder> forwarder;
+    ASSERT_NO_FATAL_FAILURE(startBackup(forwarder, {}, {{e2e::kPhoneA, e2e::kLineA}, {e2e::kPhoneB, e2e::kLineB},
+                                                        {e2e::kPhoneC, e2e::kLineC}}, 2));
+    ASSERT_TRUE(heard.waitFor([](const ModelEvent& e) { return e.kind == ModelEvent::Kind::Resumed; })) << output();
+    EXPECT_GE(forwarder->accepted(), 2);
+    EXPECT_EQ(p.session().server(), 1u);
+    const auto events = heard.events();
+    EXPECT_EQ(toldOf(events, nullptr), "Suspended; Resumed; ");
+    EXPECT_EQ(events.back().kind, ModelEvent::Kind::Resumed);
+    for (const auto& line : {a, b, c}) {
+        SCOPED_TRACE(line->number());
+        EXPECT_TRUE(line->inService() && line->ready() && !line->suspended());
+        const std::string told = toldOf(events, line);
+        EXPECT_EQ(told.rfind("LineService out; ", 0), 0u) << told;
+        const std::string end = "LineService in; LineReady; ";
+        ASSERT_GE(told.size(), end.size());
+        EXPECT_EQ(told.substr(told.size() - end.size()), end) << told;
+        EXPECT_EQ(told.find("CallEnded"), std::string::npos) << told;
+    }
+    EXPECT_EQ(a->calls(), std::vector<CallPtr>{call});
+    EXPECT_EQ(b->calls(), std::vector<CallPtr>{atB});
+    EXPECT_FALSE(call->suspended() || call->ended() || atB->suspended() || atB->ended());
+    ASSERT_TRUE(call->drop());
+    EXPECT_TRUE(atB->waitForEnd(kWait));
     p.close();
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "client/ClientObjects.h"
 #include "tests/client/ModelCluster.h"
 
 namespace {
