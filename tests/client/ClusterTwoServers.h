@@ -237,7 +237,9 @@ private:
     static void end(pid_t& pid, int sig)
     {
         if (pid <= 0) return;
-        kill(pid, SIGCONT);
+        // A stopped process ends at SIGKILL as it is; continued first, it
+        // would run for a moment (and read what waits for it).
+        if (sig != SIGKILL) kill(pid, SIGCONT);
         kill(pid, sig);
         if (!eventually([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 10000, 10ms)) {
             kill(pid, SIGKILL);
@@ -271,16 +273,19 @@ public:
     {
         return waitFor([&](const plexorclient::ModelEvent& e) { return e.kind == kind && !e.line && !e.call; });
     }
-    std::vector<plexorclient::ModelEvent> events() const
+    // From the first that matches on (from the provider's suspension when
+    // none is given): what the steps before left queued reaches the
+    // observer first, and is not the fault's.
+    std::vector<plexorclient::ModelEvent> events(std::function<bool(const plexorclient::ModelEvent&)> from = {}) const
     {
+        if (!from) from = [](const plexorclient::ModelEvent& e) {
+            return e.kind == plexorclient::ModelEvent::Kind::Suspended && !e.line && !e.call;
+        };
         std::lock_guard<std::mutex> lock(mMutex);
-        return mEvents;
+        const auto first = std::find_if(mEvents.begin(), mEvents.end(), from);
+        return first == mEvents.end() ? mEvents : std::vector<plexorclient::ModelEvent>(first, mEvents.end());
     }
-    size_t size() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mEvents.size();
-    }
+
 
 private:
     mutable std::mutex mMutex;
@@ -288,18 +293,29 @@ private:
     std::vector<plexorclient::ModelEvent> mEvents;
 };
 
-// The events of one line (none: the provider's), one after the other.
+// The events of one line (none: the provider's, but for its devices'
+// registrations), one after the other.
 inline std::string toldOf(const std::vector<plexorclient::ModelEvent>& events,
                           const std::shared_ptr<plexorclient::Line>& line)
 {
     using Kind = plexorclient::ModelEvent::Kind;
     std::string said;
     for (const auto& e : events) {
-        if (e.line != line) continue;
+        if (e.line != line || e.kind == Kind::DeviceService) continue;
         said += std::string(plexorclient::modelEventName(e.kind)) +
                 (e.call ? std::string(" ") + plexorclient::callStateName(e.state) : "") +
                 (e.kind == Kind::LineService ? (e.inService ? " in" : " out") : "") + "; ";
     }
+    return said;
+}
+
+// The registrations one device of the provider was told of, in order.
+inline std::string deviceTold(const std::vector<plexorclient::ModelEvent>& events, const std::string& device)
+{
+    std::string said;
+    for (const auto& e : events)
+        if (e.kind == plexorclient::ModelEvent::Kind::DeviceService && e.device == device)
+            said += e.inService ? "in; " : "out; ";
     return said;
 }
 

@@ -3,7 +3,7 @@
 // program's namespace on a private 10.x.y.0/24 (x and y from this process's
 // id, so that copies running at the same time each have their own), and in
 // each namespace a veth whose other end is on the bridge. This program is
-// host .1, namespace k host .(k + 1). Programs start in a namespace with a
+// host .1, namespace k host .(k + 1) and .(k + 101). Programs start in a namespace with a
 // host name of their own (a UTS namespace too): the address, which the
 // server looks its node row up by. Everything is removed on every exit
 // path; a run that was killed leaves its namespaces, which the next one
@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,6 +61,7 @@ public:
             if (!ip({"link", "add", outside, "type", "veth", "peer", "name", "eth0", "netns", ns}) ||
                 !ip({"link", "set", outside, "master", mBridge}) || !ip({"link", "set", outside, "up"}) ||
                 !ip({"-n", ns, "addr", "add", address(k) + "/24", "dev", "eth0"}) ||
+                !ip({"-n", ns, "addr", "add", alias(k) + "/24", "dev", "eth0"}) ||
                 !ip({"-n", ns, "link", "set", "eth0", "up"}) || !ip({"-n", ns, "link", "set", "lo", "up"}))
                 return refused("no link into " + ns + ": ");
         }
@@ -73,6 +75,18 @@ public:
     }
     // Host k's address: 0 this program's, k the namespace's.
     std::string address(unsigned k) const { return mPrefix + std::to_string(k + 1); }
+    // A second address of namespace k's, for a way in while the first is
+    // barred (unreachable()).
+    std::string alias(unsigned k) const { return mPrefix + std::to_string(k + 101); }
+    // This program's route to namespace k's first address refused (an
+    // unreachable host) or, with false, made again.
+    bool unreachable(unsigned k, bool barred)
+    {
+        if (!ip({"route", barred ? "add" : "del", "unreachable", address(k) + "/32"})) return false;
+        if (barred) mBarred.push_back(address(k));
+        else mBarred.erase(std::remove(mBarred.begin(), mBarred.end(), address(k)), mBarred.end());
+        return true;
+    }
     std::string name(unsigned k) const { return "plxc" + mTag + "-" + std::to_string(k); }
     const std::string& why() const { return mWhy; }
 
@@ -110,6 +124,8 @@ public:
 
     void remove()
     {
+        for (const std::string& a : mBarred) run("ip", {"route", "del", "unreachable", a + "/32"});
+        mBarred.clear();
         for (const std::string& ns : mNamespaces) removeNamespace(ns);
         mNamespaces.clear();
         if (mMade) run("ip", {"link", "del", mBridge});
@@ -167,6 +183,28 @@ private:
             if (deadOwner(n, "plxb")) gone.push_back(n);
         }
         for (const std::string& n : gone) run("ip", {"link", "del", n});
+        // Routes a run barred: those into a subnet no bridge of a live run has.
+        run("ip", {"-o", "-4", "addr", "show"});
+        std::vector<std::string> live;
+        std::istringstream addresses(mOutput);
+        for (std::string line; std::getline(addresses, line);) {
+            std::istringstream words(line);
+            std::string number, device, family, address;
+            words >> number >> device >> family >> address;
+            if (device.rfind("plxb", 0) == 0) live.push_back(address.substr(0, address.rfind('.') + 1));
+        }
+        run("ip", {"route", "show", "type", "unreachable"});
+        std::istringstream routes(mOutput);
+        std::vector<std::string> barred;
+        for (std::string line; std::getline(routes, line);) {
+            std::istringstream words(line);
+            std::string type, address;
+            words >> type >> address;
+            if (address.rfind("10.", 0) != 0 || address.find('/') != std::string::npos) continue;
+            const std::string subnet = address.substr(0, address.rfind('.') + 1);
+            if (std::find(live.begin(), live.end(), subnet) == live.end()) barred.push_back(address);
+        }
+        for (const std::string& a : barred) run("ip", {"route", "del", "unreachable", a + "/32"});
     }
     // The exit status (-1: not started or ended otherwise); its output in mOutput.
     int run(const std::string& program, const std::vector<std::string>& args)
@@ -189,7 +227,7 @@ private:
 
     std::string mScratch = "/tmp";
     std::string mTag, mPrefix, mBridge, mWhy, mOutput;
-    std::vector<std::string> mNamespaces;
+    std::vector<std::string> mNamespaces, mBarred;
     bool mMade = false;
 };
 
