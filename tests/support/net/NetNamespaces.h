@@ -9,6 +9,7 @@
 // path; a run that was killed leaves its namespaces, which the next one
 // removes (with what still runs in them) as it starts.
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,13 +147,18 @@ private:
         run("ip", {"netns", "exec", name(k), "bash", "-c", "exec 3<>/dev/tcp/" + address(0) + "/9"});
         return mOutput.find("refused") != std::string::npos;
     }
-    // The namespace with whatever still runs in it.
+    // The namespace with whatever still runs in it; asked again while its
+    // last processes are ending.
     void removeNamespace(const std::string& ns)
     {
-        run("ip", {"netns", "pids", ns});
-        std::istringstream pids(mOutput);
-        for (pid_t pid; pids >> pid;) kill(pid, SIGKILL);
-        run("ip", {"netns", "del", ns});
+        eventually([&] {
+            run("ip", {"netns", "pids", ns});
+            std::istringstream pids(mOutput);
+            for (pid_t pid; pids >> pid;) kill(pid, SIGKILL);
+            run("ip", {"netns", "del", ns});
+            std::error_code ec;
+            return !std::filesystem::exists("/run/netns/" + ns, ec);
+        }, 10000, std::chrono::milliseconds(50));
         std::error_code ec;
         std::filesystem::remove_all(etc(ns), ec);
     }
@@ -163,7 +169,13 @@ private:
         const auto deadOwner = [](const std::string& n, const std::string& head) {
             if (n.rfind(head, 0) != 0) return false;
             const pid_t owner = static_cast<pid_t>(std::strtol(n.c_str() + head.size(), nullptr, 10));
-            return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
+            if (owner <= 0) return false;
+            if (kill(owner, 0) != 0) return errno == ESRCH;
+            // A run killed a moment ago may not be reaped yet.
+            std::ifstream stat("/proc/" + std::to_string(owner) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            const size_t named = text.rfind(") ");
+            return named != std::string::npos && named + 2 < text.size() && text[named + 2] == 'Z';
         };
         run("ip", {"netns", "list"});
         std::istringstream lines(mOutput);
@@ -172,6 +184,11 @@ private:
             const std::string n = line.substr(0, line.find(' '));
             if (deadOwner(n, "plxc")) gone.push_back(n);
         }
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/etc/netns", ec))
+            if (deadOwner(e.path().filename().string(), "plxc") &&
+                std::find(gone.begin(), gone.end(), e.path().filename().string()) == gone.end())
+                gone.push_back(e.path().filename().string());
         for (const std::string& n : gone) removeNamespace(n);
         run("ip", {"-o", "link", "show", "type", "bridge"});
         std::istringstream bridges(mOutput);
