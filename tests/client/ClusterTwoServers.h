@@ -353,7 +353,6 @@ protected:
         ASSERT_TRUE(sMade->ready) << "the cluster did not start";
         for (unsigned k = 1; k <= TwoServerCluster::kHosts; ++k) ASSERT_NO_FATAL_FAILURE(bringUp(k));
     }
-    Made& k() { return *sMade; }
 
     // Server k running, answering logins and with its lines' phones.
     void bringUp(unsigned host)
@@ -361,14 +360,49 @@ protected:
         if (k().host(host).server <= 0) {
             ASSERT_NO_FATAL_FAILURE(k().startServer(host));
         }
-        plexorclient::Options o = k().options();
-        o.host = k().address(host);
-        o.port = kClientPort;
+        ASSERT_NO_FATAL_FAILURE(probe(k().address(host)));
+    }
+    // Another application logs in to the server at the address and opens
+    // every line there, once it can.
+    void probe(const std::string& address)
+    {
         plexorclient::Provider p;
-        ASSERT_TRUE(k().login(p, o));
+        ASSERT_TRUE(k().login(p, only(address)));
         for (const auto& [phone, line] : kPhones) ASSERT_TRUE(k().open(p, phone, line)) << line;
         p.close();
     }
+    // The server at the address alone, without failover.
+    plexorclient::Options only(const std::string& address)
+    {
+        plexorclient::Options o = k().options();
+        o.host = address;
+        o.port = kClientPort;
+        return o;
+    }
+    // Logged in with failover, host 1's server first, and the lines of the
+    // phones open; empty when not.
+    std::vector<std::shared_ptr<plexorclient::Line>> openLines(plexorclient::Provider& p,
+                                                               const std::vector<const char*>& phones,
+                                                               plexorclient::Options o = {})
+    {
+        if (o.servers.empty()) o = k().clusterOptions(1);
+        std::vector<std::shared_ptr<plexorclient::Line>> lines;
+        if (!k().login(p, o)) return {};
+        for (const char* phone : phones)
+            for (const auto& [known, line] : kPhones)
+                if (std::string(known) == phone) lines.push_back(k().open(p, phone, line));
+        const bool all = lines.size() == phones.size() && std::all_of(lines.begin(), lines.end(), [](const auto& l) {
+            return l != nullptr;
+        });
+        EXPECT_TRUE(all);
+        return all ? lines : std::vector<std::shared_ptr<plexorclient::Line>>{};
+    }
+    // The sockets of this program's sessions at host k's client port.
+    std::string fromApplication() const
+    {
+        return "dst " + k().address(0) + " sport = :" + std::to_string(kClientPort);
+    }
+    Made& k() const { return *sMade; }
     static constexpr std::pair<const char*, const char*> kPhones[] = {
         {e2e::kPhoneA, e2e::kLineA}, {e2e::kPhoneB, e2e::kLineB}, {e2e::kPhoneC, e2e::kLineC}};
 

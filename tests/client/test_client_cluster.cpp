@@ -19,8 +19,19 @@ using CallPtr = std::shared_ptr<Call>;
 using LinePtr = std::shared_ptr<plexorclient::Line>;
 using Kind = ModelEvent::Kind;
 
-class ClusterFailover : public ClusterSuite {};
+class ClusterFailover : public ClusterSuite {
+protected:
+    // The call ends at both of its lines.
+    static void hangUp(const CallPtr& call, const CallPtr& far)
+    {
+        ASSERT_TRUE(call->drop());
+        EXPECT_TRUE(far->waitForEnd(kWait));
+    }
+};
 
+// What a line with a connected call hears of a failover.
+constexpr const char* kCarriedOn =
+    "LineService out; Suspended Connected; CallChanged Connected; LineService in; LineReady; ";
 constexpr const char* kShutDown = "Connection closed indication. Shutting down provider.";
 
 // Server 1 killed with calls up on lines of both nodes (two held on 1001
@@ -35,12 +46,10 @@ TEST_F(ClusterFailover, KilledPrimaryEveryCallReconciledOnTheBackup)
     // Heard outlives the provider, whose thread tells it.
     Heard heard;
     plexorclient::Provider p;
-    ASSERT_TRUE(k().login(p, k().clusterOptions(1)));
+    const auto lines = openLines(p, {e2e::kPhoneA, e2e::kPhoneB, e2e::kPhoneC});
+    ASSERT_EQ(lines.size(), 3u);
+    const LinePtr a = lines[0], b = lines[1], c = lines[2];
     EXPECT_EQ(p.session().server(), 0u);
-    const LinePtr a = k().open(p, e2e::kPhoneA, e2e::kLineA);
-    const LinePtr b = k().open(p, e2e::kPhoneB, e2e::kLineB);
-    const LinePtr c = k().open(p, e2e::kPhoneC, e2e::kLineC);
-    ASSERT_TRUE(a && b && c);
     const auto [first, atB] = k().connect(*a, *b);
     ASSERT_TRUE(first && atB);
     ASSERT_TRUE(first->hold());
@@ -63,9 +72,7 @@ TEST_F(ClusterFailover, KilledPrimaryEveryCallReconciledOnTheBackup)
     EXPECT_EQ(toldOf(events, nullptr), "Suspended; Resumed; ");
     EXPECT_EQ(toldOf(events, a), "LineService out; Suspended Onhold; Suspended Onhold; CallChanged Onhold; "
                                  "CallChanged Onhold; LineService in; LineReady; ");
-    for (const LinePtr& line : {b, c})
-        EXPECT_EQ(toldOf(events, line), "LineService out; Suspended Connected; CallChanged Connected; "
-                                        "LineService in; LineReady; ") << line->number();
+    for (const LinePtr& line : {b, c}) EXPECT_EQ(toldOf(events, line), kCarriedOn) << line->number();
     EXPECT_TRUE(events.back().unopened.empty());
     EXPECT_EQ(a->calls(), (std::vector<CallPtr>{first, second}));
     EXPECT_EQ(b->calls(), std::vector<CallPtr>{atB});
@@ -74,11 +81,8 @@ TEST_F(ClusterFailover, KilledPrimaryEveryCallReconciledOnTheBackup)
 
     // Another application on server 2 finds the same calls up at the nodes.
     {
-        plexorclient::Options o = k().options();
-        o.host = k().address(2);
-        o.port = kClientPort;
         plexorclient::Provider other;
-        ASSERT_TRUE(k().login(other, o));
+        ASSERT_TRUE(k().login(other, only(k().address(2))));
         for (const auto& [line, calls] : {std::pair{a, a->calls()}, std::pair{b, b->calls()}}) {
             const LinePtr there = k().open(other, line == a ? e2e::kPhoneA : e2e::kPhoneB, line->number().c_str());
             ASSERT_TRUE(there);
@@ -96,10 +100,8 @@ TEST_F(ClusterFailover, KilledPrimaryEveryCallReconciledOnTheBackup)
     // The calls work on server 2.
     ASSERT_TRUE(first->retrieve());
     EXPECT_TRUE(first->waitFor(CtiConnectedState, kWait));
-    ASSERT_TRUE(first->drop());
-    EXPECT_TRUE(atB->waitForEnd(kWait));
-    ASSERT_TRUE(second->drop());
-    EXPECT_TRUE(atC->waitForEnd(kWait));
+    hangUp(first, atB);
+    hangUp(second, atC);
     p.close();
 }
 
@@ -111,10 +113,9 @@ TEST_F(ClusterFailover, PrimaryLinkToItsNodeDroppedLinesOutAndBackWithoutFailove
 {
     Heard heard;
     plexorclient::Provider p;
-    ASSERT_TRUE(k().login(p, k().clusterOptions(1)));
-    const LinePtr a = k().open(p, e2e::kPhoneA, e2e::kLineA);
-    const LinePtr b = k().open(p, e2e::kPhoneB, e2e::kLineB);
-    ASSERT_TRUE(a && b);
+    const auto lines = openLines(p, {e2e::kPhoneA, e2e::kPhoneB});
+    ASSERT_EQ(lines.size(), 2u);
+    const LinePtr a = lines[0], b = lines[1];
     p.onEvent(std::ref(heard));
 
     ASSERT_TRUE(k().mNet.cut(1, k().address(1), k().address(1))) << k().mNet.lastOutput();
@@ -138,8 +139,7 @@ TEST_F(ClusterFailover, PrimaryLinkToItsNodeDroppedLinesOutAndBackWithoutFailove
     // The line works again at its node.
     const auto [call, atB] = k().connect(*a, *b);
     ASSERT_TRUE(call && atB);
-    ASSERT_TRUE(call->drop());
-    EXPECT_TRUE(atB->waitForEnd(kWait));
+    hangUp(call, atB);
     p.close();
 }
 
@@ -154,15 +154,14 @@ TEST_F(ClusterFailover, StoppedPrimaryFoundSilentAndItsOldSessionEndedThere)
     plexorclient::Provider p;
     plexorclient::Options o = k().clusterOptions(1);
     o.heartbeatSeconds = 1;
-    ASSERT_TRUE(k().login(p, o));
+    const auto lines = openLines(p, {e2e::kPhoneA, e2e::kPhoneB}, o);
+    ASSERT_EQ(lines.size(), 2u);
+    const LinePtr a = lines[0], b = lines[1];
     ASSERT_EQ(p.info().heartbeatSeconds, 1u);
-    const LinePtr a = k().open(p, e2e::kPhoneA, e2e::kLineA);
-    const LinePtr b = k().open(p, e2e::kPhoneB, e2e::kLineB);
-    ASSERT_TRUE(a && b);
     const auto [call, atB] = k().connect(*a, *b);
     ASSERT_TRUE(call && atB);
     p.onEvent(std::ref(heard));
-    const std::string oldSession = "dst " + k().address(0) + " sport = :" + std::to_string(kClientPort);
+    const std::string oldSession = fromApplication();
     ASSERT_NE(k().mNet.sockets(1, "established", oldSession), "");
 
     kill(k().host(1).server, SIGSTOP);
@@ -173,9 +172,7 @@ TEST_F(ClusterFailover, StoppedPrimaryFoundSilentAndItsOldSessionEndedThere)
     EXPECT_EQ(events.front().server, 0u);
     EXPECT_EQ(p.session().server(), 1u);
     EXPECT_EQ(toldOf(events, nullptr), "Suspended; Resumed; ");
-    for (const LinePtr& line : {a, b})
-        EXPECT_EQ(toldOf(events, line), "LineService out; Suspended Connected; CallChanged Connected; LineService in; "
-                                        "LineReady; ") << line->number();
+    for (const LinePtr& line : {a, b}) EXPECT_EQ(toldOf(events, line), kCarriedOn) << line->number();
     EXPECT_EQ(a->calls(), std::vector<CallPtr>{call});
     EXPECT_EQ(b->calls(), std::vector<CallPtr>{atB});
 
@@ -193,19 +190,15 @@ TEST_F(ClusterFailover, StoppedPrimaryFoundSilentAndItsOldSessionEndedThere)
     EXPECT_TRUE(eventually([&] { return e2e::TraceFiles::count(trace.all(), kShutDown) > shutBefore; }, kProcessMs, 20ms));
     // A new session there still works: the server is well after its stop.
     {
-        plexorclient::Options there = k().options();
-        there.host = k().address(1);
-        there.port = kClientPort;
         plexorclient::Provider other;
-        ASSERT_TRUE(k().login(other, there));
+        ASSERT_TRUE(k().login(other, only(k().address(1))));
         const LinePtr seen = k().open(other, e2e::kPhoneA, e2e::kLineA);
         ASSERT_TRUE(seen);
         EXPECT_EQ(seen->calls().size(), 1u);
         other.close();
     }
     EXPECT_EQ(heard.events().size(), events.size()) << toldOf(heard.events(), a);
-    ASSERT_TRUE(call->drop());
-    EXPECT_TRUE(atB->waitForEnd(kWait));
+    hangUp(call, atB);
     p.close();
 }
 
@@ -219,10 +212,9 @@ TEST_F(ClusterFailover, BackupDownAtTheFailoverTheLibraryGoesRoundTheList)
 {
     Heard heard;
     plexorclient::Provider p;
-    ASSERT_TRUE(k().login(p, k().clusterOptions(1)));
-    const LinePtr a = k().open(p, e2e::kPhoneA, e2e::kLineA);
-    const LinePtr b = k().open(p, e2e::kPhoneB, e2e::kLineB);
-    ASSERT_TRUE(a && b);
+    const auto lines = openLines(p, {e2e::kPhoneA, e2e::kPhoneB});
+    ASSERT_EQ(lines.size(), 2u);
+    const LinePtr a = lines[0], b = lines[1];
     const auto [call, atB] = k().connect(*a, *b);
     ASSERT_TRUE(call && atB);
     p.onEvent(std::ref(heard));
@@ -241,15 +233,7 @@ TEST_F(ClusterFailover, BackupDownAtTheFailoverTheLibraryGoesRoundTheList)
 
     ASSERT_TRUE(k().mNet.unreachable(2, true)) << k().mNet.lastOutput();
     ASSERT_NO_FATAL_FAILURE(k().startServer(2));
-    {
-        plexorclient::Options o = k().options();
-        o.host = k().mNet.alias(2);
-        o.port = kClientPort;
-        plexorclient::Provider probe;
-        ASSERT_TRUE(k().login(probe, o));
-        for (const auto& [phone, line] : kPhones) ASSERT_TRUE(k().open(probe, phone, line)) << line;
-        probe.close();
-    }
+    ASSERT_NO_FATAL_FAILURE(probe(k().mNet.alias(2)));
     EXPECT_TRUE(p.suspended());
     EXPECT_EQ(toldOf(heard.events(), nullptr), "Suspended; ");
     ASSERT_TRUE(k().mNet.unreachable(2, false)) << k().mNet.lastOutput();
@@ -258,14 +242,11 @@ TEST_F(ClusterFailover, BackupDownAtTheFailoverTheLibraryGoesRoundTheList)
     EXPECT_EQ(p.session().server(), 1u);
     const auto events = heard.events();
     EXPECT_EQ(toldOf(events, nullptr), "Suspended; Resumed; ");
-    for (const LinePtr& line : {a, b})
-        EXPECT_EQ(toldOf(events, line), "LineService out; Suspended Connected; CallChanged Connected; LineService in; "
-                                        "LineReady; ") << line->number();
+    for (const LinePtr& line : {a, b}) EXPECT_EQ(toldOf(events, line), kCarriedOn) << line->number();
     EXPECT_EQ(a->calls(), std::vector<CallPtr>{call});
     EXPECT_EQ(b->calls(), std::vector<CallPtr>{atB});
     EXPECT_FALSE(call->ended() || atB->ended());
-    ASSERT_TRUE(call->drop());
-    EXPECT_TRUE(atB->waitForEnd(kWait));
+    hangUp(call, atB);
     p.close();
 }
 
@@ -276,17 +257,16 @@ TEST_F(ClusterFailover, ARequestInFlightAtTheLossFailsAsLost)
 {
     Heard heard;
     plexorclient::Provider p;
-    ASSERT_TRUE(k().login(p, k().clusterOptions(1)));
-    const LinePtr a = k().open(p, e2e::kPhoneA, e2e::kLineA);
-    const LinePtr c = k().open(p, e2e::kPhoneC, e2e::kLineC);
-    ASSERT_TRUE(a && c);
+    const auto lines = openLines(p, {e2e::kPhoneA, e2e::kPhoneC});
+    ASSERT_EQ(lines.size(), 2u);
+    const LinePtr a = lines[0], c = lines[1];
     const auto [call, atC] = k().connect(*a, *c);
     ASSERT_TRUE(call && atC);
     ASSERT_TRUE(call->hold());
     ASSERT_TRUE(call->waitFor(CtiOnholdState, kWait));
     p.onEvent(std::ref(heard));
 
-    const std::string session = "dst " + k().address(0) + " sport = :" + std::to_string(kClientPort);
+    const std::string session = fromApplication();
     const auto unread = [&] {
         // Recv-Q, the first column: what the server has not read.
         return std::strtoul(k().mNet.sockets(1, "established", session).c_str(), nullptr, 10);
@@ -308,8 +288,7 @@ TEST_F(ClusterFailover, ARequestInFlightAtTheLossFailsAsLost)
     EXPECT_EQ(call->state(), CtiOnholdState);
     ASSERT_TRUE(call->retrieve());
     EXPECT_TRUE(call->waitFor(CtiConnectedState, kWait));
-    ASSERT_TRUE(call->drop());
-    EXPECT_TRUE(atC->waitForEnd(kWait));
+    hangUp(call, atC);
     p.close();
 }
 
@@ -320,10 +299,9 @@ TEST_F(ClusterFailover, PrimaryBackLaterNoFallBackByDefault)
 {
     Heard heard;
     plexorclient::Provider p;
-    ASSERT_TRUE(k().login(p, k().clusterOptions(1)));
-    const LinePtr a = k().open(p, e2e::kPhoneA, e2e::kLineA);
-    const LinePtr b = k().open(p, e2e::kPhoneB, e2e::kLineB);
-    ASSERT_TRUE(a && b);
+    const auto lines = openLines(p, {e2e::kPhoneA, e2e::kPhoneB});
+    ASSERT_EQ(lines.size(), 2u);
+    const LinePtr a = lines[0], b = lines[1];
     p.onEvent(std::ref(heard));
     k().killServer(1);
     ASSERT_TRUE(heard.waitFor(Kind::Resumed)) << k().serverOutput(2);
@@ -341,8 +319,7 @@ TEST_F(ClusterFailover, PrimaryBackLaterNoFallBackByDefault)
     // The session works on server 2.
     const auto [call, atB] = k().connect(*a, *b);
     ASSERT_TRUE(call && atB);
-    ASSERT_TRUE(call->drop());
-    EXPECT_TRUE(atB->waitForEnd(kWait));
+    hangUp(call, atB);
     EXPECT_EQ(p.session().server(), 1u);
     p.close();
 }
