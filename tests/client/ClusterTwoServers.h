@@ -237,7 +237,9 @@ private:
     static void end(pid_t& pid, int sig)
     {
         if (pid <= 0) return;
-        kill(pid, SIGCONT);
+        // A stopped process ends at SIGKILL as it is; continued first, it
+        // would run for a moment (and read what waits for it).
+        if (sig != SIGKILL) kill(pid, SIGCONT);
         kill(pid, sig);
         if (!eventually([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 10000, 10ms)) {
             kill(pid, SIGKILL);
@@ -271,16 +273,19 @@ public:
     {
         return waitFor([&](const plexorclient::ModelEvent& e) { return e.kind == kind && !e.line && !e.call; });
     }
-    std::vector<plexorclient::ModelEvent> events() const
+    // From the first that matches on (from the provider's suspension when
+    // none is given): what the steps before left queued reaches the
+    // observer first, and is not the fault's.
+    std::vector<plexorclient::ModelEvent> events(std::function<bool(const plexorclient::ModelEvent&)> from = {}) const
     {
+        if (!from) from = [](const plexorclient::ModelEvent& e) {
+            return e.kind == plexorclient::ModelEvent::Kind::Suspended && !e.line && !e.call;
+        };
         std::lock_guard<std::mutex> lock(mMutex);
-        return mEvents;
+        const auto first = std::find_if(mEvents.begin(), mEvents.end(), from);
+        return first == mEvents.end() ? mEvents : std::vector<plexorclient::ModelEvent>(first, mEvents.end());
     }
-    size_t size() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mEvents.size();
-    }
+
 
 private:
     mutable std::mutex mMutex;
@@ -288,18 +293,29 @@ private:
     std::vector<plexorclient::ModelEvent> mEvents;
 };
 
-// The events of one line (none: the provider's), one after the other.
+// The events of one line (none: the provider's, but for its devices'
+// registrations), one after the other.
 inline std::string toldOf(const std::vector<plexorclient::ModelEvent>& events,
                           const std::shared_ptr<plexorclient::Line>& line)
 {
     using Kind = plexorclient::ModelEvent::Kind;
     std::string said;
     for (const auto& e : events) {
-        if (e.line != line) continue;
+        if (e.line != line || e.kind == Kind::DeviceService) continue;
         said += std::string(plexorclient::modelEventName(e.kind)) +
                 (e.call ? std::string(" ") + plexorclient::callStateName(e.state) : "") +
                 (e.kind == Kind::LineService ? (e.inService ? " in" : " out") : "") + "; ";
     }
+    return said;
+}
+
+// The registrations one device of the provider was told of, in order.
+inline std::string deviceTold(const std::vector<plexorclient::ModelEvent>& events, const std::string& device)
+{
+    std::string said;
+    for (const auto& e : events)
+        if (e.kind == plexorclient::ModelEvent::Kind::DeviceService && e.device == device)
+            said += e.inService ? "in; " : "out; ";
     return said;
 }
 
@@ -337,7 +353,6 @@ protected:
         ASSERT_TRUE(sMade->ready) << "the cluster did not start";
         for (unsigned k = 1; k <= TwoServerCluster::kHosts; ++k) ASSERT_NO_FATAL_FAILURE(bringUp(k));
     }
-    Made& k() { return *sMade; }
 
     // Server k running, answering logins and with its lines' phones.
     void bringUp(unsigned host)
@@ -345,14 +360,49 @@ protected:
         if (k().host(host).server <= 0) {
             ASSERT_NO_FATAL_FAILURE(k().startServer(host));
         }
-        plexorclient::Options o = k().options();
-        o.host = k().address(host);
-        o.port = kClientPort;
+        ASSERT_NO_FATAL_FAILURE(probe(k().address(host)));
+    }
+    // Another application logs in to the server at the address and opens
+    // every line there, once it can.
+    void probe(const std::string& address)
+    {
         plexorclient::Provider p;
-        ASSERT_TRUE(k().login(p, o));
+        ASSERT_TRUE(k().login(p, only(address)));
         for (const auto& [phone, line] : kPhones) ASSERT_TRUE(k().open(p, phone, line)) << line;
         p.close();
     }
+    // The server at the address alone, without failover.
+    plexorclient::Options only(const std::string& address)
+    {
+        plexorclient::Options o = k().options();
+        o.host = address;
+        o.port = kClientPort;
+        return o;
+    }
+    // Logged in with failover, host 1's server first, and the lines of the
+    // phones open; empty when not.
+    std::vector<std::shared_ptr<plexorclient::Line>> openLines(plexorclient::Provider& p,
+                                                               const std::vector<const char*>& phones,
+                                                               plexorclient::Options o = {})
+    {
+        if (o.servers.empty()) o = k().clusterOptions(1);
+        std::vector<std::shared_ptr<plexorclient::Line>> lines;
+        if (!k().login(p, o)) return {};
+        for (const char* phone : phones)
+            for (const auto& [known, line] : kPhones)
+                if (std::string(known) == phone) lines.push_back(k().open(p, phone, line));
+        const bool all = lines.size() == phones.size() && std::all_of(lines.begin(), lines.end(), [](const auto& l) {
+            return l != nullptr;
+        });
+        EXPECT_TRUE(all);
+        return all ? lines : std::vector<std::shared_ptr<plexorclient::Line>>{};
+    }
+    // The sockets of this program's sessions at host k's client port.
+    std::string fromApplication() const
+    {
+        return "dst " + k().address(0) + " sport = :" + std::to_string(kClientPort);
+    }
+    Made& k() const { return *sMade; }
     static constexpr std::pair<const char*, const char*> kPhones[] = {
         {e2e::kPhoneA, e2e::kLineA}, {e2e::kPhoneB, e2e::kLineB}, {e2e::kPhoneC, e2e::kLineC}};
 

@@ -3,16 +3,18 @@
 // program's namespace on a private 10.x.y.0/24 (x and y from this process's
 // id, so that copies running at the same time each have their own), and in
 // each namespace a veth whose other end is on the bridge. This program is
-// host .1, namespace k host .(k + 1). Programs start in a namespace with a
+// host .1, namespace k host .(k + 1) and .(k + 101). Programs start in a namespace with a
 // host name of their own (a UTS namespace too): the address, which the
 // server looks its node row up by. Everything is removed on every exit
 // path; a run that was killed leaves its namespaces, which the next one
 // removes (with what still runs in them) as it starts.
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,6 +62,7 @@ public:
             if (!ip({"link", "add", outside, "type", "veth", "peer", "name", "eth0", "netns", ns}) ||
                 !ip({"link", "set", outside, "master", mBridge}) || !ip({"link", "set", outside, "up"}) ||
                 !ip({"-n", ns, "addr", "add", address(k) + "/24", "dev", "eth0"}) ||
+                !ip({"-n", ns, "addr", "add", alias(k) + "/24", "dev", "eth0"}) ||
                 !ip({"-n", ns, "link", "set", "eth0", "up"}) || !ip({"-n", ns, "link", "set", "lo", "up"}))
                 return refused("no link into " + ns + ": ");
         }
@@ -73,6 +76,18 @@ public:
     }
     // Host k's address: 0 this program's, k the namespace's.
     std::string address(unsigned k) const { return mPrefix + std::to_string(k + 1); }
+    // A second address of namespace k's, for a way in while the first is
+    // barred (unreachable()).
+    std::string alias(unsigned k) const { return mPrefix + std::to_string(k + 101); }
+    // This program's route to namespace k's first address refused (an
+    // unreachable host) or, with false, made again.
+    bool unreachable(unsigned k, bool barred)
+    {
+        if (!ip({"route", barred ? "add" : "del", "unreachable", address(k) + "/32"})) return false;
+        if (barred) mBarred.push_back(address(k));
+        else mBarred.erase(std::remove(mBarred.begin(), mBarred.end(), address(k)), mBarred.end());
+        return true;
+    }
     std::string name(unsigned k) const { return "plxc" + mTag + "-" + std::to_string(k); }
     const std::string& why() const { return mWhy; }
 
@@ -110,6 +125,8 @@ public:
 
     void remove()
     {
+        for (const std::string& a : mBarred) run("ip", {"route", "del", "unreachable", a + "/32"});
+        mBarred.clear();
         for (const std::string& ns : mNamespaces) removeNamespace(ns);
         mNamespaces.clear();
         if (mMade) run("ip", {"link", "del", mBridge});
@@ -130,13 +147,18 @@ private:
         run("ip", {"netns", "exec", name(k), "bash", "-c", "exec 3<>/dev/tcp/" + address(0) + "/9"});
         return mOutput.find("refused") != std::string::npos;
     }
-    // The namespace with whatever still runs in it.
+    // The namespace with whatever still runs in it; asked again while its
+    // last processes are ending.
     void removeNamespace(const std::string& ns)
     {
-        run("ip", {"netns", "pids", ns});
-        std::istringstream pids(mOutput);
-        for (pid_t pid; pids >> pid;) kill(pid, SIGKILL);
-        run("ip", {"netns", "del", ns});
+        eventually([&] {
+            run("ip", {"netns", "pids", ns});
+            std::istringstream pids(mOutput);
+            for (pid_t pid; pids >> pid;) kill(pid, SIGKILL);
+            run("ip", {"netns", "del", ns});
+            std::error_code ec;
+            return !std::filesystem::exists("/run/netns/" + ns, ec);
+        }, 10000, std::chrono::milliseconds(50));
         std::error_code ec;
         std::filesystem::remove_all(etc(ns), ec);
     }
@@ -147,7 +169,13 @@ private:
         const auto deadOwner = [](const std::string& n, const std::string& head) {
             if (n.rfind(head, 0) != 0) return false;
             const pid_t owner = static_cast<pid_t>(std::strtol(n.c_str() + head.size(), nullptr, 10));
-            return owner > 0 && kill(owner, 0) != 0 && errno == ESRCH;
+            if (owner <= 0) return false;
+            if (kill(owner, 0) != 0) return errno == ESRCH;
+            // A run killed a moment ago may not be reaped yet.
+            std::ifstream stat("/proc/" + std::to_string(owner) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            const size_t named = text.rfind(") ");
+            return named != std::string::npos && named + 2 < text.size() && text[named + 2] == 'Z';
         };
         run("ip", {"netns", "list"});
         std::istringstream lines(mOutput);
@@ -156,6 +184,11 @@ private:
             const std::string n = line.substr(0, line.find(' '));
             if (deadOwner(n, "plxc")) gone.push_back(n);
         }
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/etc/netns", ec))
+            if (deadOwner(e.path().filename().string(), "plxc") &&
+                std::find(gone.begin(), gone.end(), e.path().filename().string()) == gone.end())
+                gone.push_back(e.path().filename().string());
         for (const std::string& n : gone) removeNamespace(n);
         run("ip", {"-o", "link", "show", "type", "bridge"});
         std::istringstream bridges(mOutput);
@@ -167,6 +200,28 @@ private:
             if (deadOwner(n, "plxb")) gone.push_back(n);
         }
         for (const std::string& n : gone) run("ip", {"link", "del", n});
+        // Routes a run barred: those into a subnet no bridge of a live run has.
+        run("ip", {"-o", "-4", "addr", "show"});
+        std::vector<std::string> live;
+        std::istringstream addresses(mOutput);
+        for (std::string line; std::getline(addresses, line);) {
+            std::istringstream words(line);
+            std::string number, device, family, address;
+            words >> number >> device >> family >> address;
+            if (device.rfind("plxb", 0) == 0) live.push_back(address.substr(0, address.rfind('.') + 1));
+        }
+        run("ip", {"route", "show", "type", "unreachable"});
+        std::istringstream routes(mOutput);
+        std::vector<std::string> barred;
+        for (std::string line; std::getline(routes, line);) {
+            std::istringstream words(line);
+            std::string type, address;
+            words >> type >> address;
+            if (address.rfind("10.", 0) != 0 || address.find('/') != std::string::npos) continue;
+            const std::string subnet = address.substr(0, address.rfind('.') + 1);
+            if (std::find(live.begin(), live.end(), subnet) == live.end()) barred.push_back(address);
+        }
+        for (const std::string& a : barred) run("ip", {"route", "del", "unreachable", a + "/32"});
     }
     // The exit status (-1: not started or ended otherwise); its output in mOutput.
     int run(const std::string& program, const std::vector<std::string>& args)
@@ -189,7 +244,7 @@ private:
 
     std::string mScratch = "/tmp";
     std::string mTag, mPrefix, mBridge, mWhy, mOutput;
-    std::vector<std::string> mNamespaces;
+    std::vector<std::string> mNamespaces, mBarred;
     bool mMade = false;
 };
 
