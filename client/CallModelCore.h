@@ -21,6 +21,8 @@ namespace plexorclient {
 
 // The filter bits every line the model opens has.
 CCtiApiLineEventFilter modelFilter();
+// The open of a line with that filter.
+CCtiApiLineOpenRequest modelOpen(const std::string& device, const std::string& number);
 
 class CallModel {
 public:

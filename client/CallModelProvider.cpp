@@ -38,6 +38,15 @@ CCtiApiLineEventFilter modelFilter()
     return f;
 }
 
+CCtiApiLineOpenRequest modelOpen(const std::string& device, const std::string& number)
+{
+    CCtiApiLineOpenRequest q;
+    q.mDeviceName = device.c_str();
+    q.mLineName = number.c_str();
+    q.mLineEventFilter = modelFilter();
+    return q;
+}
+
 CallModel::CallModel() = default;
 CallModel::~CallModel() = default;
 
@@ -337,10 +346,7 @@ std::optional<DeviceInfo> Provider::device(const std::string& name) const
 
 Outcome<std::shared_ptr<Line>> Provider::openLine(const std::string& device, const std::string& number)
 {
-    CCtiApiLineOpenRequest q;
-    q.mDeviceName = device.c_str();
-    q.mLineName = number.c_str();
-    q.mLineEventFilter = modelFilter();
+    CCtiApiLineOpenRequest q = modelOpen(device, number);
     auto r = mModel->call<CCtiApiLineOpenResponse>(q);
     if (!r) return r.failure();
     std::shared_ptr<Line> line;
@@ -355,14 +361,10 @@ Outcome<std::shared_ptr<Line>> Provider::openLine(const std::string& device, con
 
 std::vector<Outcome<std::shared_ptr<Line>>> Provider::openLines(const std::vector<std::pair<std::string, std::string>>& wanted)
 {
-    std::vector<CCtiApiLineOpenRequest> requests(wanted.size());
+    std::vector<CCtiApiLineOpenRequest> requests;
+    for (const auto& [device, number] : wanted) requests.push_back(modelOpen(device, number));
     std::vector<CCtiApiObject_Request*> sent;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        requests[i].mDeviceName = wanted[i].first.c_str();
-        requests[i].mLineName = wanted[i].second.c_str();
-        requests[i].mLineEventFilter = modelFilter();
-        sent.push_back(&requests[i]);
-    }
+    for (auto& q : requests) sent.push_back(&q);
     std::vector<Outcome<std::shared_ptr<Line>>> out;
     std::optional<Failure> refused;
     if (mModel->session.onSessionThread()) refused = usage("the opens wait for answers the session's thread delivers: not from an observer");

@@ -191,14 +191,10 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
         lines = std::move(renamed);
     }
     // Pipelined, as a fresh login's opens would be.
-    std::vector<CCtiApiLineOpenRequest> requests(open.size());
+    std::vector<CCtiApiLineOpenRequest> requests;
+    for (const auto& line : open) requests.push_back(modelOpen(line->device(), line->number()));
     std::vector<CCtiApiObject_Request*> sent;
-    for (size_t i = 0; i < open.size(); ++i) {
-        requests[i].mDeviceName = open[i]->device().c_str();
-        requests[i].mLineName = open[i]->number().c_str();
-        requests[i].mLineEventFilter = modelFilter();
-        sent.push_back(&requests[i]);
-    }
+    for (auto& q : requests) sent.push_back(&q);
     auto results = session.requestAll(sent, std::max<size_t>(session.options().opensInFlight, 1));
     for (size_t i = 0; i < open.size(); ++i) {
         const std::shared_ptr<Line>& line = open[i];

@@ -407,6 +407,8 @@ private:
         Key key;
     };
     std::map<uint32_t, Closing> mClosing;
+    // A line's filter changes awaiting their answers: the filter it gets.
+    std::map<uint32_t, std::pair<Key, CCtiApiLineEventFilter>> mRefiltering;
     std::thread mRecovery;
     std::condition_variable mRecoveryWake;
     Credentials mRecoveryLogin;

@@ -63,6 +63,7 @@ void Session::reset(const Options& options, bool loop)
             mOpenDevices.clear();
         }
         mClosing.clear();
+        mRefiltering.clear();
         mReopenIds.clear();
         mListing.clear();
         mOpening.clear();
@@ -252,6 +253,7 @@ uint32_t Session::enqueue(CCtiApiObject_Request& r, Failure& failure)
         mAnswers->take(id);
         mOpening.erase(id);
         mClosing.erase(id);
+        mRefiltering.erase(id);
         mReopenIds.erase(id);
         failure = Failure{Failure::Kind::BadFrame, 0, std::string("the library cannot send a ") + r.apiObjectName()};
         return 0;

@@ -65,6 +65,8 @@ void Session::track(const CCtiApiObject_Request& r, uint32_t id)
         mClosing[id] = {true, {lc->mApiLineHandle.mCtiHandlerId, lc->mApiLineHandle.mApiLineId}};
     } else if (const auto* dc = dynamic_cast<const CCtiApiDeviceCloseRequest*>(&r)) {
         mClosing[id] = {false, {dc->mApiDeviceHandle.mCtiHandlerId, dc->mApiDeviceHandle.mApiDeviceId}};
+    } else if (const auto* f = dynamic_cast<const CCtiApiLineChangeEventFilterRequest*>(&r)) {
+        mRefiltering[id] = {{f->mApiLineHandle.mCtiHandlerId, f->mApiLineHandle.mApiLineId}, f->mLineEventFilter};
     }
 }
 
@@ -76,6 +78,17 @@ void Session::tracked(const CCtiApiObject& o, uint32_t pdu)
         if (const auto c = mClosing.find(id); c != mClosing.end()) {
             if (response->mApiResult == 0) (c->second.line ? mOpenLines : mOpenDevices).erase(c->second.key);
             mClosing.erase(c);
+        }
+        // A line's new filter is the one it gets again.
+        if (const auto f = mRefiltering.find(id); f != mRefiltering.end()) {
+            const auto line = mOpenLines.find(f->second.first);
+            if (response->mApiResult == 0 && line != mOpenLines.end() && line->second.request) {
+                auto again = std::make_shared<CCtiApiLineOpenRequest>(
+                    static_cast<const CCtiApiLineOpenRequest&>(*line->second.request));
+                again->mLineEventFilter = f->second.second;
+                line->second.request = std::move(again);
+            }
+            mRefiltering.erase(f);
         }
         const auto it = mOpening.find(id);
         if (it == mOpening.end() || response->mApiResult != 0 || !mAnswers->waiting(id)) return;

@@ -30,7 +30,7 @@ public:
             return std::any_of(mAll.begin(), mAll.end(), [&](const Envelope& e) { return e.change && e.change->kind == kind; });
         });
     }
-    // The envelopes from the first Suspended change on, as "what handle;".
+    // The envelopes from the first Suspended change on.
     std::vector<const Envelope*> sinceLoss() const
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -69,13 +69,15 @@ TEST_F(FailoverTest, ASessionAloneIsSuspendedThenResumedWithItsLinesOpenedAgain)
         << s.failure().text;
     // Opened with a filter of the application's own: no existing calls asked for.
     std::map<std::string, CCtiApiLineHandle> handles;
+    CCtiApiLineEventFilter filter;
+    filter.bCallStateChanged = true;
+    filter.bNewCallEvent = true;
     for (const auto& [phone, line] : {std::pair{e2e::kPhoneA, e2e::kLineA}, std::pair{e2e::kPhoneB, e2e::kLineB},
                                       std::pair{e2e::kPhoneC, e2e::kLineC}}) {
         CCtiApiLineOpenRequest q;
         q.mDeviceName = phone;
         q.mLineName = line;
-        q.mLineEventFilter.bCallStateChanged = true;
-        q.mLineEventFilter.bNewCallEvent = true;
+        q.mLineEventFilter = filter;
         auto r = s.call<CCtiApiLineOpenResponse>(q);
         ASSERT_TRUE(r) << line << ": " << r.failure().text;
         handles[line] = r->mApiLineHandle;
@@ -153,8 +155,67 @@ TEST_F(FailoverTest, ASessionAloneIsSuspendedThenResumedWithItsLinesOpenedAgain)
     info.mApiLineHandle = nowA->lineNow;
     const auto answered = s.call<CCtiApiLineGetInfoResponse>(info);
     EXPECT_TRUE(answered) << answered.failure().text;
+    // The calls work on the backup too.
+    ASSERT_TRUE(eventually([&] { return !maker.suspended(); }, 30000, 20ms));
+    ASSERT_TRUE(call->drop());
+    ASSERT_TRUE(atB->waitForEnd(kWait));
     s.close();
     maker.close();
+}
+
+// The backup lost while the session opens its lines there again (cut
+// after the second of three opens): the session goes round the list again,
+// and the application hears one Suspended and one Resumed, every line
+// reopened with the handle it had before the first loss.
+TEST_F(FailoverTest, ASessionAloneLostMidReopenResumesOnce)
+{
+    plexorclient::Session s;
+    ASSERT_TRUE(eventually([&] { return s.open(failoverOptions(), {"ctiapp", mPassword}); }, servertest::kListeningMs, 200ms))
+        << s.failure().text;
+    std::map<std::string, CCtiApiLineHandle> handles;
+    for (const auto& [phone, line] : {std::pair{e2e::kPhoneA, e2e::kLineA}, std::pair{e2e::kPhoneB, e2e::kLineB},
+                                      std::pair{e2e::kPhoneC, e2e::kLineC}}) {
+        CCtiApiLineOpenRequest q;
+        q.mDeviceName = phone;
+        q.mLineName = line;
+        q.mLineEventFilter.bCallStateChanged = true;
+        ASSERT_TRUE(eventually([&] {
+            auto r = s.call<CCtiApiLineOpenResponse>(q);
+            if (r) handles[line] = r->mApiLineHandle;
+            return static_cast<bool>(r);
+        }, servertest::kListeningMs, 200ms)) << line;
+    }
+    Envelopes heard;
+    s.onEnvelope(std::ref(heard));
+    killPrimary();
+    ASSERT_TRUE(heard.waitFor(SessionChange::Kind::Suspended));
+    std::unique_ptr<Forwarder> forwarder;
+    ASSERT_NO_FATAL_FAILURE(startBackup(forwarder, {}, {{e2e::kPhoneA, e2e::kLineA}, {e2e::kPhoneB, e2e::kLineB},
+                                                        {e2e::kPhoneC, e2e::kLineC}}, 2));
+    ASSERT_TRUE(heard.waitFor(SessionChange::Kind::Resumed)) << output();
+    EXPECT_GE(forwarder->accepted(), 2);
+    EXPECT_EQ(s.server(), 1u);
+    EXPECT_TRUE(s.isOpen());
+    int suspended = 0, resumed = 0;
+    const SessionChange* last = nullptr;
+    for (const Envelope* e : heard.sinceLoss()) {
+        if (!e->change) continue;
+        (e->change->kind == SessionChange::Kind::Suspended ? suspended : resumed) += 1;
+        last = e->change.get();
+    }
+    EXPECT_EQ(suspended, 1);
+    EXPECT_EQ(resumed, 1);
+    ASSERT_TRUE(last && last->kind == SessionChange::Kind::Resumed);
+    EXPECT_TRUE(last->unopened.empty());
+    ASSERT_EQ(last->reopened.size(), 3u);
+    for (const auto& r : last->reopened) {
+        EXPECT_EQ(r.lineWas.mApiLineId, handles[r.line].mApiLineId) << r.line;
+        CCtiApiLineGetInfoRequest info;
+        info.mApiLineHandle = r.lineNow;
+        const auto answered = s.call<CCtiApiLineGetInfoResponse>(info);
+        EXPECT_TRUE(answered) << r.line << ": " << answered.failure().text;
+    }
+    s.close();
 }
 
 }  // namespace
