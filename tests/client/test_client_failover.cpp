@@ -20,8 +20,8 @@ using CallPtr = std::shared_ptr<Call>;
 
 TEST_F(FailoverTest, KilledPrimaryCallsReconciledByIdentityOnTheBackup)
 {
+    Heard heard;  // outlives the provider that tells it
     plexorclient::Provider p;
-    Heard heard;
     ASSERT_TRUE(openFailover(p, failoverOptions()));
     const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
     const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
@@ -121,8 +121,8 @@ namespace {
 // application: each line hears only the loss and the reconciliation.
 TEST_F(SilentFailoverTest, StoppedPrimaryFoundByHeartbeatsAndLeftForTheNextRound)
 {
+    Heard heard;  // outlives the provider that tells it
     plexorclient::Provider p;
-    Heard heard;
     plexorclient::Options o = failoverOptions();
     o.heartbeatSeconds = 1;
     ASSERT_TRUE(openFailover(p, o));
@@ -207,8 +207,8 @@ TEST(ServerList, ItemsWithTheirPortsAndTheMalformedRefused)
 // still up continues.
 TEST_F(FailoverTest, CallsEndedAndBegunWhileNoServerWasThere)
 {
+    Heard heard;  // outlives the provider that tells it
     plexorclient::Provider p;
-    Heard heard;
     ASSERT_TRUE(openFailover(p, failoverOptions()));
     const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
     const auto b = open(p, e2e::kPhoneB, e2e::kLineB);
@@ -268,8 +268,8 @@ TEST_F(FailoverTest, CallsEndedAndBegunWhileNoServerWasThere)
 // with the server's code and named by the resumption; the others resume.
 TEST_F(FailoverTest, ALineTheBackupRefusesIsClosedAndNamed)
 {
+    Heard heard;  // outlives the provider that tells it
     plexorclient::Provider p;
-    Heard heard;
     ASSERT_TRUE(openFailover(p, failoverOptions()));
     const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
     const auto c = open(p, e2e::kPhoneC, e2e::kLineC);
@@ -316,8 +316,8 @@ TEST_F(FailoverTest, ALineTheBackupRefusesIsClosedAndNamed)
 // once, whatever the lost round had reopened told out of service again.
 TEST_F(FailoverTest, TheBackupLostMidReopenIsTriedAgainAndResumedOnce)
 {
+    Heard heard;  // outlives the provider that tells it
     plexorclient::Provider p;
-    Heard heard;
     ASSERT_TRUE(openFailover(p, failoverOptions()));
     const auto a = open(p, e2e::kPhoneA, e2e::kLineA);
     const auto b = open(p, e2e::kPhoneB, e2e::kLineB);

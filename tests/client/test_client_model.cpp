@@ -44,6 +44,11 @@ bool names(const plexorclient::Party& p, const char* number) { return p.number =
 
 TEST_F(CallModelTest, ACallsLifeThroughTheModelAndARefusalWithItsCodeAndName)
 {
+    // What the observers fill outlives the provider that calls them.
+    std::mutex m;
+    std::vector<std::string> seen;
+    std::set<std::thread::id> threads;
+    std::promise<Failure> fromObserver;
     plexorclient::Provider p;
     ASSERT_TRUE(openProvider(p));
     // The user's devices and their lines, listed at login.
@@ -52,9 +57,6 @@ TEST_F(CallModelTest, ACallsLifeThroughTheModelAndARefusalWithItsCodeAndName)
     EXPECT_EQ(phoneA->lines, std::vector<std::string>{e2e::kLineA});
     EXPECT_TRUE(p.device(kPhoneD));
 
-    std::mutex m;
-    std::vector<std::string> seen;
-    std::set<std::thread::id> threads;
     p.onCallState([&](const ModelEvent& e) {
         std::lock_guard<std::mutex> lock(m);
         seen.push_back(e.line->number() + ":" + plexorclient::callStateName(e.state));
@@ -123,7 +125,6 @@ TEST_F(CallModelTest, ACallsLifeThroughTheModelAndARefusalWithItsCodeAndName)
     EXPECT_FALSE(refused.failure().text.empty());
 
     // An observer cannot wait on an operation: refused at once.
-    std::promise<Failure> fromObserver;
     p.onCallState([&](const ModelEvent& e) {
         static std::atomic<bool> once{false};
         if (!once.exchange(true)) fromObserver.set_value(e.call->hold().failure());
@@ -253,11 +254,12 @@ TEST_F(CallModelTest, CallsUpAtALinesOpenAreListedAndEventsComeInOrder)
     ASSERT_TRUE(atA->waitFor(CtiOnholdState, kWait));
 
     // A second application starts while the call is up: it sees it at the open.
-    plexorclient::Provider second;
-    ASSERT_TRUE(openProvider(second));
+    // What its observer fills outlives it.
     std::mutex m;
     std::vector<ModelEvent> events;
     std::set<std::thread::id> threads;
+    plexorclient::Provider second;
+    ASSERT_TRUE(openProvider(second));
     second.onEvent([&](const ModelEvent& e) {
         std::lock_guard<std::mutex> lock(m);
         events.push_back(e);

@@ -64,6 +64,7 @@ TEST_F(FailoverTest, ASessionAloneIsSuspendedThenResumedWithItsLinesOpenedAgain)
     const auto b = open(maker, e2e::kPhoneB, e2e::kLineB);
     ASSERT_TRUE(a && b);
 
+    Envelopes heard;  // outlives the session that tells it
     plexorclient::Session s;
     ASSERT_TRUE(eventually([&] { return s.open(failoverOptions(), {"ctiapp", mPassword}); }, servertest::kListeningMs, 200ms))
         << s.failure().text;
@@ -84,7 +85,6 @@ TEST_F(FailoverTest, ASessionAloneIsSuspendedThenResumedWithItsLinesOpenedAgain)
     }
     const auto [call, atB] = connect(*a, *b);
     ASSERT_TRUE(call && atB);
-    Envelopes heard;
     s.onEnvelope(std::ref(heard));
 
     killPrimary();
@@ -169,6 +169,7 @@ TEST_F(FailoverTest, ASessionAloneIsSuspendedThenResumedWithItsLinesOpenedAgain)
 // reopened with the handle it had before the first loss.
 TEST_F(FailoverTest, ASessionAloneLostMidReopenResumesOnce)
 {
+    Envelopes heard;  // outlives the session that tells it
     plexorclient::Session s;
     ASSERT_TRUE(eventually([&] { return s.open(failoverOptions(), {"ctiapp", mPassword}); }, servertest::kListeningMs, 200ms))
         << s.failure().text;
@@ -185,7 +186,6 @@ TEST_F(FailoverTest, ASessionAloneLostMidReopenResumesOnce)
             return static_cast<bool>(r);
         }, servertest::kListeningMs, 200ms)) << line;
     }
-    Envelopes heard;
     s.onEnvelope(std::ref(heard));
     killPrimary();
     ASSERT_TRUE(heard.waitFor(SessionChange::Kind::Suspended));
