@@ -118,9 +118,17 @@ int Ctl::stepCall(const Args& a, const CallStep& step)
     int status = kDone;
     const auto call = pickCall(*line, step.from, step.verb, a, status);
     if (!call) return status;
+    // What the call reaches while the request is answered is news too.
+    const uint32_t before = line->calls.at(*call).state;
     Request r;
     if (int e = callRequest(r, *line, *call, step.request)) return e;
-    if (!follow(*line, *call, {step.to}, status)) return status;
+    if (!follow(*line, *call, {step.to}, status, mSettings.options.timeout, before)) {
+        if (status != kRefused) return status;
+        const auto live = line->calls.find(*call);
+        if (live == line->calls.end()) return fail(status, step.request, "the call ended first");
+        return fail(status, step.request, "no " + stateName(step.to) + " within the time-out; the call is " +
+                                              stateName(live->second.state));
+    }
     mPrint.answer(Json{{"line", line->name.number}, {"call", text(*call)}, {"state", stateName(step.to)}}, "");
     return kDone;
 }

@@ -452,12 +452,12 @@ std::optional<uint32_t> Ctl::follow(const TrackedLine& line, const Handle& call,
 }
 
 std::optional<uint32_t> Ctl::follow(const TrackedLine& line, const Handle& call, std::initializer_list<uint32_t> until,
-                                    int& status, milliseconds timeout)
+                                    int& status, milliseconds timeout, std::optional<uint32_t> since)
 {
     const auto known = line.calls.find(call);
     // The state it has now is not news; a call just made has none yet.
-    uint32_t last = known == line.calls.end() ? 0 : known->second.state;
-    bool seen = known != line.calls.end();
+    uint32_t last = since ? *since : known == line.calls.end() ? 0 : known->second.state;
+    bool seen = since || known != line.calls.end();
     const auto reached = [&]() -> bool {
         auto it = line.calls.find(call);
         if (it != line.calls.end()) seen = true;

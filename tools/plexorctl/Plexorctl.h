@@ -150,9 +150,11 @@ private:
                                    const Args& a, int& status);
     std::optional<CCtiApiGlobalCallHandle> globalCallHandle(int& status);
     // Waits for the call to reach one of the states (printing each state it
-    // passes); the state reached, or none with the status set.
+    // passes after since, its state when the wait begins unless given); the
+    // state reached, or none with the status set.
     std::optional<uint32_t> follow(const TrackedLine& line, const Handle& call, std::initializer_list<uint32_t> until,
-                                   int& status, std::chrono::milliseconds timeout);
+                                   int& status, std::chrono::milliseconds timeout,
+                                   std::optional<uint32_t> since = std::nullopt);
     std::optional<uint32_t> follow(const TrackedLine& line, const Handle& call, std::initializer_list<uint32_t> until,
                                    int& status);
     // A request, answered: the answer (of the class R), or none with the
