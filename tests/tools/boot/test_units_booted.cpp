@@ -70,6 +70,10 @@ public:
             }
         Packaging::SetUpTestSuite();
         if (sDeb.empty()) return;
+        // What make-deb staged the package from: the disk is the machine's
+        // copy's now.
+        std::error_code ignored;
+        for (const char* made : {"/deb/stage", "/deb/shlibdeps"}) fs::remove_all(sFolder + made, ignored);
         sMachine = new BootedMachine("plexor-boot-" + std::to_string(::getpid()), sFolder + "/machine");
         const std::string why = sMachine->boot();
         if (!why.empty()) {
