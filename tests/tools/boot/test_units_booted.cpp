@@ -88,11 +88,15 @@ public:
     {
         if (sMachine != nullptr) {
             if (sSkip.empty()) {
-                // The journal of the package's units, as the machine kept it.
+                // What systemd logged of the package's units (but its debug
+                // lines), as the machine's journal kept it.
                 const Ran journal = sMachine->run(
                     "journalctl --no-pager -o short-monotonic -u plexor -u plexor-ipprefs -u plexor-exporter "
-                    "-u plexor-gateway | grep -v -e ExObjectUpdateTracker -e 'Got notification message' | tail -n 60");
-                std::cout << "journal of the units:\n" << journal.out;
+                    "-u plexor-gateway | grep 'systemd\\[1\\]' | grep -v -e 'Got notification message' "
+                    "-e 'Job [0-9]' -e 'job plexor' -e 'Changed ' -e 'Child ' -e 'Control group' -e inotify "
+                    "-e 'Will spawn' -e 'About to execute' -e 'Forked ' -e 'User lookup' -e 'not allowed' "
+                    "| tail -n 60");
+                std::cout << "systemd's journal of the units:\n" << journal.out;
             }
             const int off = sMachine->powerOff();
             EXPECT_EQ(off, 0) << "the machine did not power off cleanly:\n" << readFile(sMachine->console());
