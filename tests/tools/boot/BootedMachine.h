@@ -125,6 +125,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    const std::string& work() const { return mWork; }
     std::string share() const { return mWork + "/share"; }
     std::string console() const { return mWork + "/console.txt"; }
     const std::string& name() const { return mName; }

@@ -1,9 +1,11 @@
 // The package's units under a real systemd as PID 1: a throw-away machine
 // booted from this machine's own root (BootedMachine.h), the package
 // installed there with dpkg (its postinst starts the units), the node set up
-// with the README's commands, then what systemd does with the units: ready
-// only once the server listens, a login through it, the confinement as the
-// running processes have it, a crash and a stall restarted, a clean stop.
+// with the README's commands and the stand-in from the build tree, then
+// what systemd does with the units: ready only once the server listens, a
+// login and a call through them, the confinement as the running processes
+// have it, systemd-analyze security of the running units, a crash and a
+// stall restarted, a clean stop.
 
 #include "BootedMachine.h"
 #include "tests/tools/PackagingFixture.h"
@@ -68,6 +70,10 @@ public:
             }
         Packaging::SetUpTestSuite();
         if (sDeb.empty()) return;
+        // What make-deb staged the package from: the disk is the machine's
+        // copy's now.
+        std::error_code ignored;
+        for (const char* made : {"/deb/stage", "/deb/shlibdeps"}) fs::remove_all(sFolder + made, ignored);
         sMachine = new BootedMachine("plexor-boot-" + std::to_string(::getpid()), sFolder + "/machine");
         const std::string why = sMachine->boot();
         if (!why.empty()) {
@@ -82,14 +88,26 @@ public:
     {
         if (sMachine != nullptr) {
             if (sSkip.empty()) {
-                // The journal of the package's units, as the machine kept it.
+                // What systemd logged of the package's units (but its debug
+                // lines), as the machine's journal kept it.
                 const Ran journal = sMachine->run(
                     "journalctl --no-pager -o short-monotonic -u plexor -u plexor-ipprefs -u plexor-exporter "
-                    "-u plexor-gateway | grep -v -e ExObjectUpdateTracker -e 'Got notification message' | tail -n 60");
-                std::cout << "journal of the units:\n" << journal.out;
+                    "-u plexor-gateway | grep 'systemd\\[1\\]' | grep -v -e 'Got notification message' "
+                    "-e 'Job [0-9]' -e 'job plexor' -e 'Changed ' -e 'Child ' -e 'Control group' -e inotify "
+                    "-e 'Will spawn' -e 'About to execute' -e 'Forked ' -e 'User lookup' -e 'not allowed' "
+                    "| tail -n 60");
+                std::cout << "systemd's journal of the units:\n" << journal.out;
             }
             const int off = sMachine->powerOff();
             EXPECT_EQ(off, 0) << "the machine did not power off cleanly:\n" << readFile(sMachine->console());
+            // The folder goes only without the machine's bind of / in it
+            // (it lives in the machine's mount namespace alone).
+            struct stat root {}, bound {};
+            if (::stat("/", &root) == 0 && ::stat((sMachine->work() + "/root").c_str(), &bound) == 0 &&
+                root.st_dev == bound.st_dev && root.st_ino == bound.st_ino) {
+                ADD_FAILURE() << sMachine->work() << "/root is this machine's / here: the folder is left";
+                sFolder.clear();
+            }
             delete sMachine;
             sMachine = nullptr;
         }
@@ -119,6 +137,14 @@ protected:
     {
         const Ran r = in("plexorctl --user crm --password-file '" + passwordFile + "' --timeout 20 status");
         return r.status == 0 ? "" : "status " + std::to_string(r.status) + ": " + r.out;
+    }
+    // A login as the user set up, asked again until the server (started
+    // again, or still taking its node's link) serves it; empty once it did.
+    static std::string served()
+    {
+        std::string why;
+        eventually([&] { return (why = login(sPasswordFile)).empty(); }, kWaitMs, std::chrono::milliseconds(500));
+        return why;
     }
     // Whether systemd logged the server's notice (at debug level).
     static bool noticed(const std::string& pid, const std::string& notice)
@@ -163,7 +189,7 @@ private:
         fs::permissions(sPasswordFile, fs::perms::owner_read | fs::perms::owner_write);
         // The host's own policy-rc.d (a container image's "start nothing")
         // would keep the postinst from starting the units.
-        Ran r = in("rm -f /usr/sbin/policy-rc.d && dpkg -i --force-depends '" + deb + "'");
+        Ran r = in("rm -f /usr/sbin/policy-rc.d && dpkg -i '" + deb + "'");
         if (r.status != 0) {
             sInstalled = "dpkg -i: " + r.out;
             return;
@@ -173,11 +199,31 @@ private:
                 sInstalled = std::string(unit) + " not started by the postinst:\n" + r.out + journal(unit);
                 return;
             }
+        // The README's commands, and the demo phones to call between.
         const std::string setup = "/var/lib/plexor/usr/local/zq/bin/plexor-setup";
         r = in(setup + " --call-control-id 1 && " + setup + " --user crm --password-file - --all-devices < '" +
-               sPasswordFile + "'");
+               sPasswordFile + "' && " + setup + " --demo");
         if (r.status != 0) {
             sInstalled = "plexor-setup: " + r.out;
+            return;
+        }
+        // The node's call-control server: the stand-in from the build tree,
+        // a unit of the machine's, at the address the node's name (the
+        // machine's host name) resolves to, on the seeded link ports.
+        r = in("/usr/bin/python3 -c 'import socket; print(socket.gethostbyname(socket.gethostname()))'");
+        const std::string address = r.out.substr(0, r.out.find('\n'));
+        std::string protocol;
+        std::getline(std::ifstream(plexor::test::buildDir() + "/platform/product.version"), protocol);
+        r = in("ip -4 addr show dev lo | grep -q 'inet " + address + "/' || ip addr add " + address +
+               "/32 dev lo; systemd-run --quiet --unit=dorvane-sim "
+               "--property=Environment=ASAN_OPTIONS=detect_leaks=0 '" +
+               plexor::test::buildDir() + "/sim/dorvane-sim' --node 1 --address " + address + " --port 8002 --cti 1," +
+               address + ",8003 --protocol-version '" + protocol +
+               "' --database /var/lib/plexor/usr/local/zq/db/config.sqlite");
+        if (address.empty() || r.status != 0 ||
+            !eventually([] { return in("ss -Hltn 'sport = :8002' | grep -q LISTEN").status == 0; }, kWaitMs,
+                        std::chrono::milliseconds(100))) {
+            sInstalled = "the stand-in at '" + address + "': " + r.out + journal("dorvane-sim");
             return;
         }
         r = in("mkdir -p /run/systemd/system/plexor.service.d && printf '%s' " + boottest::quoted(kDropIn) +
@@ -216,13 +262,28 @@ TEST_F(Boot, TheServerIsStartedOnlyOnceItListensAndRunsAsItsUser)
 
 TEST_F(Boot, ALoginWorksAgainstTheUnitsServerAndAWrongPasswordIsRefused)
 {
-    std::string why;
-    EXPECT_TRUE(eventually([&] { return (why = login(sPasswordFile)).empty(); }, kWaitMs,
-                           std::chrono::milliseconds(500)))
-        << why << journal("plexor");
+    EXPECT_EQ(served(), "") << journal("plexor");
     const std::string wrong = sMachine->share() + "/wrong.password";
     std::ofstream(wrong) << "Not-the-password-1\n";
     EXPECT_NE(login(wrong), "");
+}
+
+TEST_F(Boot, ACallIsMadeAndAnsweredThroughTheGatewayAndTheServer)
+{
+    // The gateway's own example, as the demo user whose phones 1001 and
+    // 1002 are: 1002 answers, 1001 hangs up once connected.
+    const std::string example = plexor::test::sourceDir() + "/tools/gateway/examples/call.py";
+    Ran call;
+    EXPECT_TRUE(eventually(
+        [&] {
+            call = in("/usr/bin/python3 '" + example +
+                      "' --user ctiapp --password-file /var/lib/plexor/usr/local/zq/.security/demo-user.password "
+                      "--from 1001 --to 1002 --answer");
+            return call.status == 0;
+        },
+        kWaitMs, std::chrono::milliseconds(500)))
+        << call.out << journal("plexor-gateway") << journal("plexor") << journal("dorvane-sim");
+    EXPECT_NE(call.out.find("1001 Connected"), std::string::npos) << call.out;
 }
 
 TEST_F(Boot, TheConfinementIsInEffectInTheRunningProcesses)
@@ -279,7 +340,8 @@ TEST_F(Boot, TheConfinementIsInEffectInTheRunningProcesses)
                                           std::pair<std::string, long>{"Max realtime priority", 99}}) {
         const long hard = hardLimit(machine, name);
         const long want = hard < 0 || hard >= unitValue ? unitValue : hard;
-        if (want != unitValue) std::cout << name << ": the unit's " << unitValue << " clamped to the machine's " << hard << "\n";
+        if (want != unitValue)
+            std::cout << name << ": the unit's " << unitValue << " clamped to the machine's " << hard << "\n";
         EXPECT_EQ(hardLimit(limits, name), want) << limits;
         EXPECT_EQ(softLimit(limits, name), want) << limits;
     }
@@ -338,11 +400,15 @@ TEST_F(Boot, SystemdAnalyzeSecurityRatesTheRunningUnitsWithinTheirBounds)
 
 TEST_F(Boot, TheExporterAndTheGatewayServe)
 {
+    // The server's figures as its own files hold them, read by the
+    // exporter's dynamic user: a login counted.
+    ASSERT_EQ(served(), "");
     std::string scraped;
     EXPECT_TRUE(eventually(
         [&] {
             scraped = in("curl -s --max-time 30 http://127.0.0.1:9748/metrics").out;
-            return exportertest::samples(scraped)["plexor_up"] == 1;
+            auto m = exportertest::samples(scraped);
+            return m["plexor_up"] == 1 && m["plexor_logins_total"] >= 1;
         },
         kWaitMs, std::chrono::milliseconds(200)))
         << scraped << journal("plexor-exporter");
@@ -358,10 +424,7 @@ TEST_F(Boot, ACrashedServerIsStartedAgain)
     ASSERT_GE(took, 0) << journal("plexor");
     EXPECT_NE(journal("plexor", 200).find("Main process exited, code=killed, status=11/SEGV"), std::string::npos);
     std::cout << "plexor.service: SIGSEGV to serving again " << took << " s (RestartSec=5 of it)\n";
-    std::string why;
-    EXPECT_TRUE(eventually([&] { return (why = login(sPasswordFile)).empty(); }, kWaitMs,
-                           std::chrono::milliseconds(500)))
-        << why;
+    EXPECT_EQ(served(), "");
 }
 
 TEST_F(Boot, AStalledServerIsKilledByTheWatchdogAndStartedAgain)
@@ -375,10 +438,7 @@ TEST_F(Boot, AStalledServerIsKilledByTheWatchdogAndStartedAgain)
     EXPECT_NE(log.find("Failed with result 'watchdog'"), std::string::npos) << log;
     std::cout << "plexor.service: SIGSTOP to serving again " << took << " s (WatchdogSec=" << kWatchdogSec
               << " and RestartSec=5 of it)\n";
-    std::string why;
-    EXPECT_TRUE(eventually([&] { return (why = login(sPasswordFile)).empty(); }, kWaitMs,
-                           std::chrono::milliseconds(500)))
-        << why;
+    EXPECT_EQ(served(), "");
 }
 
 TEST_F(Boot, AStopEndsTheServerCleanlyAfterItsStoppingNotice)
@@ -393,6 +453,4 @@ TEST_F(Boot, AStopEndsTheServerCleanlyAfterItsStoppingNotice)
     EXPECT_EQ(sMachine->property("plexor", "ExecMainStatus"), "0");
     EXPECT_TRUE(noticed(pid, "STOPPING=1")) << journal("plexor", 200);
     EXPECT_NE(journal("plexor", 60).find("Stop: main thread ended"), std::string::npos) << journal("plexor", 60);
-    // Started again as the next test finds it.
-    EXPECT_EQ(in("systemctl start plexor").status, 0);
 }
