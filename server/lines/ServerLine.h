@@ -97,6 +97,10 @@ public:
     uint32_t relayCall(typename Call::Request& request, Forward&& toOpenedLine);
     template <class Call, class Hand>
     void relayCallAnswer(typename Call::Answer& answer, Hand&& toOpenedLine);
+    template <class Call, bool (ServerOpenedLine::*Entry)(typename Call::Request&, uint32_t, const CCtiApiLineHandle&)>
+    uint32_t relayTo(typename Call::Request& request);
+    template <class Call, void (ServerOpenedLine::*Entry)(typename Call::Answer&, CtiLineRequest&)>
+    void answerTo(typename Call::Answer& answer);
     template <class Call>
     uint32_t relayCallFrom(SdlSignal& request);
     template <class Call>
