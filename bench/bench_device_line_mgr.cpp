@@ -147,7 +147,7 @@ void BM_CallRequestRelay(benchmark::State& state)
         rt.send(answer);
         rt.drain();
     }
-    if (!rt.mgr().tables().sequenceLines().empty()) state.SkipWithError("an answer missed its line");
+    if (!rt.mgr().requestsInFlight() == 0) state.SkipWithError("an answer missed its line");
     rt.closeLine(7);
     rt.drain();
     state.SetItemsProcessed(state.iterations());
@@ -167,9 +167,9 @@ void BM_MediaFanOut(benchmark::State& state)
     for (int k = 0; k < apps; ++k) rt.openLine(device, "3000", 100 + k, sinks[k]);
     rt.drain();
     const CCtiApiCallHandle call(1, 77);
-    CCtiApiLineHandle local;
-    rt.mgr().tables().appLines().findValue(CCtiApiLineHandle(sinks[0]->processId().instance(), 100), local);
-    auto& line = static_cast<dlmtest::LineDouble&>(*rt.mgr().tables().lines().at(local));
+    const CCtiApiLineHandle local =
+        rt.mgr().localLineOf(CCtiApiLineHandle(sinks[0]->processId().instance(), 100)).value_or(CCtiApiLineHandle());
+    auto& line = static_cast<dlmtest::LineDouble&>(*rt.mgr().lineAt(local));
     for (auto& [h, opened] : line.mOpenedLines) {
         auto& o = static_cast<dlmtest::OpenedLineDouble&>(*opened);
         o.know(call);
@@ -203,11 +203,11 @@ void BM_RegistrationNotices(benchmark::State& state)
     Runtime& rt = runtime();
     constexpr int kLinesOpen = 10;
     const std::string device = "REGDEV";
-    const size_t linesBefore = rt.mgr().tables().lines().size();
+    const size_t linesBefore = rt.mgr().lineCount();
     rt.acquire(device);
     for (int k = 0; k < kLinesOpen; ++k) rt.openLine(device, std::to_string(4000 + k), 200 + k);
     rt.drain();
-    if (rt.mgr().tables().lines().size() - linesBefore != kLinesOpen) state.SkipWithError("not every line opened");
+    if (rt.mgr().lineCount() - linesBefore != kLinesOpen) state.SkipWithError("not every line opened");
     CtiDeviceRegisterNotifyWithLineInfo registered;
     registered.mDeviceAndLineInfoMsg.mDeviceName = device.c_str();
     registered.mDeviceAndLineInfoMsg.mEventContent = 4;   // with the registration
@@ -218,7 +218,7 @@ void BM_RegistrationNotices(benchmark::State& state)
         rt.send(unregistered);
         rt.drain();
     }
-    if (rt.mgr().tables().lines().size() - linesBefore != kLinesOpen) state.SkipWithError("a line was lost");
+    if (rt.mgr().lineCount() - linesBefore != kLinesOpen) state.SkipWithError("a line was lost");
     for (int k = 0; k < kLinesOpen; ++k) rt.closeLine(200 + k);
     rt.drain();
     state.SetItemsProcessed(state.iterations() * 2);
@@ -255,12 +255,12 @@ void BM_MemoryPerDeviceAndLine(benchmark::State& state)
         perLine = (lines - devices) * 1024.0 / kHeld;
         perMapEntry = (map - lines) * 1024.0 / kHeld;
         benchmark::DoNotOptimize(bare->size());
-        benchmark::DoNotOptimize(rt.mgr().tables().lines().size());
+        benchmark::DoNotOptimize(rt.mgr().lineCount());
     }
     state.counters["bytes_per_device"] = perDevice;
     state.counters["bytes_per_line"] = perLine;
     state.counters["bytes_per_bare_map_entry"] = perMapEntry;
-    state.counters["lines_open"] = static_cast<double>(rt.mgr().tables().lines().size());
+    state.counters["lines_open"] = static_cast<double>(rt.mgr().lineCount());
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -292,29 +293,35 @@ public:
     // The nine counts of every trace line, in their order.
     std::vector<size_t> tableCounts() const;
 
-    // What tests and benchmarks read of the tables; nothing outside the
-    // manager changes them.
-    class TablesView {
-    public:
-        explicit TablesView(const ProcessCTIDeviceLineMgr& m) : m(m) {}
-        const auto& lines() const { return m.mLines; }
-        const auto& appLines() const { return m.mAppLineHandleToLocalLineHandle; }
-        const auto& sequenceLines() const { return m.mSequenceNumberToLocalLineHandle; }
-        const auto& lineIds() const { return m.mDeviceLineIdToLocalLineHandle; }
-        const auto& deviceLines() const { return m.mDeviceNameToLineHandleList; }
-        const auto& callRequests() const { return m.mOutstandingCallRequests; }
-        const auto& codeMarks() const { return m.mCallHandleToCodesFlag; }
-        const auto& routers() const { return m.mDeviceNameToDeviceEventRouter; }
-        const auto& appDevices() const { return m.mAppDeviceHandleToLocalDeviceHandle; }
-        const auto& localDevices() const { return m.mDeviceNameToLocalDeviceHandle; }
-        const auto& enumerations() const { return m.mEnumHandleToDeviceName; }
-        const auto& pendingVerify() const { return m.mDevicesPendingVerifyList; }
-        uint32_t ssType() const { return m.mSsType; }
-
-    private:
-        const ProcessCTIDeviceLineMgr& m;
-    };
-    TablesView tables() const { return TablesView(*this); }
+    // Questions tests and benchmarks ask of the manager (DeviceLineMgrQuestions.cpp);
+    // nothing outside the manager reads or changes its tables.
+    // The local handle an application's line is open under, if it is.
+    std::optional<CCtiApiLineHandle> localLineOf(const CCtiApiLineHandle& appLine) const;
+    size_t appLineCount() const;
+    // The line object of a local handle, or null; every line, by local handle.
+    Line* lineAt(const CCtiApiLineHandle& local) const;
+    std::vector<std::pair<CCtiApiLineHandle, Line*>> allLines() const;
+    size_t lineCount() const;
+    // The local line a request in flight under its number is answered to.
+    std::optional<CCtiApiLineHandle> requestInFlight(uint32_t number) const;
+    size_t requestsInFlight() const;
+    // The local lines a device holds open, by line id and by device name.
+    std::vector<CCtiApiLineHandle> linesById() const;
+    // Null when the device holds no line list.
+    const std::list<CCtiApiLineHandle>* linesOfDevice(const CCtiApiDeviceName& device) const;
+    size_t devicesWithLines() const;
+    // A redirect in flight by its key, or null.
+    const CtiCallRequest* redirectInFlight(uint32_t key) const;
+    size_t redirectsInFlight() const;
+    // Whether a call's dialled codes are marked for its line.
+    bool codesMarked(const CCtiApiCallHandle& call) const;
+    size_t codesMarkedCount() const;
+    // Devices: the routers held, the applications' opens, a name's local handle.
+    size_t routerCount() const;
+    std::vector<std::pair<CCtiApiDeviceHandle, CCtiApiDeviceHandle>> appDevices() const;
+    std::optional<CCtiApiDeviceHandle> localDeviceOf(const CCtiApiDeviceName& device) const;
+    bool enumerationOpen(uint32_t enumHandle) const;
+    std::list<CCtiApiDeviceName> devicesPendingVerify() const { return mDevicesPendingVerifyList; }
 
 private:
     // The tests' way to plant a stale or odd entry the manager must cope with.

@@ -97,6 +97,10 @@ public:
     uint32_t relayCall(typename Call::Request& request, Forward&& toOpenedLine);
     template <class Call, class Hand>
     void relayCallAnswer(typename Call::Answer& answer, Hand&& toOpenedLine);
+    template <class Call, bool (ServerOpenedLine::*Entry)(typename Call::Request&, uint32_t, const CCtiApiLineHandle&)>
+    uint32_t relayTo(typename Call::Request& request);
+    template <class Call, void (ServerOpenedLine::*Entry)(typename Call::Answer&, CtiLineRequest&)>
+    void answerTo(typename Call::Answer& answer);
     template <class Call>
     uint32_t relayCallFrom(SdlSignal& request);
     template <class Call>
@@ -240,6 +244,8 @@ public:
         opReadyRequest,    // one served only while the line is ready
         opAnswer,          // the station's answer to a request the line filed
         opNarrowAnswer,    // one dropped also while the line waits for its registration notice
+        opStationUpdate,   // an update the line sends the station of its own
+        opStationFilter,   // the union of the opened lines' filters, sent to the station
         kOps
     };
     static constexpr size_t kStates = LineState_closing + 1;
@@ -247,9 +253,9 @@ public:
     static const Table& table();
     static const char* opText(uint32_t op);
 
-    void star_run(LineObjectCall& c);
     void refused(LineObjectCall& c);
-    void gettingRegistrationStatus_holdAnswer(LineObjectCall& c);
+    // A filed request's answer waits for its timer.
+    void held(LineObjectCall& c);
     void start_openLine(LineObjectCall& c);
     void notReady_openLine(LineObjectCall& c);
     void opening_openLine(LineObjectCall& c);
@@ -275,25 +281,24 @@ public:
 private:
     // Runs the handler the table gives op in the line's state.
     void dispatch(Op op, LineObjectCall& c) { (this->*table().find(op, mState))(c); }
-    // Whether the table runs op's body in the line's state; when it does
-    // not, its handler has run (a trace, and the refusal where one is given).
+    // Whether the row of op in the line's state admits the caller's work;
+    // when it does not, the row's refusal (a trace, and the refusal where
+    // one is given) or hold has run, or its skip kept quiet.
     bool admits(Op op, const char* operation, BorrowedWork refusal = {});
+    // What the row of op in the line's state says, for a caller whose
+    // work differs by it.
+    Admit admission(Op op) const;
     // An entry with one body for every state that runs it, and what it
     // answers where its state refuses it (nothing, for a notice).
     template <class Body>
     void runIn(Op op, const char* operation, Body&& body)
     {
-        LineObjectCall c(operation);
-        c.work = body;
-        dispatch(op, c);
+        if (admits(op, operation)) body();
     }
     template <class Body, class Refusal>
     void runIn(Op op, const char* operation, Body&& body, Refusal&& refusal)
     {
-        LineObjectCall c(operation);
-        c.work = body;
-        c.refusal = refusal;
-        dispatch(op, c);
+        if (admits(op, operation, refusal)) body();
     }
     std::string label() const;
     std::string suffix() const;

@@ -77,7 +77,7 @@ uint32_t ServerLine::changeFilter(CtiUpdateLineFilterBitmapReq& request)
     uint32_t filed = 0;
     if (linefilter::differs(next, mLineFilter)) {
         mLineFilter = next;
-        if (mState == LineState_ready && !mStationPid.isNull() &&
+        if (admits(opStationUpdate, "star_updateLineFilter") && !mStationPid.isNull() &&
             mpDeviceLineMgr->zqClust().IsNodeInService(mStationPid.nodeId())) {
             fileRequest(CtiUpdateLineFilterBitmapReq::myType.id, *app, request.mAsyncResp, asyncId);
             printSDLTraceInfo(kArbitrary, "star_updateLineFilter", "Sent request to OpenLine with AppLineHandle:%d|%d",

@@ -327,7 +327,7 @@ void ServerLine::lineInfoChangedNotify(CtiDbLineInfoChangedNotify& notice)
     printSDLTraceInfo(kArbitrary, "line::LineInfoChangedNotify",
                       "IntercomDefDev for acquired device =%s and lineInfoChangeNotifyfwded to line, mState = %d",
                       notice.mOldIComDefDevPkid.c_str(), static_cast<int>(mState));
-    if (f.mbIComDefDevChanged && mState == LineState_ready) {
+    if (f.mbIComDefDevChanged && admits(opStationUpdate, "lineInfoChangedNotify")) {
         mIntercomActiveStatus = false;
         printSDLTraceInfo(kArbitrary, "line::LineInfoChangedNotify", " set mIntercomActiveStatus = false");
     }

@@ -206,100 +206,45 @@ void ServerLine::callAnswer(const CallRequest& row, SdlSignal& answer)
 
 // The members whose other layers do more: a real entry each, to the
 // opened line's entry of the same name.
-uint32_t ServerLine::parkCall(callrequest::ParkCall::Request& request)
+template <class Call, bool (ServerOpenedLine::*Entry)(typename Call::Request&, uint32_t, const CCtiApiLineHandle&)>
+uint32_t ServerLine::relayTo(typename Call::Request& request)
 {
-    return relayCall<callrequest::ParkCall>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
-        return app.parkCall(r, asyncId, mLocalHandle);
+    return relayCall<Call>(request, [this](ServerOpenedLine& app, typename Call::Request& r, uint32_t asyncId) {
+        return (app.*Entry)(r, asyncId, mLocalHandle);
     });
 }
 
-void ServerLine::parkCallResp(callrequest::ParkCall::Answer& answer)
+template <class Call, void (ServerOpenedLine::*Entry)(typename Call::Answer&, CtiLineRequest&)>
+void ServerLine::answerTo(typename Call::Answer& answer)
 {
-    relayCallAnswer<callrequest::ParkCall>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.parkCallResp(a, record); });
-}
-
-uint32_t ServerLine::unparkCall(callrequest::UnparkCall::Request& request)
-{
-    return relayCall<callrequest::UnparkCall>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
-        return app.unparkCall(r, asyncId, mLocalHandle);
+    relayCallAnswer<Call>(answer, [](ServerOpenedLine& app, typename Call::Answer& a, CtiLineRequest& record) {
+        (app.*Entry)(a, record);
     });
 }
 
-void ServerLine::unparkCallResp(callrequest::UnparkCall::Answer& answer)
+uint32_t ServerLine::parkCall(callrequest::ParkCall::Request& r) { return relayTo<callrequest::ParkCall, &ServerOpenedLine::parkCall>(r); }
+void ServerLine::parkCallResp(callrequest::ParkCall::Answer& a) { answerTo<callrequest::ParkCall, &ServerOpenedLine::parkCallResp>(a); }
+uint32_t ServerLine::unparkCall(callrequest::UnparkCall::Request& r) { return relayTo<callrequest::UnparkCall, &ServerOpenedLine::unparkCall>(r); }
+void ServerLine::unparkCallResp(callrequest::UnparkCall::Answer& a) { answerTo<callrequest::UnparkCall, &ServerOpenedLine::unparkCallResp>(a); }
+uint32_t ServerLine::playDTMF(callrequest::PlayDigits::Request& r) { return relayTo<callrequest::PlayDigits, &ServerOpenedLine::playDTMF>(r); }
+void ServerLine::playDTMFResp(callrequest::PlayDigits::Answer& a) { answerTo<callrequest::PlayDigits, &ServerOpenedLine::playDTMFResp>(a); }
+uint32_t ServerLine::setRinger(callrequest::SetRinger::Request& r) { return relayTo<callrequest::SetRinger, &ServerOpenedLine::setRinger>(r); }
+void ServerLine::setRingerResp(callrequest::SetRinger::Answer& a) { answerTo<callrequest::SetRinger, &ServerOpenedLine::setRingerResp>(a); }
+uint32_t ServerLine::lineInfo(callrequest::LineInfo::Request& r) { return relayTo<callrequest::LineInfo, &ServerOpenedLine::lineInfo>(r); }
+void ServerLine::lineInfoResp(callrequest::LineInfo::Answer& a) { answerTo<callrequest::LineInfo, &ServerOpenedLine::lineInfoResp>(a); }
+uint32_t ServerLine::pickupCall(callrequest::PickupCall::Request& r) { return relayTo<callrequest::PickupCall, &ServerOpenedLine::pickupCall>(r); }
+void ServerLine::pickupCallResp(callrequest::PickupCall::Answer& a) { answerTo<callrequest::PickupCall, &ServerOpenedLine::pickupCallResp>(a); }
+void ServerLine::createPersistentConnectionResp(callrequest::CreatePersistentConnection::Answer& a)
 {
-    relayCallAnswer<callrequest::UnparkCall>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.unparkCallResp(a, record); });
+    answerTo<callrequest::CreatePersistentConnection, &ServerOpenedLine::createPersistentConnectionResp>(a);
 }
-
-uint32_t ServerLine::playDTMF(callrequest::PlayDigits::Request& request)
+void ServerLine::disconnectPersistentConnectionResp(callrequest::DisconnectPersistentConnection::Answer& a)
 {
-    return relayCall<callrequest::PlayDigits>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
-        return app.playDTMF(r, asyncId, mLocalHandle);
-    });
+    answerTo<callrequest::DisconnectPersistentConnection, &ServerOpenedLine::disconnectPersistentConnectionResp>(a);
 }
-
-void ServerLine::playDTMFResp(callrequest::PlayDigits::Answer& answer)
+void ServerLine::changeIntercomSpeeddialRes(callrequest::ChangeIntercomSpeeddial::Answer& a)
 {
-    relayCallAnswer<callrequest::PlayDigits>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.playDTMFResp(a, record); });
-}
-
-uint32_t ServerLine::setRinger(callrequest::SetRinger::Request& request)
-{
-    return relayCall<callrequest::SetRinger>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
-        return app.setRinger(r, asyncId, mLocalHandle);
-    });
-}
-
-void ServerLine::setRingerResp(callrequest::SetRinger::Answer& answer)
-{
-    relayCallAnswer<callrequest::SetRinger>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.setRingerResp(a, record); });
-}
-
-uint32_t ServerLine::lineInfo(callrequest::LineInfo::Request& request)
-{
-    return relayCall<callrequest::LineInfo>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
-        return app.lineInfo(r, asyncId, mLocalHandle);
-    });
-}
-
-void ServerLine::lineInfoResp(callrequest::LineInfo::Answer& answer)
-{
-    relayCallAnswer<callrequest::LineInfo>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.lineInfoResp(a, record); });
-}
-
-uint32_t ServerLine::pickupCall(callrequest::PickupCall::Request& request)
-{
-    return relayCall<callrequest::PickupCall>(request, [this](ServerOpenedLine& app, auto& r, uint32_t asyncId) {
-        return app.pickupCall(r, asyncId, mLocalHandle);
-    });
-}
-
-void ServerLine::pickupCallResp(callrequest::PickupCall::Answer& answer)
-{
-    relayCallAnswer<callrequest::PickupCall>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.pickupCallResp(a, record); });
-}
-
-void ServerLine::createPersistentConnectionResp(callrequest::CreatePersistentConnection::Answer& answer)
-{
-    relayCallAnswer<callrequest::CreatePersistentConnection>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.createPersistentConnectionResp(a, record); });
-}
-
-void ServerLine::disconnectPersistentConnectionResp(callrequest::DisconnectPersistentConnection::Answer& answer)
-{
-    relayCallAnswer<callrequest::DisconnectPersistentConnection>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.disconnectPersistentConnectionResp(a, record); });
-}
-
-void ServerLine::changeIntercomSpeeddialRes(callrequest::ChangeIntercomSpeeddial::Answer& answer)
-{
-    relayCallAnswer<callrequest::ChangeIntercomSpeeddial>(
-        answer, [](ServerOpenedLine& app, auto& a, CtiLineRequest& record) { app.changeIntercomSpeeddialRes(a, record); });
+    answerTo<callrequest::ChangeIntercomSpeeddial, &ServerOpenedLine::changeIntercomSpeeddialRes>(a);
 }
 
 // ---------------------------------------------------------------- members that do more

@@ -235,7 +235,7 @@ bool ServerLine::handleCloseLineReq(CtiLineCloseLineReq& request, const char* na
     static_cast<ServerOpenedLine&>(*it->second).closeLine(mDeviceName, static_cast<uint32_t>(request.mLineCloseReason));
     mOpenedLines.erase(it);
     if (mbIntercomOverride && mAppLHWithIntercomOverride == request.mLineHandle) {
-        if (mState == LineState_ready) {
+        if (admits(opStationUpdate, "restoreIntercomSpeeddial")) {
             CtiLineChangeIntercomSpeeddialReq restore;
             restore.mAsyncResp = getNextAsyncID();
             restore.mCtiInterface = mProcess->processId();
@@ -271,23 +271,28 @@ void ServerLine::unionAfterClose()
     }
     if (linefilter::differs(rebuilt, mLineFilter)) {
         mLineFilter = rebuilt;
-        if (mState == LineState_ready) {
+        switch (admission(opStationFilter)) {
+        case Admit::Run: {
             CtiUpdateLineFilterBitmapReq update(mProcess->processId(), mLocalHandle, mLineFilter, getNextAsyncID());
             mProcess->output(update, mStationPid, kNormalPriority);
             printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "Sending UpdateLineFilterRequest to Station for line:%d|%d",
                               mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
-        } else if (mState == LineState_opening) {
+            break;
+        }
+        case Admit::Hold:
             mFilterUpdateNeeded = true;
             printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "setting mFilterUpdateNeeded flag for line:%d|%d",
                               mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
-        } else {
+            break;
+        default:
             printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "Filter change detected for line:%d|%d",
                               mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
+            break;
         }
     }
     if (autoAccept != mAutoAcceptCallStatus) {
         mAutoAcceptCallStatus = autoAccept;
-        if (mState == LineState_ready) {
+        if (admits(opStationUpdate, "handleCloseLineReq")) {
             mProcess->output(CtiLineUpdateAutoAcceptCallStatusReq(mProcess->processId(), mLocalHandle,
                                                                   static_cast<CtiAutoAcceptCallStatus>(autoAccept), 0),
                              mStationPid, kNormalPriority);

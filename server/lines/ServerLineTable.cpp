@@ -8,6 +8,7 @@
 const ServerLine::Table& ServerLine::table()
 {
     typedef ServerLine T;
+    constexpr Admit Run = Admit::Run, Skip = Admit::Skip, Refuse = Admit::Refuse, Hold = Admit::Hold;
     constexpr uint32_t kStart = LineState_start, kRegStatus = LineState_gettingRegistrationStatus,
                        kUnreg = LineState_Unregistered, kOpening = LineState_opening, kReady = LineState_ready,
                        kWaiting = LineState_waitingForRegStatusNotify, kClosing = LineState_closing,
@@ -40,28 +41,36 @@ const ServerLine::Table& ServerLine::table()
             {opCloseLine, kAny, &T::star_closeLine},
             {opUpdateLineFilter, kOpening, &T::opening_updateLineFilter},
             {opUpdateLineFilter, kAny, &T::star_updateLineFilter},
-            {opUpdateAutoAccept, kAny, &T::star_run},
+            {.op = opUpdateAutoAccept, .state = kAny, .admit = Run},
             // While the line asks where its device is, notices are dropped,
             // requests refused, and a filed request's answer waits for its
             // timer; the narrow ones also while it waits for the device's
             // registration notice.
-            {opEvent, kRegStatus, &T::refused},
-            {opEvent, kAny, &T::star_run},
-            {opNarrowEvent, kRegStatus, &T::refused},
-            {opNarrowEvent, kWaiting, &T::refused},
-            {opNarrowEvent, kAny, &T::star_run},
-            {opRequest, kRegStatus, &T::refused},
-            {opRequest, kAny, &T::star_run},
-            {opNarrowRequest, kRegStatus, &T::refused},
-            {opNarrowRequest, kWaiting, &T::refused},
-            {opNarrowRequest, kAny, &T::star_run},
+            {.op = opEvent, .state = kRegStatus, .admit = Refuse},
+            {.op = opEvent, .state = kAny, .admit = Run},
+            {.op = opNarrowEvent, .state = kRegStatus, .admit = Refuse},
+            {.op = opNarrowEvent, .state = kWaiting, .admit = Refuse},
+            {.op = opNarrowEvent, .state = kAny, .admit = Run},
+            {.op = opRequest, .state = kRegStatus, .admit = Refuse},
+            {.op = opRequest, .state = kAny, .admit = Run},
+            {.op = opNarrowRequest, .state = kRegStatus, .admit = Refuse},
+            {.op = opNarrowRequest, .state = kWaiting, .admit = Refuse},
+            {.op = opNarrowRequest, .state = kAny, .admit = Run},
             // Persistent connections are served only while the line is ready.
-            {opReadyRequest, kReady, &T::star_run},
-            {opAnswer, kRegStatus, &T::gettingRegistrationStatus_holdAnswer},
-            {opAnswer, kAny, &T::star_run},
-            {opNarrowAnswer, kRegStatus, &T::gettingRegistrationStatus_holdAnswer},
-            {opNarrowAnswer, kWaiting, &T::gettingRegistrationStatus_holdAnswer},
-            {opNarrowAnswer, kAny, &T::star_run},
+            {.op = opReadyRequest, .state = kReady, .admit = Run},
+            {.op = opAnswer, .state = kRegStatus, .admit = Hold},
+            {.op = opAnswer, .state = kAny, .admit = Run},
+            {.op = opNarrowAnswer, .state = kRegStatus, .admit = Hold},
+            {.op = opNarrowAnswer, .state = kWaiting, .admit = Hold},
+            {.op = opNarrowAnswer, .state = kAny, .admit = Run},
+            // What the line tells the station of its own reaches it only while
+            // the line is ready; a filter changed while it opens is sent once
+            // it is open, and one changed in any other state is only kept.
+            {.op = opStationUpdate, .state = kReady, .admit = Run},
+            {.op = opStationUpdate, .state = kAny, .admit = Skip},
+            {.op = opStationFilter, .state = kReady, .admit = Run},
+            {.op = opStationFilter, .state = kOpening, .admit = Hold},
+            {.op = opStationFilter, .state = kAny, .admit = Skip},
         },
         &T::refused);
     return t;
@@ -74,23 +83,27 @@ const char* ServerLine::opText(uint32_t op)
         "deviceRegisterNotify", "deviceUnRegisterNotify", "LinkOOS",   "closeLine",
         "updateLineFilter", "updateAutoAccept",  "event",                 "narrowEvent",
         "request",          "narrowRequest",     "readyRequest",          "answer",
-        "narrowAnswer",
+        "narrowAnswer",     "stationUpdate",     "stationFilter",
     };
     static_assert(sizeof kTexts / sizeof kTexts[0] == kOps, "one text per operation");
     return op < kOps ? kTexts[op] : "unknown";
 }
 
-void ServerLine::star_run(LineObjectCall& c) { c.work(); }
-
 bool ServerLine::admits(Op op, const char* operation, BorrowedWork refusal)
 {
-    const Table::Handler handler = table().find(op, mState);
-    if (handler == &ServerLine::star_run) return true;
     LineObjectCall c(operation);
     c.refusal = refusal;
-    (this->*handler)(c);
+    switch (table().admission(op, mState)) {
+    case Admit::Run: return true;
+    case Admit::Skip: return false;
+    case Admit::Hold: held(c); return false;
+    case Admit::Refuse: refused(c); return false;
+    case Admit::Handle: dispatch(op, c); return false;
+    }
     return false;
 }
+
+Admit ServerLine::admission(Op op) const { return table().admission(op, mState); }
 
 void ServerLine::refused(LineObjectCall& c)
 {
@@ -98,7 +111,7 @@ void ServerLine::refused(LineObjectCall& c)
     if (c.refusal) c.refusal();
 }
 
-void ServerLine::gettingRegistrationStatus_holdAnswer(LineObjectCall& c)
+void ServerLine::held(LineObjectCall& c)
 {
     printSDLTraceInfo(linetrace::kArbitrary, c.operation, "%s held in state %s: its request waits for its timer",
                       c.operation, stateText(mState));

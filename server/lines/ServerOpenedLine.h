@@ -112,6 +112,7 @@ public:
 
     bool assertOpenedLine(const char* operation) override;
     bool knowsCall(const CCtiApiCallHandle& callHandle) const override;
+    bool admitsEvent(const char* operation) override;
     const CCtiApiLineHandle& getAppLineHandle() const { return mAppLineHandle; }
 
     void openLine(CtiLineOpenLineReq& request, uint32_t deviceType);
@@ -333,8 +334,6 @@ public:
     typedef StateTable<ServerOpenedLine, LineObjectCall, kOps, kStates> Table;
     static const Table& table();
 
-    void star_run(LineObjectCall& c);
-    void star_skip(LineObjectCall& c);
     void refused(LineObjectCall& c);
     void outOfService_request(LineObjectCall& c);
     void notOpen_request(LineObjectCall& c);
@@ -367,8 +366,8 @@ private:
     // The final answer of a redirect to the application; the object goes.
     void finalRedirectAnswer(uint32_t ssKey, const CtiCallRequest& record, uint32_t result, bool withGci);
     uint32_t redirectGateCode();
-    // Whether the table runs op's body in the opened line's state; when it
-    // does not, its handler has run.
+    // Whether the row of op in the opened line's state admits the caller's
+    // work; when it refuses, the refusal's trace has run.
     bool admits(Op op, const char* operation);
     // The code the table answers a request with in the opened line's state;
     // 0 where the request goes on.

@@ -183,7 +183,7 @@ void ServerOpenedLine::stopOutageTimer()
 
 void ServerOpenedLine::snapshotEnded()
 {
-    if (mOutageSnapshotOpen && mState == openedLineState_inService) {
+    if (mOutageSnapshotOpen && admits(opEvent, "snapshotEnded")) {
         mOutageSnapshotOpen = false;
         endHeldCalls("the node's snapshot does not list it");
     }

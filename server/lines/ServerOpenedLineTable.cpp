@@ -8,36 +8,30 @@
 const ServerOpenedLine::Table& ServerOpenedLine::table()
 {
     typedef ServerOpenedLine T;
+    constexpr Admit Run = Admit::Run, Skip = Admit::Skip;
     constexpr uint32_t kStart = openedLineState_start, kOutOfServiceState = openedLineState_outOfService,
                        kInService = openedLineState_inService, kAny = Table::kAnyState;
     static const Table t(
         {
-            {opOpenLine, kStart, &T::star_run},
-            {opInService, kOutOfServiceState, &T::star_run},
-            {opSnapshotAnswer, kInService, &T::star_run},
+            {.op = opOpenLine, .state = kStart, .admit = Run},
+            {.op = opInService, .state = kOutOfServiceState, .admit = Run},
+            {.op = opSnapshotAnswer, .state = kInService, .admit = Run},
             // A filter or auto-accept change is kept in every state; only in
             // service does it reach call control.
-            {opFilterChange, kInService, &T::star_run},
-            {opFilterChange, kAny, &T::star_skip},
-            {opAutoAcceptChange, kInService, &T::star_run},
-            {opAutoAcceptChange, kAny, &T::star_skip},
+            {.op = opFilterChange, .state = kInService, .admit = Run},
+            {.op = opFilterChange, .state = kAny, .admit = Skip},
+            {.op = opAutoAcceptChange, .state = kInService, .admit = Run},
+            {.op = opAutoAcceptChange, .state = kAny, .admit = Skip},
             // An event's own rule says what an event out of service traces.
-            {opEvent, kInService, &T::star_run},
-            {opEvent, kAny, &T::star_skip},
-            {opRequest, kInService, &T::star_run},
+            {.op = opEvent, .state = kInService, .admit = Run},
+            {.op = opEvent, .state = kAny, .admit = Skip},
+            {.op = opRequest, .state = kInService, .admit = Run},
             {opRequest, kOutOfServiceState, &T::outOfService_request},
             {opRequest, kAny, &T::notOpen_request},
         },
         &T::refused);
     return t;
 }
-
-void ServerOpenedLine::star_run(LineObjectCall& c)
-{
-    if (c.work) c.work();
-}
-
-void ServerOpenedLine::star_skip(LineObjectCall&) {}
 
 void ServerOpenedLine::refused(LineObjectCall& c)
 {
@@ -51,15 +45,22 @@ void ServerOpenedLine::notOpen_request(LineObjectCall& c) { c.code = kRefusedNot
 
 bool ServerOpenedLine::admits(Op op, const char* operation)
 {
-    const Table::Handler handler = table().find(op, mState);
-    if (handler == &ServerOpenedLine::star_run) return true;
     LineObjectCall c(operation);
-    (this->*handler)(c);
+    switch (table().admission(op, mState)) {
+    case Admit::Run: return true;
+    case Admit::Skip:
+    case Admit::Hold: return false;
+    case Admit::Refuse: refused(c); return false;
+    case Admit::Handle: (this->*table().find(op, mState))(c); return false;
+    }
     return false;
 }
 
+bool ServerOpenedLine::admitsEvent(const char* operation) { return admits(opEvent, operation); }
+
 uint32_t ServerOpenedLine::requestCode()
 {
+    if (table().admission(opRequest, mState) == Admit::Run) return 0;
     LineObjectCall c("request");
     (this->*table().find(opRequest, mState))(c);
     return c.code;

@@ -511,6 +511,8 @@ public:
     virtual bool assertOpenedLine(const char* operation) = 0;
     // Whether the application knows this call (mCallHandleToCtiCallInfo).
     virtual bool knowsCall(const CCtiApiCallHandle& callHandle) const = 0;
+    // Whether the open's state takes a call-control event now (its table's).
+    virtual bool admitsEvent(const char* operation) = 0;
     // Hands a media event of a call to the application, under its own line
     // handle, when this open takes it: in service, told of the call, the
     // event's filter bit set. The line's state does not matter.

@@ -12,7 +12,7 @@ void OpenedLine::deliverMediaEvent(SdlSignal& event, CCtiApiLineHandle& lineHand
                                    uint32_t bit, const char* eventName)
 {
     if (!assertOpenedLine(eventName)) return;
-    if (mState != openedLineState_inService) return;
+    if (!admitsEvent(eventName)) return;
     if (!knowsCall(call)) return;
     if (bit > kHighestFilterBit || !mLineFilter.test(bit)) return;
     if (!mpDeviceLineMgr) return;

@@ -159,6 +159,17 @@ void RegistrationManager::RemoveRegNotifyFromTempMap(const SdlProcessId& first, 
 
 // ---------------------------------------------------------------- notices
 
+void RegistrationManager::sendRegStatusNotify(const CTIDeviceName& device, DeviceRegistrationStatus st,
+                                              DeviceRegStatusNotifyReason reason, const SdlProcessId& station)
+{
+    CtiDeviceRegistrationStatusNotify n;
+    n.mRegistrationStatus = st;
+    n.mRegStatusReason = reason;
+    n.mStationPid = station;
+    n.mDeviceName = device;
+    mOut.send(n, mDeviceLineMgrPid);
+}
+
 void RegistrationManager::SendSubcribedRegStatusNotify(const CTIDeviceName& device, DeviceRegistrationStatus st,
                                                        const SdlProcessId& station)
 {
@@ -166,12 +177,7 @@ void RegistrationManager::SendSubcribedRegStatusNotify(const CTIDeviceName& devi
         mTrace.error("SendSubcribedRegStatusNotify No Subscription for Device=", device);
         return;
     }
-    CtiDeviceRegistrationStatusNotify n;
-    n.mRegistrationStatus = st;
-    n.mRegStatusReason = DeviceRegReason_Subscription;
-    n.mStationPid = station;
-    n.mDeviceName = device;
-    mOut.send(n, mDeviceLineMgrPid);
+    sendRegStatusNotify(device, st, DeviceRegReason_Subscription, station);
 }
 
 void RegistrationManager::SendOneTimeRegStatusNotify(const CTIDeviceName& device, DeviceRegistrationStatus st,
@@ -181,12 +187,7 @@ void RegistrationManager::SendOneTimeRegStatusNotify(const CTIDeviceName& device
         mTrace.error("SendOneTimeRegStatusNotify No One Time Pause Subscription for Device=", device);
         return;
     }
-    CtiDeviceRegistrationStatusNotify n;
-    n.mRegistrationStatus = st;
-    n.mRegStatusReason = DeviceRegReason_PausedOneTime;
-    n.mStationPid = station;
-    n.mDeviceName = device;
-    mOut.send(n, mDeviceLineMgrPid);
+    sendRegStatusNotify(device, st, DeviceRegReason_PausedOneTime, station);
     mSubs.RemoveDeviceFromOneTimePauseSubscription(device);
 }
 

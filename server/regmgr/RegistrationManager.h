@@ -73,6 +73,9 @@ public:
                                         DeviceRegistrationStatus now, const SdlProcessId& station);
 
     void SendSubcribedRegStatusNotify(const CTIDeviceName& device, DeviceRegistrationStatus st, const SdlProcessId& station);
+    // The manager's notice of a device's registration status, for the reason given.
+    void sendRegStatusNotify(const CTIDeviceName& device, DeviceRegistrationStatus st, DeviceRegStatusNotifyReason reason,
+                             const SdlProcessId& station);
     void SendOneTimeRegStatusNotify(const CTIDeviceName& device, DeviceRegistrationStatus st, const SdlProcessId& station);
     void SendUnRegStatusNotifyOnLinkOOS(const CTIDeviceName& device);
 

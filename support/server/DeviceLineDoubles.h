@@ -245,6 +245,7 @@ public:
     using OpenedLine::mLineFilter;
     using OpenedLine::mState;
     bool assertOpenedLine(const char*) override { return mUsable; }
+    bool admitsEvent(const char*) override { return mState == openedLineState_inService; }
     bool knowsCall(const CCtiApiCallHandle& call) const override
     {
         return mKnownCalls.count({call.mDorvaneId, call.mCallLegId}) != 0;

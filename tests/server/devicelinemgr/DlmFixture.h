@@ -19,7 +19,7 @@
 #include "tests/server/managers/RecordingLinks.h"
 
 // Plants what the manager must cope with: a stale handle, a record whose
-// line is gone, a name without a router. Tests read through tables().
+// line is gone, a name without a router. Tests read through the manager's questions.
 class DeviceLineMgrPlant {
 public:
     explicit DeviceLineMgrPlant(ProcessCTIDeviceLineMgr& m) : m(m) {}
@@ -165,7 +165,7 @@ public:
     // The application's handle of its open, or (0, 0).
     CCtiApiDeviceHandle appHandle(int k, const char* device)
     {
-        for (const auto& [h, local] : mgr().tables().appDevices()) {
+        for (const auto& [h, local] : mgr().appDevices()) {
             DeviceObjectRef* e = plant().deviceObjects().find(local);
             if (e && e->mDeviceName == device && h.mCtiHandlerId == app(k).instance()) return h;
         }
@@ -173,9 +173,7 @@ public:
     }
     CCtiApiDeviceHandle localHandle(const char* device)
     {
-        CCtiApiDeviceHandle h;
-        mgr().tables().localDevices().findValue(CCtiApiDeviceName(device), h);
-        return h;
+        return mgr().localDeviceOf(CCtiApiDeviceName(device)).value_or(CCtiApiDeviceHandle());
     }
     DeviceObjectRef* entry(const char* device) { return plant().deviceObjects().find(localHandle(device)); }
     template <class S>

@@ -34,8 +34,8 @@ protected:
             openLine(k, "SEPONE", "1000", "", 1);
         }
     }
-    CCtiApiLineHandle local() { return mgr().tables().appLines().at(appLine(0, 1)); }
-    LineDouble& line() { return static_cast<LineDouble&>(*mgr().tables().lines().at(local())); }
+    CCtiApiLineHandle local() { return mgr().localLineOf(appLine(0, 1)).value(); }
+    LineDouble& line() { return static_cast<LineDouble&>(*mgr().lineAt(local())); }
     OpenedLineDouble& opened(int k) { return *line().opened(appLine(k, 1)); }
     size_t lineCalls(const std::string& op) { return script.with("line " + text(local()) + " " + op).size(); }
 };
@@ -303,10 +303,10 @@ TEST_F(DlmCallEvents, TheFirstCodesToneOfAMarkedCallIsHeldBack)
     dial();
     tone(48);
     EXPECT_EQ(lineCalls("toneChangeNotify"), 1u);
-    EXPECT_TRUE(mgr().tables().codeMarks().contains(kCall));
+    EXPECT_TRUE(mgr().codesMarked(kCall));
     tone(49);
     EXPECT_EQ(lineCalls("toneChangeNotify"), 1u);
-    EXPECT_FALSE(mgr().tables().codeMarks().contains(kCall));
+    EXPECT_FALSE(mgr().codesMarked(kCall));
     tone(49);
     EXPECT_EQ(lineCalls("toneChangeNotify"), 2u);
 
@@ -317,17 +317,17 @@ TEST_F(DlmCallEvents, TheFirstCodesToneOfAMarkedCallIsHeldBack)
     idle.mCallStateEvent.edit().callHandle = kCall;
     idle.mCallStateEvent.edit().callState = CtiIdleState;
     from(kStation, idle);
-    EXPECT_FALSE(mgr().tables().codeMarks().contains(kCall));
+    EXPECT_FALSE(mgr().codesMarked(kCall));
     EXPECT_EQ(lineCalls("callStateNotify"), 1u);
     tone(49);
     EXPECT_EQ(lineCalls("toneChangeNotify"), 3u);
 
     // A marked call whose line closes leaves no mark.
     dial();
-    ASSERT_TRUE(mgr().tables().codeMarks().contains(kCall));
+    ASSERT_TRUE(mgr().codesMarked(kCall));
     for (int k = 0; k < 3; ++k) closeLine(k, 1);
-    EXPECT_TRUE(mgr().tables().lines().empty());
-    EXPECT_TRUE(mgr().tables().codeMarks().empty());
+    EXPECT_TRUE(mgr().lineCount() == 0);
+    EXPECT_TRUE(mgr().codesMarkedCount() == 0);
 }
 
 TEST_F(DlmCallEvents, OrphanNoticesCarryTheRedirectKeysOfTheirCall)
@@ -381,5 +381,5 @@ TEST_F(DlmCallEvents, OrphanNoticesCarryTheRedirectKeysOfTheirCall)
     from(kStation, resume);
     EXPECT_EQ(managerLines(), lines);
     EXPECT_EQ(traced("building seqNumList"), building);
-    EXPECT_EQ(mgr().tables().callRequests().size(), 4u);
+    EXPECT_EQ(mgr().redirectsInFlight(), 4u);
 }

@@ -38,12 +38,12 @@ protected:
     }
     CCtiApiLineHandle local(int k = 0, uint32_t lineId = 1)
     {
-        return mgr().tables().appLines().at(appLine(k, lineId));
+        return mgr().localLineOf(appLine(k, lineId)).value();
     }
-    bool kept(uint32_t id) { return mgr().tables().sequenceLines().contains(id); }
+    bool kept(uint32_t id) { return mgr().requestInFlight(id).has_value(); }
     LineDouble& line(int k = 0, uint32_t lineId = 1)
     {
-        return static_cast<LineDouble&>(*mgr().tables().lines().at(local(k, lineId)));
+        return static_cast<LineDouble&>(*mgr().lineAt(local(k, lineId)));
     }
 };
 
@@ -230,11 +230,11 @@ TEST_F(DlmCalls, RequestsForLinesNotOpenGetTheRowsAnswerAndRecordNothing)
         for (auto [k, lineId] : {std::pair{0, 9u}, std::pair{1, 5u}}) {
             SCOPED_TRACE(std::string(row.name) + " " + std::to_string(lineId));
             apps[k]->received.clear();
-            const size_t entries = mgr().tables().sequenceLines().size();
+            const size_t entries = mgr().requestsInFlight();
             const int lines = managerLines();
             row.send(*this, k, lineId, 33);
             EXPECT_TRUE(row.failure(*apps[k], Sent{33, app(k), appLine(k, lineId)}));
-            EXPECT_EQ(mgr().tables().sequenceLines().size(), entries);
+            EXPECT_EQ(mgr().requestsInFlight(), entries);
             const std::string trace = "Could not find OpenedLine AppLineHandle=" + text(appLine(k, lineId)) +
                                       " in mAppLineHandleToLocalLineHandle";
             if (row.requestTrace) {
@@ -267,7 +267,7 @@ TEST_F(DlmCalls, OpenLinesGetTheRequestAndTheirAnswerComesBackByNumber)
         row.send(*this, 0, 1, 44);
         EXPECT_EQ(script.with(opLine).size(), 2u);
         ASSERT_TRUE(kept(number));
-        EXPECT_EQ(mgr().tables().sequenceLines().at(number), local());
+        EXPECT_EQ(mgr().requestInFlight(number).value(), local());
         if (row.requestTrace) {
             EXPECT_EQ(traced(row.requestTrace + text(local()) + row.requestSeparator + std::to_string(number)), 1);
         } else {
@@ -325,7 +325,7 @@ TEST_F(DlmCalls, DtmfUsesItsSequenceNumberAndItsOwnTraces)
     r.mLineHandle = appLine(0, 1);
     from(app(0), r);
     EXPECT_EQ(script.with("line " + text(local()) + " playDTMF").size(), 1u);
-    EXPECT_EQ(mgr().tables().sequenceLines().at(88), local());
+    EXPECT_EQ(mgr().requestInFlight(88).value(), local());
     EXPECT_EQ(traced("[CTI-ERROR] [ProcessCTIDeviceLineMgr::ready_CtiLinePlayDTMF]     PlayDTMF request sent: "
                      "LocalLineHandle: " +
                      text(local()) + " Seq#=88"),
@@ -334,7 +334,7 @@ TEST_F(DlmCalls, DtmfUsesItsSequenceNumberAndItsOwnTraces)
     const int lines = managerLines();
     from(kStation, CtiLinePlayDTMFRes(88, 0));
     EXPECT_EQ(script.with("line " + text(local()) + " playDTMFResp").size(), 1u);
-    EXPECT_FALSE(mgr().tables().sequenceLines().contains(88));
+    EXPECT_FALSE(mgr().requestInFlight(88).has_value());
     EXPECT_EQ(managerLines(), lines);
     from(kStation, CtiLinePlayDTMFRes(88, 0));
     EXPECT_EQ(traced("Could not find mSequeceNumber=88"), 1);
@@ -380,16 +380,16 @@ TEST_F(DlmCalls, DialledCodesMarkOnlyKnownCallsOfOpenLines)
         SCOPED_TRACE(c.digits);
         plant().codeMarks().clear();
         dial(0, 1, c.digits, c.call);
-        EXPECT_EQ(mgr().tables().codeMarks().contains(c.call), c.marked);
+        EXPECT_EQ(mgr().codesMarked(c.call), c.marked);
     }
     EXPECT_EQ(script.with("dialCall").size(), std::size(cases));
     // Invented call handles never grow the table.
     plant().codeMarks().clear();
     for (uint32_t leg = 1000; leg < 1100; ++leg) dial(0, 1, "##", CCtiApiCallHandle(5, leg));
-    EXPECT_TRUE(mgr().tables().codeMarks().empty());
+    EXPECT_TRUE(mgr().codesMarkedCount() == 0);
     // A line not open marks nothing.
     dial(0, 9, "##", known);
-    EXPECT_TRUE(mgr().tables().codeMarks().empty());
+    EXPECT_TRUE(mgr().codesMarkedCount() == 0);
 }
 
 // Requests the station never answers leave nothing behind their line.
@@ -414,15 +414,15 @@ TEST_F(DlmCalls, ClosedLinesTakeTheirUnansweredRequestsAndMarksAlong)
         redirect.mLineHandle = appLine(1, 3);
         redirect.mCallHandle = kCall;
         from(app(1), redirect);
-        ASSERT_TRUE(mgr().tables().callRequests().contains(2000 + round));
-        ASSERT_TRUE(mgr().tables().codeMarks().contains(kCall));
+        ASSERT_TRUE(mgr().redirectInFlight(2000 + round) != nullptr);
+        ASSERT_TRUE(mgr().codesMarked(kCall));
         closeLine(1, 3);
-        EXPECT_FALSE(mgr().tables().lines().contains(l));
+        EXPECT_FALSE(mgr().lineAt(l) != nullptr);
     }
     const std::vector<size_t> after = mgr().tableCounts();
     EXPECT_EQ(after[5], before[5]);   // sequence entries
     EXPECT_EQ(after[8], before[8]);   // redirect records
-    EXPECT_TRUE(mgr().tables().codeMarks().empty());
+    EXPECT_TRUE(mgr().codesMarkedCount() == 0);
     answerSender<CtiLineCallHoldRes>()(*this, 905);
     EXPECT_EQ(traced("Could not find Seq#=905"), 1);
 }

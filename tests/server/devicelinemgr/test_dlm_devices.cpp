@@ -13,7 +13,7 @@ TEST_F(Dlm, AcquireMakesOneRouterPerNameWhateverItsCase)
     acquire(1, "sepaaa");
     EXPECT_EQ(script.with("make router").size(), 1u);
     EXPECT_EQ(script.with("router SEPAAA acquireDevice").size(), 2u);
-    EXPECT_EQ(mgr().tables().routers().size(), 1u);
+    EXPECT_EQ(mgr().routerCount(), 1u);
 }
 
 // Each case: what exists before, the request, and the answer the manager
@@ -72,7 +72,7 @@ TEST_F(Dlm, FirstOpenMakesTheKindOfPartyTheRequestAsksAndMapsBothHandles)
     const CCtiApiDeviceHandle a = localHandle("SEPREG"), b = localHandle("SEPMON");
     EXPECT_EQ(a.mCtiHandlerId, manager.nodeId());
     EXPECT_EQ(b.mApiDeviceId, a.mApiDeviceId + 2);
-    EXPECT_EQ(mgr().tables().appDevices().size(), 2u);
+    EXPECT_EQ(mgr().appDevices().size(), 2u);
     EXPECT_TRUE(answers<CtiDeviceOpenDeviceRes>(0).empty());
 
     // A refused first open leaves nothing behind and answers nothing itself.
@@ -171,7 +171,7 @@ TEST_F(Dlm, DeviceCountAlarmAtTheLimitAndEachTwentiethAfter)
         EXPECT_EQ(a.name, "MaxDevicesPerNodeExceeded");
         EXPECT_TRUE(a.params.empty());
     }
-    EXPECT_EQ(mgr().tables().appDevices().size(), 112u);
+    EXPECT_EQ(mgr().appDevices().size(), 112u);
 }
 
 TEST_F(Dlm, NoDeviceCountAlarmWithoutALimit)
@@ -286,15 +286,15 @@ TEST_F(Dlm, DeAcquireClosesTheSessionsUseAndDropsTheRouterWithItsLastAcquirer)
         {"DeviceName", "SEPH"}, {"DeviceId", std::to_string(1001)}, {"DeviceType", "0"},
         {"CTIconnectionId", std::to_string(app(0).instance())}, {"Reason", "0"}};
     EXPECT_EQ(alarms[0].params, expected);
-    EXPECT_EQ(script.with("closeLine"), std::vector<std::string>{"line " + text(mgr().tables().lines().begin()->first) +
+    EXPECT_EQ(script.with("closeLine"), std::vector<std::string>{"line " + text(mgr().allLines().front().first) +
                                                                  " closeLine " + text(appLine(0, 1)) + " async 0"});
-    EXPECT_FALSE(mgr().tables().appLines().contains(appLine(0, 1)));
-    EXPECT_EQ(mgr().tables().routers().size(), 1u);   // the other session holds it
+    EXPECT_FALSE(mgr().localLineOf(appLine(0, 1)).has_value());
+    EXPECT_EQ(mgr().routerCount(), 1u);   // the other session holds it
     EXPECT_EQ(traced("Other apps may have acquired it too..."), 1);
 
     deAcquire(1, {"SEPH"});
-    EXPECT_EQ(mgr().tables().routers().size(), 0u);
-    EXPECT_TRUE(mgr().tables().lines().empty());
+    EXPECT_EQ(mgr().routerCount(), 0u);
+    EXPECT_TRUE(mgr().lineCount() == 0);
     EXPECT_EQ(script.with("router SEPH destroyed").size(), 1u);
 }
 
@@ -305,9 +305,9 @@ TEST_F(Dlm, DeAcquireHandlesAtMostAHundredDevices)
     for (const std::string& n : names) acquire(0, n.c_str());
     acquire(0, "SEPL100");
     deAcquire(0, {}, 0);
-    EXPECT_EQ(mgr().tables().routers().size(), 101u);
+    EXPECT_EQ(mgr().routerCount(), 101u);
     deAcquire(0, names, 101);   // the list holds a hundred; the count says more
-    EXPECT_EQ(mgr().tables().routers().size(), 1u);
+    EXPECT_EQ(mgr().routerCount(), 1u);
     EXPECT_NE(mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPL100")), nullptr);
 }
 
@@ -351,7 +351,7 @@ TEST_F(Dlm, LastDeAcquireWhileTheCloseIsPendingLeavesNoRouterBehindThePartyObjec
     openDevice(0, "SEPP", DEVICE_REGISTER_REQUEST);
     script.keepOnClose = true;   // the object waits for the station's close answer
     deAcquire(0, {"SEPP"});
-    ASSERT_EQ(mgr().tables().routers().size(), 0u);
+    ASSERT_EQ(mgr().routerCount(), 0u);
     ASSERT_NE(entry("SEPP"), nullptr);
     EXPECT_EQ(entry("SEPP")->mpDeviceEventRouter, nullptr);
     EXPECT_EQ(entry("SEPP")->mpFirstPartyDev->mpDeviceEventRouter, nullptr);
@@ -374,7 +374,7 @@ TEST_F(Dlm, DeAcquireNoticeDropsTheRouterForEveryHolder)
     from(app(0), n);
     EXPECT_EQ(mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPQ")), nullptr);
     EXPECT_EQ(script.with("router SEPQ destroyed").size(), 1u);
-    EXPECT_TRUE(mgr().tables().lines().empty());   // the sender's lines closed
+    EXPECT_TRUE(mgr().lineCount() == 0);   // the sender's lines closed
     ASSERT_NE(entry("SEPQ"), nullptr);   // the device stays open for both
     EXPECT_EQ(entry("SEPQ")->mpFirstPartyDev->mpDeviceEventRouter, nullptr);
     // Events for the device afterwards find no router.

@@ -46,9 +46,7 @@ protected:
     }
     bool restricted(int k, uint32_t lineId)
     {
-        CCtiApiLineHandle local;
-        mgr().tables().appLines().findValue(appLine(k, lineId), local);
-        return mgr().tables().lines().at(local)->mDNRestricted;
+        return mgr().lineAt(mgr().localLineOf(appLine(k, lineId)).value_or(CCtiApiLineHandle()))->mDNRestricted;
     }
 };
 
@@ -103,7 +101,7 @@ TEST_F(DlmRouted, FetchAndCloseOfUnknownOrOrphanedHandles)
     EXPECT_EQ(answers<DeviceGetLinesFetchRes>(0).back()->mResult, 0x8CCC0004u);
     closeEnumeration(0, 2);
     EXPECT_EQ(answers<DeviceGetLinesCloseRes>(0).back()->mResult, 0x8CCC0004u);
-    EXPECT_TRUE(mgr().tables().enumerations().contains(2));
+    EXPECT_TRUE(mgr().enumerationOpen(2));
 }
 
 TEST_F(DlmRouted, DatabaseLinePacketsReachTheRouterOfTheirHandle)
@@ -270,13 +268,13 @@ TEST_F(DlmRouted, RemoteDestinationChangesAreCheckedThenHandedToTheRouter)
     }
     EXPECT_TRUE(apps[0]->received.empty());
     // Only the add went through digit analysis: the update changed only the case.
-    EXPECT_EQ(mgr().tables().pendingVerify().size(), 1u);
+    EXPECT_EQ(mgr().devicesPendingVerify().size(), 1u);
     CtiDbUpdateRemoteDestinationReq changed;
     changed.mCtiRemoteDeviceName = "RDA";
     changed.mRemoteDestinationNumber = "100";
     changed.mNewRemoteDestinationNumber = "200";
     from(app(0), changed);
-    EXPECT_EQ(mgr().tables().pendingVerify().size(), 2u);
+    EXPECT_EQ(mgr().devicesPendingVerify().size(), 2u);
 }
 
 // A failed query reaches the router too, which ends the pending change at

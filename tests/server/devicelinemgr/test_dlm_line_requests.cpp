@@ -25,8 +25,8 @@ protected:
         script.deviceType = 0;
         openLine(0, "SEPONE", "1000", "", 1);
     }
-    CCtiApiLineHandle local() { return mgr().tables().appLines().at(appLine(0, 1)); }
-    bool kept(uint32_t id) { return mgr().tables().sequenceLines().contains(id); }
+    CCtiApiLineHandle local() { return mgr().localLineOf(appLine(0, 1)).value(); }
+    bool kept(uint32_t id) { return mgr().requestInFlight(id).has_value(); }
 };
 
 // One row per request: how to send it for a line id, the answer it gets
@@ -128,7 +128,7 @@ TEST_F(DlmLineRequests, OpenLinesGetTheRequestAndKeepItsNumberAsTheRowSays)
             EXPECT_EQ(script.with(row.operation).size(), calls + 1);
             EXPECT_EQ(kept(id), id == 0 ? row.keepsZero : row.keepsOther) << id;
             if (kept(id)) {
-                EXPECT_EQ(mgr().tables().sequenceLines().at(id), local());
+                EXPECT_EQ(mgr().requestInFlight(id).value(), local());
             }
         }
     }
@@ -161,7 +161,7 @@ TEST_F(DlmLineRequests, AutoAcceptChangesOnlyOnLinesOfCtiPortsAndRoutePoints)
             DeviceLineId key;
             key.mDeviceName = device.c_str();
             key.mLineDN = number.c_str();
-            plant().lineIds()[key] = mgr().tables().appLines().at(appLine(1, lineId));
+            plant().lineIds()[key] = mgr().localLineOf(appLine(1, lineId)).value();
         }
         const size_t calls = script.with("updateLineAutoAccept").size();
         apps[1]->received.clear();
@@ -262,7 +262,7 @@ TEST_F(DlmLineRequests, DatabaseNoticesFindLinesByTheirDatabaseId)
 {
     acquire(1, "SEPTWO");
     openLine(1, "SEPTWO", "1000", "", 2);   // the same line on another device
-    for (auto& [h, line] : mgr().tables().lines()) line->mPKID = "line-pkid";
+    for (auto& [h, line] : mgr().allLines()) line->mPKID = "line-pkid";
 
     CtiDbChangeNotify change;
     change.szPkid = "line-pkid";
@@ -270,11 +270,11 @@ TEST_F(DlmLineRequests, DatabaseNoticesFindLinesByTheirDatabaseId)
     for (auto type : {DbChangeNotify_ParkDN, DbChangeNotify_NumPlan}) {
         change.mChangeNotifyType = type;
         from(SdlProcessId("CTIDbAccess"), change);
-        for (auto& [h, line] : mgr().tables().lines()) EXPECT_FALSE(line->mDNRestricted);
+        for (auto& [h, line] : mgr().allLines()) EXPECT_FALSE(line->mDNRestricted);
     }
     change.mChangeNotifyType = DbChangeNotify_DNRestricted;
     from(SdlProcessId("CTIDbAccess"), change);
-    for (auto& [h, line] : mgr().tables().lines()) EXPECT_TRUE(line->mDNRestricted);
+    for (auto& [h, line] : mgr().allLines()) EXPECT_TRUE(line->mDNRestricted);
 
     // Every open line of that id hears of a changed line; with the intercom
     // default device changed, only through its old default device.
@@ -345,7 +345,7 @@ TEST_F(DlmLineRequests, RequestTimersReachTheLineOrTheDeviceObjectThatStartedThe
 // through the manager after the timer. Once relayed, the number is gone.
 TEST_F(DlmLineRequests, ATimedOutLineRequestsNumberGoesWithTheAnswerRelayedUnderIt)
 {
-    const size_t before = mgr().tables().sequenceLines().size();
+    const size_t before = mgr().requestsInFlight();
     for (uint32_t id = 200; id < 210; ++id) {
         script.lineRequestId = id;
         CtiLineRingerReq r;
@@ -366,13 +366,13 @@ TEST_F(DlmLineRequests, ATimedOutLineRequestsNumberGoesWithTheAnswerRelayedUnder
         t.mUserDefined = id;
         from(manager, t, kHighPriority);
     }
-    EXPECT_EQ(mgr().tables().sequenceLines().size(), before + 11);
+    EXPECT_EQ(mgr().requestsInFlight(), before + 11);
     EXPECT_TRUE(kept(105));
     CtiLineRingerResp answer;
     answer.mAsyncResp = 203;
     from(SdlProcessId(5, kCc, 4242, 1), answer);
     EXPECT_EQ(script.with("setRingerResp").size(), 1u);
-    EXPECT_EQ(mgr().tables().sequenceLines().size(), before + 10);
+    EXPECT_EQ(mgr().requestsInFlight(), before + 10);
     from(SdlProcessId(5, kCc, 4242, 1), answer);
     EXPECT_EQ(traced("Could not find Seq#=203"), 1);
     answer.mAsyncResp = 105;

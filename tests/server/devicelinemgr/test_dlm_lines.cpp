@@ -16,18 +16,16 @@ protected:
         acquire(1, "SEPONE");
         acquire(0, "SEPTWO");
     }
-    size_t lines() { return mgr().tables().lines().size(); }
-    size_t appLines() { return mgr().tables().appLines().size(); }
+    size_t lines() { return mgr().lineCount(); }
+    size_t appLines() { return mgr().appLineCount(); }
     size_t deviceLines(const char* device)
     {
-        auto it = mgr().tables().deviceLines().find(CCtiApiDeviceName(device));
-        return it == mgr().tables().deviceLines().end() ? 0 : it->second.size();
+        const auto* held = mgr().linesOfDevice(CCtiApiDeviceName(device));
+        return held ? held->size() : 0;
     }
     CCtiApiLineHandle localOf(int k, uint32_t lineId)
     {
-        CCtiApiLineHandle h;
-        mgr().tables().appLines().findValue(appLine(k, lineId), h);
-        return h;
+        return mgr().localLineOf(appLine(k, lineId)).value_or(CCtiApiLineHandle());
     }
 };
 
@@ -81,7 +79,7 @@ TEST_F(DlmLines, OpensShareOneLinePerDeviceNumberAndPartition)
     EXPECT_EQ(localOf(0, 6), localOf(1, 7));
     EXPECT_EQ(deviceLines("SEPONE"), 3u);
     EXPECT_EQ(deviceLines("SEPTWO"), 1u);
-    EXPECT_EQ(mgr().tables().lineIds().size(), 4u);
+    EXPECT_EQ(mgr().linesById().size(), 4u);
     EXPECT_EQ(traced("Updating Line, DeviceName:SEPONE, LocalLH:" + text(localOf(0, 1)) + " "), 1);
     EXPECT_EQ(traced("Updating Line, DeviceName:sepone, LocalLH:" + text(localOf(0, 1)) + " "), 1);
 }
@@ -117,8 +115,8 @@ TEST_F(DlmLines, OpenAnswersFromCallControl)
     EXPECT_EQ(lines(), 0u);
     EXPECT_EQ(appLines(), 0u);
     EXPECT_EQ(deviceLines("SEPONE"), 0u);
-    EXPECT_FALSE(mgr().tables().deviceLines().contains(CCtiApiDeviceName("SEPONE")));
-    EXPECT_TRUE(mgr().tables().lineIds().empty());
+    EXPECT_FALSE(mgr().linesOfDevice(CCtiApiDeviceName("SEPONE")) != nullptr);
+    EXPECT_TRUE(mgr().linesById().empty());
 }
 
 TEST_F(DlmLines, ClosesRemoveOneApplicationThenTheLine)
@@ -138,16 +136,16 @@ TEST_F(DlmLines, ClosesRemoveOneApplicationThenTheLine)
     closeLine(1, 2);
     EXPECT_EQ(lines(), 1u);
     EXPECT_EQ(deviceLines("SEPONE"), 1u);
-    EXPECT_EQ(mgr().tables().lineIds().size(), 1u);
+    EXPECT_EQ(mgr().linesById().size(), 1u);
     closeLine(0, 3);
     EXPECT_EQ(lines(), 0u);
-    EXPECT_FALSE(mgr().tables().deviceLines().contains(CCtiApiDeviceName("SEPONE")));
+    EXPECT_FALSE(mgr().linesOfDevice(CCtiApiDeviceName("SEPONE")) != nullptr);
 
     // A stale handle without its line: an internal failure, the entry stays.
     plant().appLines()[appLine(0, 9)] = CCtiApiLineHandle(manager.nodeId(), 999999);
     closeLine(0, 9, 82);
     EXPECT_EQ(answers<CtiLineCloseLineRes>(0).back()->mResult, 0x8CCC0090u);
-    EXPECT_TRUE(mgr().tables().appLines().contains(appLine(0, 9)));
+    EXPECT_TRUE(mgr().localLineOf(appLine(0, 9)).has_value());
 
     // Call control's close answer is dropped.
     from(SdlProcessId(5, kCc, "CTIRegistrar", 0, 1), CtiLineCloseLineRes());
@@ -166,16 +164,16 @@ TEST_F(DlmLines, EveryRemovedLineIsToldAndTakesItsKey)
     EXPECT_EQ(linesRemoved, 0);   // another application still has it
     mgr().closeLinesForApp(CCtiApiDeviceName("SEPONE"), app(0));
     EXPECT_EQ(linesRemoved, 1);
-    EXPECT_EQ(mgr().tables().lineIds().size(), 2u);
+    EXPECT_EQ(mgr().linesById().size(), 2u);
     mgr().closeLinesForApp(CCtiApiDeviceName("sepone"), app(1));
     closeLine(0, 4);
     EXPECT_EQ(linesRemoved, 3);
     EXPECT_EQ(lines(), 0u);
-    EXPECT_TRUE(mgr().tables().lineIds().empty());
-    EXPECT_TRUE(mgr().tables().deviceLines().empty());
+    EXPECT_TRUE(mgr().linesById().empty());
+    EXPECT_TRUE(mgr().devicesWithLines() == 0);
     openLine(1, "SEPONE", "1000", "P1", 5);
     EXPECT_EQ(lines(), 1u);
-    EXPECT_EQ(mgr().tables().lineIds().size(), 1u);
+    EXPECT_EQ(mgr().linesById().size(), 1u);
 }
 
 TEST_F(DlmLines, ClosingAnApplicationsLinesLeavesTheLinesItHasNot)
@@ -232,15 +230,15 @@ TEST_F(DlmLines, ALineWhosePartitionCameInTheAnswerLeavesNoKeyBehind)
             openLine(1, "SEPONE", "1000", c.secondPartition, 2);
             answerFor(1, 2);
         }
-        EXPECT_EQ(mgr().tables().lineIds().size(), c.lineIdsWithBoth);
+        EXPECT_EQ(mgr().linesById().size(), c.lineIdsWithBoth);
         closeLine(0, 1);
         if (c.secondPartition) {
             // The second line's own entry stays, and finds it again.
-            ASSERT_EQ(mgr().tables().lineIds().size(), 1u);
-            EXPECT_EQ(mgr().tables().lineIds().begin()->second, localOf(1, 2));
+            ASSERT_EQ(mgr().linesById().size(), 1u);
+            EXPECT_EQ(mgr().linesById().front(), localOf(1, 2));
             closeLine(1, 2);
         }
         EXPECT_EQ(lines(), 0u);
-        EXPECT_TRUE(mgr().tables().lineIds().empty());
+        EXPECT_TRUE(mgr().linesById().empty());
     }
 }

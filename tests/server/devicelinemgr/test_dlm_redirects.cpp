@@ -32,10 +32,10 @@ protected:
         acquire(0, "SEPONE");
         openLine(0, "SEPONE", "1000", "", 1);
     }
-    CCtiApiLineHandle local() { return mgr().tables().appLines().at(appLine(0, 1)); }
+    CCtiApiLineHandle local() { return mgr().localLineOf(appLine(0, 1)).value(); }
     std::vector<std::string> lineDid(const std::string& op) { return script.with("line " + text(local()) + " " + op); }
-    bool recorded(uint32_t key) { return mgr().tables().callRequests().contains(key); }
-    unsigned retries(uint32_t key) { return mgr().tables().callRequests().at(key).getRedirectRetries(); }
+    bool recorded(uint32_t key) { return mgr().redirectInFlight(key) != nullptr; }
+    unsigned retries(uint32_t key) { return mgr().redirectInFlight(key)->getRedirectRetries(); }
 
     void redirect(uint32_t lineId = 1, uint32_t asyncId = 66)
     {
@@ -106,7 +106,7 @@ TEST_F(DlmRedirects, RedirectsOnLinesNotOpenAreAnsweredIllegalHandle)
     EXPECT_TRUE(a->mCtiInterface == SdlProcessId());
     EXPECT_TRUE(a->mCallHandle == CCtiApiCallHandle());
     EXPECT_TRUE(a->mGCH == CCtiApiGlobalCallHandle());
-    EXPECT_TRUE(mgr().tables().callRequests().empty());
+    EXPECT_TRUE(mgr().redirectsInFlight() == 0);
     EXPECT_EQ(traced("Could not find OpenedLine AppLineHandle=" + text(appLine(0, 9)) +
                      " in mAppLineHandleToLocalLineHandle"),
               1);
@@ -149,7 +149,7 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
             EXPECT_EQ(a->mResult, 0x8CCC0124u);
             EXPECT_EQ(a->mAsyncResp, 66u);
             EXPECT_EQ(lineDid("redirectCall").size(), asked);
-            EXPECT_TRUE(mgr().tables().callRequests().empty());
+            EXPECT_TRUE(mgr().redirectsInFlight() == 0);
         } else {
             EXPECT_EQ(lastRedirectAnswer(), nullptr);
             EXPECT_EQ(lineDid("redirectCall").size(), asked + 1);
@@ -165,22 +165,22 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
 
 TEST_F(DlmRedirects, RelayedRedirectsMakeARecordAndNoSequenceEntry)
 {
-    const size_t entries = mgr().tables().sequenceLines().size();
+    const size_t entries = mgr().requestsInFlight();
     recordUnder(400);
-    const CtiCallRequest& r = mgr().tables().callRequests().at(400);
+    const CtiCallRequest& r = *mgr().redirectInFlight(400);
     EXPECT_EQ(r.getRequestType(), CtiLineCallRedirectReq::myType.id);
     EXPECT_EQ(r.getAppRequestId(), 66u);
     EXPECT_EQ(r.getAppLineHandle(), appLine(0, 1));
     EXPECT_TRUE(r.getAppCallHandle() == kCall);
     EXPECT_EQ(r.getRedirectRetries(), 0u);
-    EXPECT_EQ(mgr().tables().sequenceLines().size(), entries);
+    EXPECT_EQ(mgr().requestsInFlight(), entries);
     EXPECT_EQ(lineDid("redirectCall ssType 23").size(), 1u);
     EXPECT_EQ(traced("redirectCall request sent: LocalLineHandle: " + text(local()) + " Seq#=400"), 1);
 
     // Not relayed: nothing kept.
     script.redirectKey = 0;
     redirect();
-    EXPECT_EQ(mgr().tables().callRequests().size(), 1u);
+    EXPECT_EQ(mgr().redirectsInFlight(), 1u);
     EXPECT_EQ(traced("failed to send RedirectRequest to OpneLine AppLineHandle=" + text(appLine(0, 1))), 1);
 
     // On an orphan-paused call: retried after 500 ms, the count unchanged.
@@ -410,13 +410,13 @@ TEST_F(DlmRedirects, DigitAnalysisAnswersGoToTheirLineOrToTheDeviceBeingVerified
     plant().sequenceLines()[31] = local();
     da(31, kCcPid);
     EXPECT_EQ(lineDid("daRes").size(), 1u);
-    EXPECT_FALSE(mgr().tables().sequenceLines().contains(31));
+    EXPECT_FALSE(mgr().requestInFlight(31).has_value());
     EXPECT_EQ(traced("daRes sent: LocalLineHandle: " + text(local()) + ", Seq#=31"), 1);
     // The line clears it: the entry stays.
     script.daClearsDone = true;
     plant().sequenceLines()[32] = local();
     da(32, kCcPid);
-    EXPECT_TRUE(mgr().tables().sequenceLines().contains(32));
+    EXPECT_TRUE(mgr().requestInFlight(32).has_value());
     EXPECT_EQ(traced("daRes sent: LocalLineHandle: " + text(local()) + ", Seq#=32"), 1);
 
     // No line and nobody pending: traced.
@@ -434,7 +434,7 @@ TEST_F(DlmRedirects, DigitAnalysisAnswersGoToTheirLineOrToTheDeviceBeingVerified
     da(34, kCcPid);
     EXPECT_EQ(script.with("router RDPTWO daRes").size(), 1u);
     EXPECT_TRUE(script.with("router RDPONE daRes").empty());
-    EXPECT_EQ(mgr().tables().pendingVerify(),
+    EXPECT_EQ(mgr().devicesPendingVerify(),
               (std::list<CCtiApiDeviceName>{CCtiApiDeviceName("RDPONE"), CCtiApiDeviceName("GONE")}));
     EXPECT_EQ(traced("processing daRes: Req id=34"), 1);
     // Nobody holds it: dropped without a trace.

@@ -65,12 +65,12 @@ TEST_F(DlmRegistration, UnregistrationReachesRouterThirdPartyAndLines)
     unregister("SEPTP");
     EXPECT_EQ(calls("deviceUnRegisterNotify"),
               (std::vector<std::string>{"router SEPFP deviceUnRegisterNotify",
-                                        "line " + text(mgr().tables().appLines().at(appLine(0, 1))) +
+                                        "line " + text(mgr().localLineOf(appLine(0, 1)).value()) +
                                             " deviceUnRegisterNotify",
-                                        "line " + text(mgr().tables().appLines().at(appLine(0, 2))) +
+                                        "line " + text(mgr().localLineOf(appLine(0, 2)).value()) +
                                             " deviceUnRegisterNotify",
                                         "router SEPTP deviceUnRegisterNotify", "tp SEPTP deviceUnRegisterNotify",
-                                        "line " + text(mgr().tables().appLines().at(appLine(0, 3))) +
+                                        "line " + text(mgr().localLineOf(appLine(0, 3)).value()) +
                                             " deviceUnRegisterNotify"}));
     unregister("SEPNONE");
     EXPECT_EQ(traced("DLM::ready_CtiDeviceUnRegisterNotify: could not find DER for: DevName = SEPNONE "), 1);
@@ -92,10 +92,10 @@ TEST_F(DlmRegistration, RegistrationWithLinesByContentAndRequester)
     // A line the registration closes is removed with its handles.
     script.registerClosesLine = true;
     registerWithLines("SEPFP", 4);
-    EXPECT_FALSE(mgr().tables().appLines().contains(appLine(0, 1)));
-    EXPECT_FALSE(mgr().tables().appLines().contains(appLine(0, 2)));
-    EXPECT_FALSE(mgr().tables().deviceLines().contains(CCtiApiDeviceName("SEPFP")));
-    EXPECT_EQ(mgr().tables().lines().size(), 1u);
+    EXPECT_FALSE(mgr().localLineOf(appLine(0, 1)).has_value());
+    EXPECT_FALSE(mgr().localLineOf(appLine(0, 2)).has_value());
+    EXPECT_FALSE(mgr().linesOfDevice(CCtiApiDeviceName("SEPFP")) != nullptr);
+    EXPECT_EQ(mgr().lineCount(), 1u);
 }
 
 TEST_F(DlmRegistration, RegistrationWithLinesUpdatesRestrictionWhateverItsContent)
@@ -109,8 +109,8 @@ TEST_F(DlmRegistration, RegistrationWithLinesUpdatesRestrictionWhateverItsConten
     l.dnRestrict = true;
     n.mDeviceAndLineInfoMsg.mLineInfo.push_back(l);
     from(kStation, n);
-    EXPECT_TRUE(mgr().tables().lines().at(mgr().tables().appLines().at(appLine(0, 2)))->mDNRestricted);
-    EXPECT_FALSE(mgr().tables().lines().at(mgr().tables().appLines().at(appLine(0, 1)))->mDNRestricted);
+    EXPECT_TRUE(mgr().lineAt(mgr().localLineOf(appLine(0, 2)).value())->mDNRestricted);
+    EXPECT_FALSE(mgr().lineAt(mgr().localLineOf(appLine(0, 1)).value())->mDNRestricted);
 }
 
 // One reset flag per device: a reset of one device is passed only to the
@@ -261,29 +261,29 @@ TEST_F(DlmRegistration, LinesClosedForGoodAfterTheRegistrationAnswerAreRemoved)
     CtiDeviceRegistrationStatusRes a;
     a.mDeviceName = "SEPFP";
     from(SdlProcessId("CTIDeviceRegManager"), a);
-    EXPECT_EQ(mgr().tables().lines().size(), 3u);
+    EXPECT_EQ(mgr().lineCount(), 3u);
     script.closedForGood = true;
     from(SdlProcessId("CTIDeviceRegManager"), a);
     // Both lines of the device go, with their handles; the other device's stays.
-    EXPECT_EQ(mgr().tables().lines().size(), 1u);
-    EXPECT_FALSE(mgr().tables().appLines().contains(appLine(0, 1)));
-    EXPECT_FALSE(mgr().tables().appLines().contains(appLine(0, 2)));
-    EXPECT_TRUE(mgr().tables().appLines().contains(appLine(0, 3)));
+    EXPECT_EQ(mgr().lineCount(), 1u);
+    EXPECT_FALSE(mgr().localLineOf(appLine(0, 1)).has_value());
+    EXPECT_FALSE(mgr().localLineOf(appLine(0, 2)).has_value());
+    EXPECT_TRUE(mgr().localLineOf(appLine(0, 3)).has_value());
     EXPECT_EQ(traced("Line closed for good. Removing Line."), 2);
 }
 
 TEST_F(DlmRegistration, CallControlsLineCloseNoticeRemovesTheLineWhenItSaysSo)
 {
-    const CCtiApiLineHandle local = mgr().tables().appLines().at(appLine(0, 3));
+    const CCtiApiLineHandle local = mgr().localLineOf(appLine(0, 3)).value();
     CtiLineCloseNotify n;
     n.lineHandle = local;
     from(SdlProcessId(5, kCc, 4242, 1), n);
     EXPECT_EQ(calls("line " + text(local) + " closeNotify").size(), 1u);
-    EXPECT_TRUE(mgr().tables().lines().contains(local));
+    EXPECT_TRUE(mgr().lineAt(local) != nullptr);
     script.closeNotifyRemoves = true;
     from(SdlProcessId(5, kCc, 4242, 1), n);
-    EXPECT_FALSE(mgr().tables().lines().contains(local));
-    EXPECT_FALSE(mgr().tables().appLines().contains(appLine(0, 3)));
+    EXPECT_FALSE(mgr().lineAt(local) != nullptr);
+    EXPECT_FALSE(mgr().localLineOf(appLine(0, 3)).has_value());
     from(SdlProcessId(5, kCc, 4242, 1), n);
     EXPECT_EQ(traced("[ProcessCTIDeviceLineMgr::ready_CtiLineCloseNotify]     Could not find Line " + text(local) +
                      " in mLines"),

@@ -2,6 +2,7 @@
 // the pairs that once were dropped without a word do now.
 
 #include "server/lines/LineSignalFields.h"
+#include "signals/SignalsZQStationCallRecords.h"
 #include "tests/server/lines/LineFixture.h"
 
 namespace linetest {
@@ -10,46 +11,7 @@ namespace {
 constexpr uint32_t kTablesRequestId = 91;
 constexpr uint32_t kTablesOutOfService = 0x8CCC0076;
 
-// The states whose bit is set run the operation's body; the rest refuse it.
-TEST(LineTables, EachOperationRunsInTheStatesItServes)
-{
-    struct Case {
-        ServerLine::Op op;
-        uint32_t runs;   // bit n: state n
-    };
-    // start, getting the registration status, unregistered, opening, ready,
-    // waiting for the registration notice, closing.
-    const Case cases[] = {
-        {ServerLine::opEvent, 0x7D},        {ServerLine::opNarrowEvent, 0x5D}, {ServerLine::opRequest, 0x7D},
-        {ServerLine::opNarrowRequest, 0x5D}, {ServerLine::opReadyRequest, 0x10}, {ServerLine::opAnswer, 0x7D},
-        {ServerLine::opNarrowAnswer, 0x5D},  {ServerLine::opUpdateAutoAccept, 0x7F},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(ServerLine::opText(c.op));
-        for (uint32_t s = 0; s < ServerLine::kStates; ++s)
-            EXPECT_EQ(ServerLine::table().find(c.op, s) == &ServerLine::star_run, ((c.runs >> s) & 1) != 0)
-                << ServerLine::stateText(s);
-    }
-    // Out of range, a pair still gets the refusal, never nothing.
-    EXPECT_EQ(ServerLine::table().find(ServerLine::kOps, 0), &ServerLine::refused);
-    EXPECT_EQ(ServerLine::table().find(ServerLine::opEvent, ServerLine::kStates), &ServerLine::refused);
-}
-
-TEST(LineTables, AnOpenedLineAnswersARequestInEveryState)
-{
-    const struct {
-        uint32_t state;
-        ServerOpenedLine::Table::Handler handler;
-    } cases[] = {
-        {openedLineState_start, &ServerOpenedLine::notOpen_request},
-        {openedLineState_outOfService, &ServerOpenedLine::outOfService_request},
-        {openedLineState_inService, &ServerOpenedLine::star_run},
-        {openedLineState_stopping, &ServerOpenedLine::notOpen_request},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ServerOpenedLine::table().find(ServerOpenedLine::opRequest, c.state), c.handler)
-            << ServerOpenedLine::stateText(c.state);
-}
+ServerOpenedLine& opened(LineTest& t, const CCtiApiLineHandle& app) { return *t.line->openedLine(app); }
 
 TEST(LineTables, ARedirectAnswersItsApplicationInEveryState)
 {
@@ -216,6 +178,181 @@ TEST_F(LineTest, ACloseNoticeWhileTheLineAsksForTheRegistrationLeavesTheLineAsIt
     EXPECT_TRUE(apps[0]->received.empty());
     registered();
     EXPECT_EQ(line->mState, LineState_opening);
+}
+
+// Each state's rows seen from outside the table: a line put in each state
+// with application 0's opened line ready, then a call request (the station
+// hears it, or the application is answered out of service at once), the
+// persistent connection served only while ready (else out of service, and
+// once admitted, refused by its remote-device gate instead), and the
+// station's answer to a request filed while ready (handed to the
+// application, or held for its timer with its record kept).
+TEST_F(LineTest, EachLineStateServesRefusesOrHoldsWhatReachesIt)
+{
+    struct Case {
+        LineState state;
+        bool requestGoesOn;
+        bool readyRequestGoesOn;
+        bool answerHeld;
+    };
+    const Case cases[] = {
+        {LineState_start, true, false, false},
+        {LineState_gettingRegistrationStatus, false, false, true},
+        {LineState_Unregistered, true, false, false},
+        {LineState_opening, true, false, false},
+        {LineState_ready, true, true, false},
+        {LineState_waitingForRegStatusNotify, true, false, false},
+        {LineState_closing, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ServerLine::stateText(c.state));
+        line = std::make_unique<ServerLine>(host);
+        links.sent.clear();
+        apps[0]->received.clear();
+        appHandle = openReady(0);
+
+        // A request filed while ready, whose answer comes in the state.
+        CtiLineCallDialReq filed;
+        addressed(filed, appHandle, app(0));
+        const uint32_t filedId = line->request<callrequest::DialCall>(filed);
+        ASSERT_NE(filedId, 0u);
+        line->mState = c.state;
+        rt.drain();
+        links.sent.clear();
+        apps[0]->received.clear();
+
+        CtiLineCallHoldReq hold;
+        addressed(hold, appHandle, app(0));
+        line->request<callrequest::HoldCall>(hold);
+        rt.drain();
+        const auto holdAnswers = toApp<CtiLineCallHoldRes>(0);
+        if (c.requestGoesOn) {
+            EXPECT_EQ(toStation<CtiLineCallHoldReq>().size(), 1u);
+            EXPECT_TRUE(holdAnswers.empty());
+        } else {
+            EXPECT_TRUE(toStation<CtiLineCallHoldReq>().empty());
+            ASSERT_EQ(holdAnswers.size(), 1u);
+            EXPECT_EQ(holdAnswers[0]->mResult, kTablesOutOfService);
+        }
+
+        CtiLineCreatePersistentConnectionReq persistent;
+        addressed(persistent, appHandle, app(0));
+        EXPECT_EQ(line->createPersistentConnection(persistent, nullptr), 0u);
+        rt.drain();
+        const auto persistentAnswers = toApp<CtiLineCreatePersistentConnectionRes>(0);
+        ASSERT_EQ(persistentAnswers.size(), 1u);
+        if (c.readyRequestGoesOn)
+            EXPECT_NE(persistentAnswers[0]->mResult, kTablesOutOfService);
+        else
+            EXPECT_EQ(persistentAnswers[0]->mResult, kTablesOutOfService);
+
+        CtiLineCallDialRes answer;
+        answer.mAsyncResp = filedId;
+        answer.mSenderPid = station();
+        line->answer<callrequest::DialCall>(answer);
+        rt.drain();
+        CtiLineRequest record;
+        EXPECT_EQ(line->findRequest(filedId, record), c.answerHeld);
+        EXPECT_EQ(toApp<CtiLineCallDialRes>(0).size(), c.answerHeld ? 0u : 1u);
+    }
+}
+
+// What the line tells the station of its own, when an opened line closes
+// and the union of the rest changes: the auto-accept reaches the station
+// only while the line is ready; the filter too, and while the line opens
+// it waits to be sent once it is open.
+TEST_F(LineTest, AClosedOpenUpdatesTheStationOnlyWhileTheLineIsReady)
+{
+    struct Case {
+        LineState state;
+        bool sent;
+        bool filterKept;   // waits for the open to finish
+    };
+    const Case cases[] = {
+        {LineState_ready, true, false},
+        {LineState_opening, false, true},
+        {LineState_Unregistered, false, false},
+        {LineState_gettingRegistrationStatus, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ServerLine::stateText(c.state));
+        line = std::make_unique<ServerLine>(host);
+        links.sent.clear();
+        const CCtiApiLineHandle first = openReady(0, filter({3, 4}));
+        appHandle = openReady(1, filter({3}));
+        opened(*this, first).mAutoAcceptCallStatus = CtiAutoAccept_On;
+        line->mAutoAcceptCallStatus = 1;
+        line->mFilterUpdateNeeded = false;
+        line->mState = c.state;
+        rt.drain();
+        links.sent.clear();
+        CtiLineCloseLineReq close;
+        close.mLineHandle = first;
+        close.mSenderPid = app(0);
+        line->closeLine(close);
+        rt.drain();
+        EXPECT_EQ(toStation<CtiUpdateLineFilterBitmapReq>().size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(toStation<CtiLineUpdateAutoAcceptCallStatusReq>().size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(line->mFilterUpdateNeeded, c.filterKept);
+    }
+}
+
+// An application's request is answered in every state of its opened line:
+// it goes on to the station in service, and is refused out of service or
+// when the line is not open.
+TEST_F(LineTest, AnOpenedLineAnswersARequestInEveryState)
+{
+    const struct {
+        uint32_t state;
+        uint32_t code;   // 0: on to the station
+    } cases[] = {
+        {openedLineState_start, ServerOpenedLine::kRefusedNotOpen},
+        {openedLineState_outOfService, ServerOpenedLine::kRefusedOutOfService},
+        {openedLineState_inService, 0},
+        {openedLineState_stopping, ServerOpenedLine::kRefusedNotOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ServerOpenedLine::stateText(c.state));
+        line = std::make_unique<ServerLine>(host);
+        appHandle = openReady(0);
+        opened(*this, appHandle).mState = c.state;
+        rt.drain();
+        links.sent.clear();
+        apps[0]->received.clear();
+        CtiLineCallHoldReq hold;
+        addressed(hold, appHandle, app(0));
+        line->request<callrequest::HoldCall>(hold);
+        rt.drain();
+        const auto answers = toApp<CtiLineCallHoldRes>(0);
+        EXPECT_EQ(toStation<CtiLineCallHoldReq>().size(), c.code == 0 ? 1u : 0u);
+        if (c.code == 0) {
+            EXPECT_TRUE(answers.empty());
+        } else {
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_EQ(answers[0]->mResult, c.code);
+        }
+    }
+}
+
+// An opened line takes a call's media event only in service.
+TEST_F(LineTest, AnOpenedLineTakesAMediaEventOnlyInService)
+{
+    for (const uint32_t state : std::initializer_list<uint32_t>{openedLineState_start, openedLineState_outOfService, openedLineState_inService,
+                                 openedLineState_stopping}) {
+        SCOPED_TRACE(ServerOpenedLine::stateText(state));
+        line = std::make_unique<ServerLine>(host);
+        appHandle = openReady(0, filter({33}));
+        ServerOpenedLine& app0 = opened(*this, appHandle);
+        app0.mCallHandleToCtiCallInfo[kCall] = CCtiApiCtiCallInfo();
+        app0.mState = state;
+        rt.drain();
+        apps[0]->received.clear();
+        CtiCallRecordingStartedNotify event;
+        event.mCallHandle = kCall;
+        line->fanOutMediaEvent(event, event.mLineHandle, kCall, 33, "CtiCallRecordingStartedNotify");
+        rt.drain();
+        EXPECT_EQ(toApp<CtiCallRecordingStartedNotify>(0).size(), state == openedLineState_inService ? 1u : 0u);
+    }
 }
 
 }  // namespace
