@@ -57,6 +57,7 @@ public:
     size_t length() const { return mText.size(); }
     bool isEmpty() const { return mText.empty(); }
     bool operator==(const CtiCompactWide& o) const { return mText == o.mText; }
+    bool operator==(const wchar_t* text) const { return text && mText == text; }
 
 private:
     std::wstring mText;

@@ -366,10 +366,10 @@ public:
         DeviceEventFilterBitmap mDeviceFilterBitmap;
         SdlProcessId mClientPid;
     };
-    typedef CtiHashMap<CCtiApiDeviceHandle, AppDeviceInfo, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq>
-        OpenedDeviceInfoMap;
+    typedef CtiFlatMap<CCtiApiDeviceHandle, AppDeviceInfo, CCtiApiDeviceHandleEq> OpenedDeviceInfoMap;
     // Acquiring session handler → it gets registration and configuration notices.
-    typedef CtiHashMap<SdlProcessId, bool, CCtiSdlProcessIdHash> AcquiredAppsMap;
+    // Few sessions acquire one device: no bucket array and node per device.
+    typedef CtiFlatMap<SdlProcessId, bool> AcquiredAppsMap;
 
     virtual ~DeviceEventRouter() = default;
 
