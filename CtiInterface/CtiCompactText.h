@@ -3,6 +3,7 @@
 // objects and keys that many are made of: read back as the fixed type where
 // code wants one. The fixed type's bound applies.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -33,4 +34,31 @@ public:
 
 private:
     std::string mText;
+};
+
+// The same for a wide text.
+template <class Fixed>
+class CtiCompactWide {
+public:
+    CtiCompactWide() = default;
+    CtiCompactWide(const Fixed& text) { *this = text; }
+    CtiCompactWide& operator=(const Fixed& text)
+    {
+        const wchar_t* data = text;
+        mText.assign(data, std::min<size_t>(text.length(), Fixed::maxSize()));
+        return *this;
+    }
+    operator Fixed() const
+    {
+        Fixed out;
+        out.set(mText.data(), static_cast<unsigned>(mText.size()));
+        return out;
+    }
+    size_t length() const { return mText.size(); }
+    bool isEmpty() const { return mText.empty(); }
+    bool operator==(const CtiCompactWide& o) const { return mText == o.mText; }
+    bool operator==(const wchar_t* text) const { return text && mText == text; }
+
+private:
+    std::wstring mText;
 };

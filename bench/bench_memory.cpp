@@ -442,7 +442,13 @@ int main(int argc, char** argv)
     const ResidentParts beforeLogin = residentParts(cluster.serverPid());
     std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", beforeLogin.residentKb,
                 serverMemoryUse(cluster).heapBytes / 1024);
+    const long descriptorsBeforeLogin = processUse(cluster.serverPid()).descriptors;
     if (!everyLineOpens(cluster, lines)) return 1;
+    // A large node's first session takes a while to end: what follows is
+    // measured once the server has let it go.
+    eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptorsBeforeLogin; }, kAnswerMs,
+               std::chrono::milliseconds(100));
+    settleResident(cluster.serverPid(), kSteadySeconds);
     if (s.devices) devicesPerSession(cluster, lines, s);
     if (s.lines) openLines(cluster, lines, s);
     if (s.churn) opensAndLogouts(cluster, lines, s, beforeLogin);

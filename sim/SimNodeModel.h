@@ -192,6 +192,7 @@ public:
 
     // Devices the stand-in registers when it starts: the phones (class 1).
     std::vector<SimDevice*> phones();
+    size_t deviceCount() const { return mDevices.size(); }
 
     // The calls between the node's lines.
     SimCallModel& calls() { return mCalls; }

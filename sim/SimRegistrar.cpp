@@ -19,8 +19,12 @@ const SdlState& ready()
 }
 
 // How often the node reads the forwards of its lines again, as a node
-// hears of a database change.
+// hears of a database change: every second, and a second more for every
+// ten thousand devices, so that a large node's reading (all its lines'
+// rows) stays a small share of a core beside the calls it carries.
 constexpr long kForwardPollMs = 1000;
+constexpr size_t kDevicesPerPollSecond = 10000;
+long forwardPollMs(size_t devices) { return kForwardPollMs * static_cast<long>(1 + devices / kDevicesPerPollSecond); }
 
 class SimForwardPollTimer : public SdlTimer {
 public:
@@ -87,7 +91,7 @@ void SimRegistrar::StartTransition(SdlSignal&)
     nextState(ready());
     if (mModel.hasDatabase()) {
         SimForwardPollTimer poll;
-        startTimer(poll, kForwardPollMs);
+        startTimer(poll, forwardPollMs(mModel.deviceCount()));
     }
     for (const std::string& name : mAtStart) {
         if (SimDevice* d = mModel.device(name))
@@ -348,5 +352,5 @@ void SimRegistrar::ready_SimForwardPollTimer(SdlSignal&)
     if (!error.empty() && error != mForwardError) logText("CTIRegistrar - line rows not read: " + error);
     mForwardError = error;
     SimForwardPollTimer poll;
-    startTimer(poll, kForwardPollMs);
+    startTimer(poll, forwardPollMs(mModel.deviceCount()));
 }

@@ -187,7 +187,7 @@ void DeviceEventRouterImpl::sendAcquireRes(const AcquireDeviceReq& request, bool
     res.mEMTypes = request.mEMTypes;
     res.mDeviceName = mDeviceName;
     res.mDeviceType = failedRead ? failedRead->mDeviceType : st.mDeviceType;
-    res.mDeviceTypeName = failedRead ? failedRead->mDeviceTypeName : st.mDeviceTypeName;
+    res.mDeviceTypeName = failedRead ? failedRead->mDeviceTypeName : CCtiApiLineDirName(st.mDeviceTypeName);
     res.mDbDeviceId = st.mDeviceId;
     res.mLocalHandle = kNullHandle;
     res.mHotelingFlag = dy.mHotelingAllowed;

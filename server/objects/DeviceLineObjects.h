@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AlarmInterface/AlarmValue.h"
+#include "CtiInterface/CtiCompactText.h"
 #include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Enums.h"
@@ -319,7 +320,7 @@ enum : uint32_t {
 
 struct DbDeviceInfoStatic {
     uint32_t mDeviceType = 255;
-    CCtiApiLineDirName mDeviceTypeName;
+    CtiCompactText<CCtiApiLineDirName> mDeviceTypeName;
     uint32_t mDeviceId = 0;
     uint32_t mProtocol = 1;   // CtiDeviceProtocolType
     uint32_t mSupportsFeature = 0;
@@ -341,7 +342,8 @@ struct DbDeviceInfoDynamic {
     uint32_t mServerNodeIds[5] = {};
     bool mbIntercomConfigured = false;
     CCtiApiPKID mDevicePoolPKID;
-    CCtiApiLoginUserId mLoginUserId;
+    // Held in its own size: a router per device, most without a user.
+    CtiCompactWide<CCtiApiLoginUserId> mLoginUserId;
     uint32_t mDeviceEnc = 0;       // CtiEnc
     uint32_t mCtiControl = 1;      // CtiDeviceControlType: 1 controllable
     uint32_t mAppDeviceCapability = 0;
@@ -362,10 +364,10 @@ public:
         DeviceEventFilterBitmap mDeviceFilterBitmap;
         SdlProcessId mClientPid;
     };
-    typedef CtiHashMap<CCtiApiDeviceHandle, AppDeviceInfo, CCtiApiDeviceHandleHash, CCtiApiDeviceHandleEq>
-        OpenedDeviceInfoMap;
+    typedef CtiFlatMap<CCtiApiDeviceHandle, AppDeviceInfo, CCtiApiDeviceHandleEq> OpenedDeviceInfoMap;
     // Acquiring session handler → it gets registration and configuration notices.
-    typedef CtiHashMap<SdlProcessId, bool, CCtiSdlProcessIdHash> AcquiredAppsMap;
+    // Few sessions acquire one device: no bucket array and node per device.
+    typedef CtiFlatMap<SdlProcessId, bool> AcquiredAppsMap;
 
     virtual ~DeviceEventRouter() = default;
 
@@ -408,7 +410,7 @@ public:
     void getDeviceInfoStatic(DbDeviceInfoStatic& out) const { out = mDbDevInfoStatic; }
     void getDeviceInfoDynamic(DbDeviceInfoDynamic& out) const { out = mDbDevInfoDynamic; }
 
-    CCtiApiDeviceName mDeviceName;
+    CtiCompactText<CCtiApiDeviceName> mDeviceName;
     DeviceLineMgrServices* mpDeviceLineMgr = nullptr;
     OpenedDeviceInfoMap mOpenedDeviceInfo;
     DbDeviceInfoStatic mDbDevInfoStatic;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "signals/SignalsDeviceLineMgr.h"
@@ -62,24 +63,17 @@ bool hasAnyGroup(const AppDeviceInfo& e)
 
 namespace {
 
+// A fixed text's stored characters, as many as its length says.
 template <class Text>
-bool sameText(const Text& a, const Text& b)
+auto storedText(const Text& t)
 {
-    return a.mLength == b.mLength && std::memcmp(a.mData, b.mData, a.mLength * sizeof a.mData[0]) == 0;
+    using Char = std::remove_cv_t<std::remove_reference_t<decltype(t.mData[0])>>;
+    return std::basic_string<Char>(t.mData, std::min<size_t>(t.mLength, Text::maxSize()));
 }
-
-// The members every session's entry of a device has alike, compared byte
-// for byte: data that differs only in letter case is not the same data.
-bool sameData(const AppDeviceInfo& a, const AppDeviceInfo& b)
+template <class Text, class Stored>
+void restoreText(Text& t, const Stored& s)
 {
-    return a.mDeviceType == b.mDeviceType && sameText(a.mDeviceTypeName, b.mDeviceTypeName) &&
-           a.mDbDeviceId == b.mDbDeviceId && a.mbHotelingAllowed == b.mbHotelingAllowed &&
-           sameText(a.mLoginUserId, b.mLoginUserId) && a.mDeviceLocale == b.mDeviceLocale &&
-           sameText(a.mDevicePkId, b.mDevicePkId) && a.mProtocol == b.mProtocol &&
-           a.mbDeviceRestricted == b.mbDeviceRestricted && sameText(a.mAltScript, b.mAltScript) &&
-           a.mOutboundCallRollOverMode == b.mOutboundCallRollOverMode && a.mbBIBEnabled == b.mbBIBEnabled &&
-           a.mDNDOption == b.mDNDOption && a.mDeviceIpAddrMode == b.mDeviceIpAddrMode &&
-           a.mDeviceSupportsFeature == b.mDeviceSupportsFeature && a.mbIsVisitingDevice == b.mbIsVisitingDevice;
+    t.set(s.data(), static_cast<unsigned>(s.size()));
 }
 
 // The data of each device name the sessions hold now, for them to share
@@ -99,12 +93,12 @@ public:
         static DeviceDataPool* pool = new DeviceDataPool();
         return *pool;
     }
-    SharedDeviceData intern(const std::string& name, AppDeviceInfo data)
+    SharedDeviceData intern(const std::string& name, SharedDevice data)
     {
         if (SharedDeviceData held = find(name, data)) return held;
         // Made outside the lock, which its deleter takes; apart from its
         // count, so that the record's bytes go with its last holder.
-        SharedDeviceData made(new AppDeviceInfo(std::move(data)), Forget{name});
+        SharedDeviceData made(new SharedDevice(std::move(data)), Forget{name});
         // Another session may have made the same meanwhile; if so, this one goes.
         if (SharedDeviceData held = find(name, *made)) return held;
         std::lock_guard<std::mutex> g(mLock);
@@ -126,7 +120,7 @@ public:
     }
 
 private:
-    SharedDeviceData find(const std::string& name, const AppDeviceInfo& data)
+    SharedDeviceData find(const std::string& name, const SharedDevice& data)
     {
         // Those held here let go after the lock: a last one forgets under it.
         std::vector<SharedDeviceData> seen;
@@ -135,13 +129,13 @@ private:
         if (it == mByName.end()) return nullptr;
         for (const auto& r : it->second) {
             seen.push_back(r.lock());
-            if (seen.back() && sameData(*seen.back(), data)) return seen.back();
+            if (seen.back() && *seen.back() == data) return seen.back();
         }
         return nullptr;
     }
     struct Forget {
         std::string name;
-        void operator()(const AppDeviceInfo* record) const
+        void operator()(const SharedDevice* record) const
         {
             delete record;
             get().forget(name);
@@ -156,24 +150,58 @@ private:
         if (it->second.empty()) mByName.erase(it);
     }
     std::mutex mLock;
-    std::unordered_map<std::string, std::vector<std::weak_ptr<const AppDeviceInfo>>> mByName;
+    std::unordered_map<std::string, std::vector<std::weak_ptr<const SharedDevice>>> mByName;
 };
 
 }  // namespace
 
+SharedDevice SharedDevice::of(const AppDeviceInfo& info)
+{
+    SharedDevice d;
+    d.deviceType = info.mDeviceType;
+    d.deviceTypeName = storedText(info.mDeviceTypeName);
+    d.dbDeviceId = info.mDbDeviceId;
+    d.hotelingAllowed = info.mbHotelingAllowed;
+    d.loginUserId = storedText(info.mLoginUserId);
+    d.deviceLocale = info.mDeviceLocale;
+    d.devicePkId = storedText(info.mDevicePkId);
+    d.protocol = info.mProtocol;
+    d.deviceRestricted = info.mbDeviceRestricted;
+    d.altScript = storedText(info.mAltScript);
+    d.outboundCallRollOverMode = info.mOutboundCallRollOverMode;
+    d.bibEnabled = info.mbBIBEnabled;
+    d.dndOption = info.mDNDOption;
+    d.deviceIpAddrMode = info.mDeviceIpAddrMode;
+    d.deviceSupportsFeature = info.mDeviceSupportsFeature;
+    d.isVisitingDevice = info.mbIsVisitingDevice;
+    return d;
+}
+
+AppDeviceInfo SharedDevice::whole() const
+{
+    AppDeviceInfo out;
+    out.mDeviceType = deviceType;
+    restoreText(out.mDeviceTypeName, deviceTypeName);
+    out.mDbDeviceId = dbDeviceId;
+    out.mbHotelingAllowed = hotelingAllowed;
+    restoreText(out.mLoginUserId, loginUserId);
+    out.mDeviceLocale = deviceLocale;
+    restoreText(out.mDevicePkId, devicePkId);
+    out.mProtocol = protocol;
+    out.mbDeviceRestricted = deviceRestricted;
+    restoreText(out.mAltScript, altScript);
+    out.mOutboundCallRollOverMode = outboundCallRollOverMode;
+    out.mbBIBEnabled = bibEnabled;
+    out.mDNDOption = dndOption;
+    out.mDeviceIpAddrMode = deviceIpAddrMode;
+    out.mDeviceSupportsFeature = deviceSupportsFeature;
+    out.mbIsVisitingDevice = isVisitingDevice;
+    return out;
+}
+
 SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& info)
 {
-    AppDeviceInfo data = info;
-    // The session's own members stay out of what is shared.
-    const AppDeviceInfo none;
-    data.mbInControlList = none.mbInControlList;
-    data.mbUserLoggedIn = none.mbUserLoggedIn;
-    data.mbControlledProfileActive = none.mbControlledProfileActive;
-    data.mbAppAcquired = none.mbAppAcquired;
-    data.mbJustAcquired = none.mbJustAcquired;
-    data.mLocalDeviceHandle = none.mLocalDeviceHandle;
-    data.mDeviceState = none.mDeviceState;
-    return DeviceDataPool::get().intern(name, std::move(data));
+    return DeviceDataPool::get().intern(name, SharedDevice::of(info));
 }
 
 size_t sharedDeviceRecords() { return DeviceDataPool::get().alive(); }
@@ -193,7 +221,7 @@ bool ProviderDeviceTable::NameEq::operator()(const std::string& a, const std::st
 
 AppDeviceInfo ProviderDeviceTable::whole(const Entry& e)
 {
-    AppDeviceInfo out = *e.data;
+    AppDeviceInfo out = e.data->whole();
     out.mbInControlList = e.inControlList;
     out.mbUserLoggedIn = e.userLoggedIn;
     out.mbControlledProfileActive = e.profileActive;
@@ -252,8 +280,7 @@ bool ProviderDeviceTable::nameOfPkid(const CCtiApiPKID& pkid, CCtiApiDeviceName&
 // alive; a key is made again on the data of the entry that takes it.
 void ProviderDeviceTable::keepPkid(Devices::iterator at, const CCtiApiDeviceName& asNamed)
 {
-    const CCtiApiPKID& pkid = at->second.data->mDevicePkId;
-    const std::string_view text(pkid.c_str(), pkid.length());
+    const std::string_view text(at->second.data->devicePkId);
     mPkidNames.erase(text);
     mPkidNames.emplace(text, std::string(asNamed.c_str(), asNamed.length()));
 }
@@ -264,17 +291,17 @@ void ProviderDeviceTable::replace(Devices::iterator at, Entry e)
         at->second = std::move(e);
         return;
     }
-    const CCtiApiPKID& old = at->second.data->mDevicePkId;
-    auto key = mPkidNames.find(std::string_view(old.c_str(), old.length()));
+    const std::string& old = at->second.data->devicePkId;
+    auto key = mPkidNames.find(std::string_view(old));
     // A key that reads from the data let go moves to the new data.
-    const bool moves = key != mPkidNames.end() && key->first.data() == old.c_str();
+    const bool moves = key != mPkidNames.end() && key->first.data() == old.data();
     std::string named = moves ? std::move(key->second) : std::string();
     if (moves) mPkidNames.erase(key);
     at->second = std::move(e);
     if (!moves) return;
-    const CCtiApiPKID& now = at->second.data->mDevicePkId;
-    mPkidNames.erase(std::string_view(now.c_str(), now.length()));
-    mPkidNames.emplace(std::string_view(now.c_str(), now.length()), std::move(named));
+    const std::string_view now(at->second.data->devicePkId);
+    mPkidNames.erase(now);
+    mPkidNames.emplace(now, std::move(named));
 }
 
 ProviderDeviceTable::Devices::iterator ProviderDeviceTable::put(const CCtiApiDeviceName& name, const AppDeviceInfo& info)

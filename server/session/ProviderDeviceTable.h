@@ -54,10 +54,35 @@ bool hasAnyGroup(const AppDeviceInfo& entry);
 // unknown, not marked just acquired.
 AppDeviceInfo entryFromAcquire(const AcquireDeviceRes& answer);
 
-// A device's own data as the sessions' tables share it: an entry of the
-// form AppDeviceInfo with the per-session members at their defaults, held
-// once for all the entries that carry the same data under the same name.
-using SharedDeviceData = std::shared_ptr<const AppDeviceInfo>;
+// A device's own data as the sessions' tables share it: the members of
+// AppDeviceInfo alike in every session's entry, each text in its own size,
+// held once for all the entries that carry the same data under the same
+// name. Texts are compared byte for byte: data that differs only in letter
+// case is not the same data.
+struct SharedDevice {
+    static SharedDevice of(const AppDeviceInfo& info);
+    // The data as an entry, with the per-session members at their defaults.
+    AppDeviceInfo whole() const;
+    bool operator==(const SharedDevice&) const = default;
+
+    uint32_t deviceType = 0;
+    std::string deviceTypeName;
+    uint32_t dbDeviceId = 0;
+    bool hotelingAllowed = false;
+    std::wstring loginUserId;
+    uint32_t deviceLocale = 0;
+    std::string devicePkId;
+    uint32_t protocol = 0;
+    bool deviceRestricted = false;
+    std::string altScript;
+    uint32_t outboundCallRollOverMode = 0;
+    bool bibEnabled = false;
+    uint32_t dndOption = 0;
+    CtiIpAddrMode deviceIpAddrMode = DeviceIpAddrMode_unknown;
+    uint32_t deviceSupportsFeature = 0;
+    bool isVisitingDevice = false;
+};
+using SharedDeviceData = std::shared_ptr<const SharedDevice>;
 SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& info);
 // Records of this process's device data alive now, and the device names
 // the pool keeps records for (for tests).

@@ -160,6 +160,42 @@ TEST(CtiLazy, ReadsAsANewValueUntilItsFirstChangeMakesIt)
     lazy.made()->waiting.erase(7);
     EXPECT_TRUE(lazy.get().waiting.empty());
     EXPECT_NE(lazy.made(), nullptr) << "once made it stays";
+    lazy.clear();
+    EXPECT_EQ(lazy.made(), nullptr) << "cleared, it is given back";
+    EXPECT_TRUE(lazy.get().waiting.empty());
+    lazy.edit().waiting[8] = 80;
+    EXPECT_EQ(lazy.get().waiting.at(8), 80u) << "and made anew at the next change";
+}
+
+TEST(CtiCompactWide, KeepsWhatTheFixedTypeKeepsAndReadsBackAsIt)
+{
+    const std::wstring longName(200, L'u');
+    struct Case {
+        const char* name;
+        std::wstring in;
+        std::wstring kept;
+    };
+    const Case cases[] = {
+        {"empty", L"", L""},
+        {"short", L"em", L"em"},
+        {"beyond the short-string room", L"em-user-of-the-night-shift", L"em-user-of-the-night-shift"},
+        {"not ASCII", L"\u00e9l\u00e8ve \u4e2d", L"\u00e9l\u00e8ve \u4e2d"},
+        {"cut at the fixed bound", longName, std::wstring(128, L'u')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CtiCompactWide<CCtiApiLoginUserId> compact = CCtiApiLoginUserId(c.in.c_str());
+        EXPECT_EQ(compact.length(), c.kept.size());
+        EXPECT_EQ(compact.isEmpty(), c.kept.empty());
+        EXPECT_TRUE(compact == c.kept.c_str());
+        const CCtiApiLoginUserId back = compact;
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(back)), c.kept);
+        EXPECT_EQ(back.length(), c.kept.size());
+        EXPECT_TRUE(compact == CtiCompactWide<CCtiApiLoginUserId>(back));
+    }
+    const CtiCompactWide<CCtiApiLoginUserId> upper = CCtiApiLoginUserId(L"EM"), lower = CCtiApiLoginUserId(L"em");
+    EXPECT_FALSE(upper == lower) << "compared exactly";
+    EXPECT_FALSE(upper == nullptr);
 }
 
 TEST(CtiEchoText, ReadsAsTheEchoedTextUntilItDiffersAndThenAsItsOwn)

@@ -34,7 +34,7 @@ public:
         ASSERT_TRUE(table.remove(CCtiApiDeviceName(noticeName), left));
     }
     DeviceEventRouter* router() { return mgr().findDeviceEventRouter(CCtiApiDeviceName(kDevice)); }
-    bool acquiredBy(int k) { return router() && router()->mAcquiredAppsInfo.count(app(k)) != 0; }
+    bool acquiredBy(int k) { return router() && router()->mAcquiredAppsInfo.contains(app(k)); }
 };
 
 TEST_F(TableRelease, TheRouterGoesWithItsLastAcquirerAndStaysForAnother)
@@ -110,7 +110,7 @@ TEST_F(LogoutRelease, ReleasingHeldDevicesAtLogoutIsNoError)
             DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName(d.c_str()));
             EXPECT_EQ(r != nullptr, c.shared) << d;
             if (c.shared && r) {
-                EXPECT_EQ(r->mAcquiredAppsInfo.count(app(0)), 0u) << d;
+                EXPECT_FALSE(r->mAcquiredAppsInfo.contains(app(0))) << d;
                 deAcquire(1, {d});
             }
         }
