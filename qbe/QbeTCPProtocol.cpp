@@ -148,7 +148,7 @@ const std::string& QbeTCPProtocol::backlogClosedFrame()
 
 QbeTCPProtocol::~QbeTCPProtocol() { mLane->stop(); }
 
-bool QbeTCPProtocol::laneTakesFrames() const { return mSdlSocket && !mPort.isTls(); }
+bool QbeTCPProtocol::laneTakesFrames() const { return mSdlSocket != nullptr; }
 
 void QbeTCPProtocol::opened()
 {

@@ -6,8 +6,8 @@
 // network service meanwhile are handled. Unsent frames are
 // bounded: past the bound they are dropped, a provider-closed event goes out
 // as the last frame and the connection closes behind it. The queue is the
-// connection's write lane (QbeWriteLane), through which the router's thread
-// writes the plain TCP socket itself while nothing waits in it. It is the socket
+// connection's write lane (QbeWriteLane), to which the router's thread hands
+// its frames for TCP and TLS alike; only the connection writes. It is the socket
 // protocol of the client listeners, made by QbeTCPProtocolFactory for every
 // accepted connection; the framing itself talks to its connection through
 // QbeStreamPort, which the connection process implements (and tests fake).
@@ -72,8 +72,8 @@ public:
     explicit QbeTCPProtocol(QbeStreamPort& port, size_t unsentBound = 0);
     ~QbeTCPProtocol() override;
 
-    // A plain TCP connection's lane is found by its connection from now on,
-    // and takes frames once the connection starts, until its close begins.
+    // The connection's lane is found by its connection from now on, and
+    // takes frames once the connection starts, until its close begins.
     void opened() override;
     void start() override;
     void closing() override;
