@@ -38,6 +38,9 @@ public:
     // The frames written in order as one write, each from its own block;
     // moved out when it is taken. By default joined into one.
     virtual bool initiateGatherWrite(SdlWriteChunks& frames);
+    // What the stream takes now, on its own thread, without a write in
+    // flight; true when every frame went (see SdlSocket::writeAtOnce).
+    virtual bool writeAtOnce(SdlWriteChunks&) { return false; }
     // Asks for the framing's flush once the signals queued now are handled;
     // false when the port cannot wait (the framing writes at once).
     virtual bool flushLater() { return false; }
@@ -116,6 +119,7 @@ public:
 private:
     void readPrefix();
     void startNextWrite();
+    static size_t chunkBytes(const SdlWriteChunks& chunks);
     // What the lane asks of the connection: a drop to tell, a flush.
     void act(const QbeWriteLane::Due& due);
     bool laneTakesFrames() const;

@@ -176,9 +176,10 @@ bool QbeWriteLane::take(SdlWriteChunks& batch)
     return true;
 }
 
-void QbeWriteLane::putBack(SdlWriteChunks& batch)
+void QbeWriteLane::putBack(SdlWriteChunks& batch, size_t written)
 {
     SdlMutexGuard g(mMutex);
+    mUnsentBytes -= std::min(mUnsentBytes, written);
     for (auto it = batch.rbegin(); it != batch.rend(); ++it) mQueue.push_front(std::move(*it));
     mInFlightBytes = 0;
     mWriting = false;

@@ -62,8 +62,9 @@ public:
     // The queued frames, oldest first, into a new write; false while one is
     // in flight or nothing is queued.
     bool take(SdlWriteChunks& batch);
-    // The write was refused: its frames go back to the head of the queue.
-    void putBack(SdlWriteChunks& batch);
+    // The write was refused: its frames go back to the head of the queue,
+    // less the bytes already written of them.
+    void putBack(SdlWriteChunks& batch, size_t written = 0);
     struct Completed {
         bool last = false;  // the closed event is out: the connection closes
         bool flush = false;
