@@ -30,7 +30,6 @@ public:
     bool initiateRead(int count, bool partial, int max) override { return mSocket->initiateRead(count, partial, max); }
     bool initiateWrite(const char* data, int length) override { return mSocket->initiateWrite(data, length); }
     bool initiateGatherWrite(SdlWriteChunks& frames) override { return mSocket->initiateWritev(frames); }
-    bool writeAtOnce(SdlWriteChunks& frames) override { return mSocket->writeAtOnce(frames); }
     bool flushLater() override { return mSocket->flushLater(); }
     bool isTls() const override { return mSocket->getMyType() == SdlSSLTCPConnection::myType(); }
     // A client that sends faster than the server handles is held back too.
@@ -149,7 +148,7 @@ const std::string& QbeTCPProtocol::backlogClosedFrame()
 
 QbeTCPProtocol::~QbeTCPProtocol() { mLane->stop(); }
 
-bool QbeTCPProtocol::laneTakesFrames() const { return mSdlSocket != nullptr; }
+bool QbeTCPProtocol::laneTakesFrames() const { return mSdlSocket && !mPort.isTls(); }
 
 void QbeTCPProtocol::opened()
 {
@@ -262,22 +261,8 @@ void QbeTCPProtocol::startNextWrite()
 {
     SdlWriteChunks batch;
     if (!mLane->take(batch)) return;
-    // Most batches fit the socket: written at once, they complete here. The
-    // closed event after a dropped backlog always waits for its completion.
-    const size_t bytes = chunkBytes(batch);
-    if (!mLane->droppingBacklog() && mPort.writeAtOnce(batch)) {
-        handleWriteComplete();
-        return;
-    }
     if (mPort.initiateGatherWrite(batch)) return;
-    mLane->putBack(batch, bytes - chunkBytes(batch));
-}
-
-size_t QbeTCPProtocol::chunkBytes(const SdlWriteChunks& chunks)
-{
-    size_t n = 0;
-    for (const SdlDataBuffer& c : chunks) n += static_cast<size_t>(c.length());
-    return n;
+    mLane->putBack(batch);
 }
 
 size_t QbeTCPProtocol::queuedWrites() const { return mLane->queuedWrites(); }

@@ -6,8 +6,8 @@
 // network service meanwhile are handled. Unsent frames are
 // bounded: past the bound they are dropped, a provider-closed event goes out
 // as the last frame and the connection closes behind it. The queue is the
-// connection's write lane (QbeWriteLane), to which the router's thread hands
-// its frames for TCP and TLS alike; only the connection writes. It is the socket
+// connection's write lane (QbeWriteLane), through which the router's thread
+// writes the plain TCP socket itself while nothing waits in it. It is the socket
 // protocol of the client listeners, made by QbeTCPProtocolFactory for every
 // accepted connection; the framing itself talks to its connection through
 // QbeStreamPort, which the connection process implements (and tests fake).
@@ -38,9 +38,6 @@ public:
     // The frames written in order as one write, each from its own block;
     // moved out when it is taken. By default joined into one.
     virtual bool initiateGatherWrite(SdlWriteChunks& frames);
-    // What the stream takes now, on its own thread, without a write in
-    // flight; true when every frame went (see SdlSocket::writeAtOnce).
-    virtual bool writeAtOnce(SdlWriteChunks&) { return false; }
     // Asks for the framing's flush once the signals queued now are handled;
     // false when the port cannot wait (the framing writes at once).
     virtual bool flushLater() { return false; }
@@ -75,8 +72,8 @@ public:
     explicit QbeTCPProtocol(QbeStreamPort& port, size_t unsentBound = 0);
     ~QbeTCPProtocol() override;
 
-    // The connection's lane is found by its connection from now on, and
-    // takes frames once the connection starts, until its close begins.
+    // A plain TCP connection's lane is found by its connection from now on,
+    // and takes frames once the connection starts, until its close begins.
     void opened() override;
     void start() override;
     void closing() override;
@@ -119,7 +116,6 @@ public:
 private:
     void readPrefix();
     void startNextWrite();
-    static size_t chunkBytes(const SdlWriteChunks& chunks);
     // What the lane asks of the connection: a drop to tell, a flush.
     void act(const QbeWriteLane::Due& due);
     bool laneTakesFrames() const;

@@ -3,11 +3,11 @@
 #include <sys/uio.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "qbe/QbeTCPProtocol.h"
 #include "Sdl/net/SdlConnectionBase.h"
 #include "Sdl/net/SdlNetDataSignals.h"
-#include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 
@@ -25,23 +25,29 @@ bool QbeWriteLane::write(const char* data, size_t length)
         SdlMutexGuard g(mMutex);
         if (mClosed) return false;
         if (mDropping) return true;
+        // Frames held here are not the peer's backlog: they are tried first.
+        if (passesBound(length) && !mWriting) ask = sendQueued();
         if (passesBound(length)) {
             dropBacklog(length, mDroppedHere);
             // Told on the connection's thread, which also closes behind the closed event.
-            mFlushAsked = true;
+            mFlushAsked = mFlushAsked || !mWriting;
             ask = true;
+        } else if (!delivering && mFd >= 0 && mQueue.empty() && !mWriting) {
+            const ssize_t n = send(data, length);
+            ++mWrites;
+            if (n == static_cast<ssize_t>(length)) return true;
+            const size_t took = n > 0 ? static_cast<size_t>(n) : 0;
+            enqueue(data + took, length - took);
+            mFrontIsRest = took > 0;
+            ask = askOnce();
         } else {
             enqueue(data, length);
-            // Behind a write in flight its completion takes the frame; before
-            // the start, the start does.
-            if (mFd >= 0 && !mWriting && !mFlushAsked) {
-                mFlushAsked = true;
-                hold = delivering && mUnsentBytes < kMostHeldBytes;
-                ask = !hold;
-                mAskHeld = hold;
-            } else if (mAskHeld && mUnsentBytes >= kMostHeldBytes) {
-                mAskHeld = false;
-                ask = true;
+            // Behind a write in flight, its completion takes the frame.
+            if (!mWriting) {
+                if (delivering && mUnsentBytes < kMostHeldBytes)
+                    hold = true;
+                else
+                    ask = sendQueued();
             }
         }
     }
@@ -56,26 +62,62 @@ void QbeWriteLane::enqueue(const char* data, size_t length)
     mUnsentBytes += length;
 }
 
-// The end of the delivery: the connection writes what its frames left queued.
+bool QbeWriteLane::sendQueued()
+{
+    while (mFd >= 0 && !mWriting && !mDropping && !mQueue.empty()) {
+        iovec pieces[kFramesPerWrite];
+        const size_t count = std::min(mQueue.size(), kFramesPerWrite);
+        size_t total = 0;
+        for (size_t i = 0; i < count; ++i) {
+            pieces[i].iov_base = mQueue[i].mBuffer;
+            pieces[i].iov_len = static_cast<size_t>(mQueue[i].length());
+            total += pieces[i].iov_len;
+        }
+        const ssize_t n = sendv(pieces, count);
+        ++mWrites;
+        size_t took = n > 0 ? static_cast<size_t>(n) : 0;
+        mUnsentBytes -= std::min(mUnsentBytes, took);
+        while (took > 0 && took >= static_cast<size_t>(mQueue.front().length())) {
+            took -= static_cast<size_t>(mQueue.front().length());
+            mQueue.pop_front();
+            mFrontIsRest = false;
+        }
+        // The rest of a frame taken in part goes first, whoever writes next.
+        if (took > 0) {
+            SdlDataBuffer rest;
+            rest.modifyDataBlock(mQueue.front().length() - static_cast<int32_t>(took), mQueue.front().data() + took);
+            mQueue.front() = std::move(rest);
+            mFrontIsRest = true;
+        }
+        if (static_cast<size_t>(n > 0 ? n : 0) < total) break;
+    }
+    // Not started yet: the start writes what is queued.
+    return mFd >= 0 && !mQueue.empty() && askOnce();
+}
+
+bool QbeWriteLane::askOnce()
+{
+    if (mWriting || mFlushAsked) return false;
+    mFlushAsked = true;
+    return true;
+}
+
 void QbeWriteLane::sendHeld()
 {
+    bool ask = false;
     {
         SdlMutexGuard g(mMutex);
-        if (!mAskHeld) return;
-        mAskHeld = false;
+        // Closing meanwhile: the connection's close writes what is queued.
+        if (!mClosed) ask = sendQueued();
     }
-    askConnection();
+    if (ask) askConnection();
 }
 
 void QbeWriteLane::askConnection() const
 {
-    SdlProcessId connection;
-    {
-        SdlMutexGuard g(mMutex);
-        if (mClosed) return;
-        connection = mConnection;
-    }
-    if (SdlNetworkService* net = SdlNetworkService::instance()) net->flushSoon(connection);
+    auto* wake = new SdlProtocolWakeup();
+    wake->mPriority = kNormalPriority;
+    signalConnection(wake, SdlProcessId());
 }
 
 void QbeWriteLane::open(const SdlProcessId& connection)
@@ -116,11 +158,21 @@ bool QbeWriteLane::passesBound(size_t frameBytes) const
 
 void QbeWriteLane::dropBacklog(size_t frameBytes, Due& due)
 {
+    // The rest of a frame partly written ends whole, as a frame in flight does.
+    std::optional<SdlDataBuffer> rest;
+    if (mFrontIsRest && !mQueue.empty()) {
+        rest = std::move(mQueue.front());
+        mQueue.pop_front();
+    }
     for (const SdlDataBuffer& f : mQueue) due.droppedBytes += static_cast<size_t>(f.length());
     due.droppedFrames += mQueue.size() + 1;
     due.droppedBytes += frameBytes;
     mQueue.clear();
     mUnsentBytes = mInFlightBytes;
+    if (rest) {
+        mUnsentBytes += static_cast<size_t>(rest->length());
+        mQueue.push_back(std::move(*rest));
+    }
     mDropping = true;
     const std::string& closed = QbeTCPProtocol::backlogClosedFrame();
     enqueue(closed.data(), closed.size());
@@ -171,16 +223,18 @@ bool QbeWriteLane::take(SdlWriteChunks& batch)
         batch.push_back(std::move(mQueue.front()));
         mQueue.pop_front();
     }
+    mRestInFlight = mFrontIsRest;
+    mFrontIsRest = false;
     mWriting = true;
     ++mWrites;
     return true;
 }
 
-void QbeWriteLane::putBack(SdlWriteChunks& batch, size_t written)
+void QbeWriteLane::putBack(SdlWriteChunks& batch)
 {
     SdlMutexGuard g(mMutex);
-    mUnsentBytes -= std::min(mUnsentBytes, written);
     for (auto it = batch.rbegin(); it != batch.rend(); ++it) mQueue.push_front(std::move(*it));
+    mFrontIsRest = mRestInFlight;
     mInFlightBytes = 0;
     mWriting = false;
     --mWrites;

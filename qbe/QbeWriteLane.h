@@ -1,13 +1,17 @@
 #pragma once
 // The write side of one client connection: the frames queued for it and in
-// flight, their bound and the backlog drop, for plain TCP and TLS alike. The
-// connection process is the socket's only writer: on the network thread it
-// writes what is queued in one gather write, through its transport. The
-// processes of the router's thread (the session, the manager) hand their
-// frames to the lane instead of sending write requests: the frames join the
-// queue at once, in order, and the connection is asked once to write them,
-// those of one delivery together when it ends. The lane's lock guards only
-// that hand-over, never a write.
+// flight, their bound and the backlog drop. The connection process writes
+// what is queued, on the network thread, as its framing asks. The processes
+// of the router's thread (the session, the manager) write their frames
+// through the lane instead of sending write requests: while nothing is
+// queued or in flight the frames go to the socket from their own thread,
+// those of one delivery together in one gather write when it ends;
+// otherwise, and for what the socket does not take, they join the queue in
+// order and the connection writes them. So the network thread is not woken
+// for a burst's frames while its clients read them.
+//
+// Only plain TCP connections have a lane that takes frames; a TLS
+// connection's frames are all written by the connection.
 
 #include <cstddef>
 #include <deque>
@@ -22,7 +26,7 @@ class QbeWriteLane final : public SdlWriteLane {
 public:
     // Frames one write takes at most.
     static constexpr size_t kFramesPerWrite = 256;
-    // Bytes held for the end of a delivery at most; past them the connection is asked at once.
+    // Bytes held for the end of a delivery at most; more are sent at once.
     static constexpr size_t kMostHeldBytes = 65536;
 
     // 0 bytes: unsent frames are not bounded.
@@ -31,8 +35,8 @@ public:
     // The lane of a client connection, or null.
     static std::shared_ptr<QbeWriteLane> of(const SdlProcessId& connection);
 
-    // On the sender's thread. True when the lane took the frame (queued for
-    // the connection, or dropped as the backlog is); false once the
+    // On the sender's thread. True when the lane took the frame (written,
+    // held, queued, or dropped as the backlog is); false once the
     // connection's close began: the sender sends a write request, which the
     // connection drops as it drops every request after its close. Frames
     // taken before the connection starts wait for its start.
@@ -40,7 +44,7 @@ public:
 
     // ---- the connection's own side ----
     void open(const SdlProcessId& connection);
-    // The connection writes from now on, what waits first.
+    // Frames go to fd from now on; the connection writes what waits.
     void start(int fd);
     // The connection's close began: no more frames are taken.
     void closing();
@@ -62,16 +66,15 @@ public:
     // The queued frames, oldest first, into a new write; false while one is
     // in flight or nothing is queued.
     bool take(SdlWriteChunks& batch);
-    // The write was refused: its frames go back to the head of the queue,
-    // less the bytes already written of them.
-    void putBack(SdlWriteChunks& batch, size_t written = 0);
+    // The write was refused: its frames go back to the head of the queue.
+    void putBack(SdlWriteChunks& batch);
     struct Completed {
         bool last = false;  // the closed event is out: the connection closes
         bool flush = false;
     };
     Completed completed();
 
-    // Whether the connection started writing.
+    // Whether the connection started: senders write its socket themselves.
     bool started() const;
     size_t queuedWrites() const;
     bool writing() const;
@@ -85,7 +88,11 @@ private:
     bool passesBound(size_t frameBytes) const;
     void dropBacklog(size_t frameBytes, Due& due);
     void enqueue(const char* data, size_t length);
-    // The delivery ended: the connection is asked to write.
+    // Writes the queue from this thread; true when the connection must be
+    // asked to write what the socket did not take.
+    bool sendQueued();
+    // True when the connection is to be asked (and it is noted as asked).
+    bool askOnce();
     void sendHeld() override;
     void askConnection() const;
 
@@ -94,9 +101,11 @@ private:
     bool mClosed = false;
     bool mWriting = false;
     bool mFlushAsked = false;
-    // The ask waits for the end of the sender's delivery.
-    bool mAskHeld = false;
     bool mDropping = false;
+    // The queue's head is the rest of a frame the lane wrote in part; in the
+    // write in flight, while it is the connection's.
+    bool mFrontIsRest = false;
+    bool mRestInFlight = false;
     size_t mInFlightBytes = 0;
     size_t mWrites = 0;
     size_t mUnsentBytes = 0;

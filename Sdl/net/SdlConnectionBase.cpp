@@ -2,14 +2,9 @@
 
 #include "Sdl/net/SdlNetNumbers.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
-
-#include <algorithm>
 
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkService.h"
@@ -254,45 +249,6 @@ bool SdlConnectionBase::initiateWritev(SdlWriteChunks& chunks)
     mWriteInProgress = true;
     if (!writevIt(chunks)) mWriteInProgress = false;
     return mWriteInProgress;
-}
-
-// A plain stream's frames mostly fit the socket: written here at once they
-// need no operation and no completion. A close that waits for its frames
-// hears of them through the operation's completion, so it always takes one.
-bool SdlConnectionBase::writeAtOnce(SdlWriteChunks& chunks)
-{
-    if (mProtocol != kSdlProtocolTCP || mWriteInProgress || mDraining || mHandle < 0 || currentState() != active() ||
-        chunks.empty() || !net())
-        return false;
-    constexpr size_t kMostPieces = 256;
-    iovec pieces[kMostPieces];
-    const size_t count = std::min(chunks.size(), kMostPieces);
-    for (size_t i = 0; i < count; ++i) {
-        pieces[i].iov_base = chunks[i].mBuffer;
-        pieces[i].iov_len = static_cast<size_t>(chunks[i].length());
-    }
-    msghdr msg{};
-    msg.msg_iov = pieces;
-    msg.msg_iovlen = count;
-    ssize_t n;
-    do {
-        n = ::sendmsg(mHandle, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0) return false;
-    size_t left = static_cast<size_t>(n), whole = 0;
-    for (; whole < count && left >= pieces[whole].iov_len; ++whole) {
-        net()->rawDataDump(processId(), mHandle, true, static_cast<const char*>(pieces[whole].iov_base),
-                           pieces[whole].iov_len);
-        left -= pieces[whole].iov_len;
-    }
-    if (left > 0) {
-        net()->rawDataDump(processId(), mHandle, true, static_cast<const char*>(pieces[whole].iov_base), left);
-        SdlDataBuffer rest;
-        rest.modifyDataBlock(static_cast<int32_t>(pieces[whole].iov_len - left), chunks[whole].data() + left);
-        chunks[whole] = std::move(rest);
-    }
-    chunks.erase(chunks.begin(), chunks.begin() + static_cast<std::ptrdiff_t>(whole));
-    return chunks.empty();
 }
 
 bool SdlConnectionBase::writevIt(SdlWriteChunks& chunks)

@@ -89,7 +89,6 @@ public:
     bool initiateSendfile(const char* path, int& err, unsigned offset) override;
     bool initiateWritev(SdlWriteChunks& chunks) override;
     bool flushLater() override;
-    bool writeAtOnce(SdlWriteChunks& chunks) override;
     void initiateClose(int err) override;
     // The protocol writes its last frame and then closes with err; a peer
     // that takes nothing more holds the close back at most limitMs.

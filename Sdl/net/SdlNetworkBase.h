@@ -68,11 +68,6 @@ public:
     // The chunks written in order as one write; they are moved out when the
     // write is taken. By default joined into one buffer.
     virtual bool initiateWritev(SdlWriteChunks& chunks);
-    // On the socket's own thread, while no write is outstanding: what the
-    // socket takes now, without an operation. The chunks wholly written are
-    // removed and one written in part keeps its rest; true when none is
-    // left. By default nothing is written.
-    virtual bool writeAtOnce(SdlWriteChunks&) { return false; }
     // Asks for the protocol's flush once the signals queued now are handled,
     // so that writes asked meanwhile go out together; false when this socket
     // cannot wait (the protocol writes at once).

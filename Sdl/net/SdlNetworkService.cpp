@@ -436,7 +436,7 @@ void SdlNetworkService::serviceThread()
         flushDeferred();
         if (!queueEmpty()) continue;
         mSleeping = true;
-        if (!queueEmpty() || flushAsked() || mIsStopped) {
+        if (!queueEmpty() || mIsStopped) {
             mSleeping = false;
             continue;
         }
@@ -449,18 +449,6 @@ void SdlNetworkService::flushLater(const SdlProcessId& pid)
 {
     SdlMutexGuard g(mFlushMutex);
     mFlushList.push_back(pid);
-}
-
-void SdlNetworkService::flushSoon(const SdlProcessId& pid)
-{
-    flushLater(pid);
-    wakeServiceThread();
-}
-
-bool SdlNetworkService::flushAsked()
-{
-    SdlMutexGuard g(mFlushMutex);
-    return !mFlushList.empty();
 }
 
 void SdlNetworkService::flushDeferred()

@@ -5,10 +5,9 @@
 // a time. One service thread does everything: it delivers the socket
 // processes' signals, learns readiness as SIGRTMAX directed at it (taken with
 // sigwaitinfo, no handler and no hand-over between threads), makes the system
-// calls and gives finished operations back to the socket processes. Client
-// connections are read, written and closed here only; a node link's write
-// lane (SdlWriteLane) lets another thread write its socket while the link
-// has nothing queued.
+// calls and gives finished operations back to the socket processes. The
+// one exception: a connection's write lane (SdlWriteLane) lets another
+// thread write that socket itself while the connection has nothing queued.
 
 #include <signal.h>
 #include <sys/socket.h>
@@ -132,8 +131,6 @@ public:
     // The socket process's handleFlush runs once the signals queued now are
     // handled (or a run of them is): writes asked meanwhile go out together.
     void flushLater(const SdlProcessId& pid);
-    // The same asked from another thread: the service thread is woken for it.
-    void flushSoon(const SdlProcessId& pid);
     bool asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
                               size_t size, size_t offset);
     bool asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag);
@@ -223,7 +220,6 @@ private:
     ssize_t gatherOnce(AsyncSocket& s, SdlAsyncOperation* op);
     bool takeGathered(AsyncSocket& s, SdlAsyncOperation* op, size_t n);
     void flushDeferred();
-    bool flushAsked();
     void closeIt(AsyncSocket& s, const SdlSignalTagBase& tag, const char* text);
     // A descriptor's readiness signal and the thread it goes to (0: the
     // service's); false when the kernel refused either.

@@ -8,9 +8,8 @@
 // senders'. The lane is shared: a thread holding bytes keeps it alive after
 // its connection is gone, and finds its descriptor closed (-1).
 //
-// Node links write through it from other threads; a client connection's
-// lane (QbeWriteLane) only hands frames to its connection, the socket's one
-// writer.
+// This is the one place where a thread other than the network thread writes
+// a connected socket; each kind of connection says what it hands over.
 
 #include <sys/types.h>
 #include <sys/uio.h>

@@ -458,14 +458,12 @@ TEST_F(QbeLoopback, AClientThatStopsReadingGetsEverythingUnderTheBoundAndTheClos
         const auto [got, end] = reading.get();
         EXPECT_EQ(end, ReadEnd::Closed);
         const std::string& closed = QbeTCPProtocol::backlogClosedFrame();
-        ASSERT_GE(got.size(), closed.size());
+        ASSERT_GT(got.size(), closed.size());
         EXPECT_EQ(got.substr(got.size() - closed.size()), closed);
         size_t at = 0, whole = 0;
         while (whole < sent.size() && got.compare(at, sent[whole].size(), sent[whole]) == 0) at += sent[whole++].size();
         EXPECT_EQ(at, got.size() - closed.size()) << "frames before the closed event are whole and in order";
-        // The connection writes requests as it takes them; frames a sender
-        // hands the lane may all wait for its first write when the bound is passed.
-        if (c.how == Writer::Request) EXPECT_GT(whole, 0u);
+        EXPECT_GT(whole, 0u);
         EXPECT_LT(whole, sent.size());
     }
     QbeTCPProtocolFactory::instance().setUnsentBound(0);
@@ -597,11 +595,10 @@ TEST_F(QbeLoopback, AClosedConnectionWhosePeerReadsNothingEndsAtTheDrainLimit)
     EXPECT_EQ(expected.compare(0, got.bytes.size(), got.bytes), 0) << "what came is the frames' start";
 }
 
-// Frames a sender's thread hands an idle connection's lane are written by the
-// connection alone, on its own thread: outside a delivery each asks it
-// (frames close together may share a write), and all of one delivery's go
-// together in one write once it ends. The client reads them whole and in order.
-TEST_F(QbeLoopback, ASendersFramesAreWrittenByTheConnectionInOneWritePerDelivery)
+// Frames a sender's thread writes to an idle plain TCP connection leave from
+// that thread: one write each outside a delivery, and all of one delivery's
+// together in one write at its end. The client reads them whole and in order.
+TEST_F(QbeLoopback, ASendersFramesLeaveInOneWriteEachOrInOneWritePerDelivery)
 {
     struct Case {
         const char* name;
@@ -631,11 +628,9 @@ TEST_F(QbeLoopback, ASendersFramesAreWrittenByTheConnectionInOneWritePerDelivery
         for (const std::string& f : sent) expected += f;
         const size_t before = q->writesStarted();
         write(conn, sent, c.how);
-        EXPECT_TRUE(readN(client, expected.size()) == expected) << "the frames whole and in order";
-        ASSERT_TRUE(await([&] { return !q->hasUnsent(); }));
-        EXPECT_GE(q->writesStarted() - before, 1u);
-        EXPECT_LE(q->writesStarted() - before, c.writes);
+        EXPECT_EQ(q->writesStarted() - before, c.writes);
         EXPECT_EQ(q->unsentBytes(), 0u);
+        EXPECT_TRUE(readN(client, expected.size()) == expected) << "the frames whole and in order";
     }
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
@@ -902,7 +897,7 @@ TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify
         Writer how;
     };
     // A TLS connection's frames are all the connection's to write, also those
-    // a sender's thread hands to its lane: no plain byte reaches the client.
+    // a sender's thread hands to it: no plain byte reaches the client.
     const Case cases[] = {
         {"a failure answer", 1, 60, Writer::Request},
         {"frames beyond what the sockets hold", 12, 16000, Writer::Request},
@@ -915,7 +910,7 @@ TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify
         TlsClient client;
         const SdlProcessId conn = acceptTls(client, ++corr, 4096);
         ASSERT_FALSE(conn.isNull());
-        ASSERT_NE(QbeWriteLane::of(conn), nullptr) << "one lane for TLS as for TCP";
+        EXPECT_EQ(QbeWriteLane::of(conn), nullptr);
         const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 900);
         std::string expected;
         for (const std::string& f : sent) expected += f;

@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "Sdl/net/SdlNetTrace.h"
-#include "Sdl/net/SdlSocketProtocol.h"
 #include "Sdl/net/tls/SdlSSLTCP.h"
 
 SdlHandshakeTimerType SdlHandshakeTimer::myType;
@@ -130,7 +129,6 @@ void SdlSSLTCPConnection::StartTransition(SdlSignal&)
         stopProcess(true);
         return;
     }
-    if (mSdlSocketProtocol) mSdlSocketProtocol->opened();
     if (SdlNetworkService::mTLSHandshakeTimeout != 0) startTimer(mTimer, SdlNetworkService::mTLSHandshakeTimeout);
     nextState(handshaking());
     doSSLStateMachine();

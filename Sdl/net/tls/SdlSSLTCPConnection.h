@@ -101,8 +101,6 @@ protected:
     bool readIt(int numBytes, bool allowPartialRead) override;
     bool writeIt(const char* data, int len) override;
     bool writevIt(SdlWriteChunks& chunks) override { return writeJoined(chunks); }
-    // Records go through the engine, never straight to the socket.
-    bool writeAtOnce(SdlWriteChunks&) override { return false; }
     bool sendIt() override;
     void outputSdlConnectionRsp() override;
 
