@@ -1,11 +1,11 @@
-// links: qbetestclient auth platform AlarmInterface
+// links: qbetestclient auth platform AlarmInterface Sdl
 // The real plexor program on an installation of its own (embedded database,
 // test CA), 200 clients at once: connections accepted, provider inits
 // answered and complete logins (init, open with the demo user's database
 // password, completed event) per second, over TCP and over TLS (each TLS
 // client with a certificate of its own that an `openssl ocsp` responder
 // knows), beside a bare accept-and-close loop and bare TLS handshakes with
-// the same certificates in the same run; then the server's resident memory
+// the server's own TLS context in the same run; then the server's resident memory
 // per idle connected client, 5,000 of them.
 // Each round's CPU time of the server, and of the peer's serving thread,
 // per item is shown beside its rate (server_us, peer_us). A plain accept
@@ -23,8 +23,10 @@
 // by default no cores are chosen.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -43,6 +45,7 @@
 #include <string_view>
 #include <thread>
 
+#include "bench/BenchBareTls.h"
 #include "bench/BenchCluster.h"
 #include "bench/BenchMemory.h"
 #include "bench/BenchProcessTime.h"
@@ -312,86 +315,17 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
     state.counters["same_run"] = ours.count() > 0 ? static_cast<double>(theirs.count()) / ours.count() : 0;
 }
 
-// The peers: an OpenSSL server with the same certificates and client
-// verification that accepts, completes the handshake and closes. The
-// server's sockets are all served by one thread, so the peer that counts
-// accepts and handshakes on one thread, one connection after another; the
-// one that starts a thread per connection is shown beside it.
-class BareTlsServer {
-public:
-    enum class Threads { One, PerConnection };
-
-    explicit BareTlsServer(Threads threads) : mThreads(threads)
-    {
-        const testcerts::Certs& c = testcerts::get();
-        mCtx = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_set_default_passwd_cb_userdata(mCtx, const_cast<char*>(c.phrase.c_str()));
-        SSL_CTX_set_default_passwd_cb(mCtx, [](char* buf, int size, int, void* phrase) {
-            const int n = std::min(size - 1, static_cast<int>(std::strlen(static_cast<char*>(phrase))));
-            std::memcpy(buf, phrase, static_cast<size_t>(n));
-            return n;
-        });
-        SSL_CTX_use_certificate_file(mCtx, c.serverPem.c_str(), SSL_FILETYPE_PEM);
-        SSL_CTX_use_PrivateKey_file(mCtx, c.serverKey.c_str(), SSL_FILETYPE_PEM);
-        SSL_CTX_load_verify_locations(mCtx, c.caPem.c_str(), nullptr);
-        SSL_CTX_set_verify(mCtx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
-        // Full handshakes only, as the server does them.
-        SSL_CTX_set_options(mCtx, SSL_OP_NO_TICKET);
-        SSL_CTX_set_num_tickets(mCtx, 0);
-        SSL_CTX_set_session_cache_mode(mCtx, SSL_SESS_CACHE_OFF);
-        mFd = loopbackListener(mPort);
-        mThread = std::thread([this] { serve(); });
-    }
-    ~BareTlsServer()
-    {
-        mStop = true;
-        shutdown(mFd, SHUT_RDWR);
-        close(mFd);
-        mThread.join();
-        SSL_CTX_free(mCtx);
-    }
-    unsigned port() const { return mPort; }
-    // The serving thread's CPU time; with a thread per connection, only
-    // the accepts'.
-    double ranNs() const { return plexor::bench::threadRunNanoseconds(getpid(), mTid); }
-
-private:
-    void handshake(int fd)
-    {
-        // A client that stops answering cannot hold the one thread for long.
-        const timeval limit{5, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        SSL* ssl = SSL_new(mCtx);
-        SSL_set_fd(ssl, fd);
-        if (SSL_accept(ssl) == 1) SSL_shutdown(ssl);
-        SSL_free(ssl);
-        close(fd);
-    }
-    void serve()
-    {
-        const plexor::bench::PinnedThread onServerCores(gServerCores);
-        mTid = gettid();
-        while (!mStop) {
-            const int fd = accept(mFd, nullptr, nullptr);
-            if (fd < 0) continue;
-            if (mThreads == Threads::One)
-                handshake(fd);
-            else
-                std::thread([this, fd] { handshake(fd); }).detach();
-        }
-    }
-
-    Threads mThreads;
-    SSL_CTX* mCtx = nullptr;
-    int mFd = -1;
-    unsigned mPort = 0;
-    std::atomic<pid_t> mTid{0};
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
-
-void bareTlsHandshakes(benchmark::State& state, BareTlsServer& server)
+// The peers (bench/BenchBareTls.h): OpenSSL with the server's own context
+// and certificates; the one judged against serves every connection on one
+// thread with many handshakes in flight, as the server does; the one that
+// starts a thread per connection is shown beside it.
+template <class Peer>
+void bareTlsHandshakes(benchmark::State& state, Peer& server)
 {
+    if (!server.ready()) {
+        state.SkipWithError("the peer's TLS context could not be made");
+        return;
+    }
     const testcerts::Certs& c = testcerts::get();
     int failed = 0;
     const double ranBefore = server.ranNs();
@@ -406,13 +340,13 @@ void bareTlsHandshakes(benchmark::State& state, BareTlsServer& server)
 
 void BM_BareTlsHandshakes(benchmark::State& state)
 {
-    static BareTlsServer server(BareTlsServer::Threads::One);
+    static plexor::bench::BareTlsOneThread server(gServerCores);
     bareTlsHandshakes(state, server);
 }
 
 void BM_BareTlsHandshakesThreadPerConnection(benchmark::State& state)
 {
-    static BareTlsServer server(BareTlsServer::Threads::PerConnection);
+    static plexor::bench::BareTlsThreadPerConnection server(gServerCores);
     bareTlsHandshakes(state, server);
 }
 
@@ -460,6 +394,54 @@ void printIdleMemory()
     std::printf("idle clients %d (init answered %d): server resident %ld KB before, %ld KB after, %.1f KB per client\n",
                 clients, r.answered, r.before.residentKb, r.after.residentKb,
                 plexor::bench::perItemFromKb(r.before.residentKb, r.after.residentKb, clients) / 1024.0);
+}
+
+// What one full handshake's private-key work costs on the peers' cores: one
+// RSA-2048 signature and one P-256 exchange, as `openssl speed` measures them.
+void printHandshakeCryptoCost()
+{
+    int out[2];
+    if (pipe(out) != 0) return;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!gServerCores.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int core : gServerCores) CPU_SET(core, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        }
+        dup2(out[1], STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, STDERR_FILENO);
+        char* const args[] = {const_cast<char*>("openssl"), const_cast<char*>("speed"), const_cast<char*>("-seconds"),
+                              const_cast<char*>("2"), const_cast<char*>("rsa2048"), const_cast<char*>("ecdhp256"),
+                              nullptr};
+        execvp("openssl", args);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    double signs = 0, exchanges = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        // "rsa 2048 bits <sign s> <verify s> <sign/s> <verify/s>", "256 bits ecdh (nistp256) <s> <op/s>"
+        if (w.size() == 7 && w[0] == "rsa" && w[1] == "2048") signs = std::atof(w[5].c_str());
+        if (w.size() == 6 && w[2] == "ecdh" && w[3] == "(nistp256)") exchanges = std::atof(w[5].c_str());
+    }
+    if (signs <= 0 || exchanges <= 0) {
+        std::printf("openssl speed rsa2048 ecdhp256: not measured\n");
+        return;
+    }
+    std::printf("openssl speed -seconds 2 rsa2048 ecdhp256 on the peers' cores: %.1f signs/s, %.1f exchanges/s: "
+                "%.1f us of key work per handshake (the peer's peer_us is judged against 1.5x of it)\n",
+                signs, exchanges, 1e6 / signs + 1e6 / exchanges);
 }
 
 }  // namespace
@@ -516,6 +498,7 @@ int main(int argc, char** argv)
     const long overflowsAfter = tcpExtCounter("ListenOverflows");
     std::printf("TcpExtListenOverflows: %ld before, %ld after, %+ld across the benchmark\n", overflowsBefore,
                 overflowsAfter, overflowsAfter - overflowsBefore);
+    printHandshakeCryptoCost();
     printIdleMemory();
     return status;
 }

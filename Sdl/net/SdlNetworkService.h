@@ -47,6 +47,8 @@ class SdlAsyncOperation : public AsyncOperation {
 public:
     enum AsyncOp : int32_t { AsyncWrite = 0, AsyncRead = 1, AsyncSendfile = 2, AsyncClosed = 3, AsyncListen = 4, AsyncConnect = 5 };
     static const char* name(int32_t type);
+    static SdlAsyncOperation* make(AsyncOp type, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fd,
+                                   int protocol);
 
     AsyncOp mType = AsyncWrite;
     SdlProcessId& mPid = mOwner;
