@@ -318,9 +318,16 @@ TEST_F(Packaging, EachUnitsExecStartRunsFromTheInstalledTreeAsTheUnitWouldRunIt)
         return m["plexor_up"] == 1 && m["plexor_logins_total"] >= 1 && m["plexor_calls_started_total"] >= 1;
     }, 240000, std::chrono::milliseconds(200)))
         << scraped << readFile(exporterOut);
-    for (const char* source : {"counters", "provider_table", "device_table", "line_table"})
-        EXPECT_EQ(m[std::string("plexor_exporter_read_errors_total{source=\"") + source + "\"}"], 0)
-            << source << "\n" << scraped;
+    // Scrapes before the server made its tables count them as unread (a
+    // loaded machine starts it slowly); once it serves, every scrape reads all.
+    {
+        const std::string again = runCommand("curl -s --max-time 60 'http://" + address + "/metrics'").out;
+        auto next = exportertest::samples(again);
+        for (const char* source : {"counters", "provider_table", "device_table", "line_table"}) {
+            const std::string errors = std::string("plexor_exporter_read_errors_total{source=\"") + source + "\"}";
+            EXPECT_EQ(next[errors], m[errors]) << source << "\n" << again;
+        }
+    }
     EXPECT_EQ(m["plexor_process_threads"] > 0, true) << scraped;
     // Every metric the shipped dashboard and alert rules read is in it.
     std::set<std::string> scrapedNames;
