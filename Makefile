@@ -4,10 +4,10 @@
 SHELL := /bin/bash
 # Jobs, for the build: the lower of the cores and the memory
 # available now divided by JOB_MEMORY_MB, at least one. JOBS=n overrides.
-# Under the sanitizers three units take 2.4 to 2.6 GB (a signal family and two
-# test batches), the test units kept apart and compiled four to a unit 0.5 to
-# 2.3 GB, most under 1.5 GB, so 2 GB a job holds any mix of them: 2 jobs on 2
-# cores, about 10 on 16 cores with 24 GB.
+# Under the sanitizers one unit takes 2.7 GB (the gateway's server, on
+# Boost.Beast), the next ones 1.1 to 1.3 GB (the gateway's JSON unit and the
+# largest test batches), every other under 1.1 GB, so 2 GB a job holds any
+# mix of them: 2 jobs on 2 cores, about 10 on 16 cores with 24 GB.
 JOB_MEMORY_MB ?= 2048
 JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)

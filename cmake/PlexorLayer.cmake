@@ -339,9 +339,13 @@ function(plexor_layer_tests target)
     # again with googletest, gmock and 15 standard headers: a 124 MB header,
     # six test batches in 1 to 10 % more or less time, no gain).
     # A test program's own units unoptimised: its code is the tests' steps
-    # and waits, and a test batch compiles in 15 to 20 % less time than at
+    # and waits, and a test batch compiles in 5 to 20 % less time than at
     # -Og (side by side, under load); the code under test stays at -Og.
-    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0 -O0)
+    # Unoptimised, GCC also pairs each signal class's own operator new with
+    # the base's operator delete on a constructor's unwinding path, which
+    # it does not at -Og: that warning stays as it was, off.
+    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0 -O0
+      -Wno-mismatched-new-delete)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)
