@@ -56,6 +56,11 @@ public:
         spec.program = "setpriv";
         spec.searchPath = true;
         spec.args = {"--pdeathsig", "TERM", plexor::test::sourceDir() + "/tests/tools/boot/boot-machine", mName, mWork};
+        // The trees the machine runs programs from, at their own paths: the
+        // machine's /tmp is its own, and a tree can live there.
+        const std::string source = plexor::test::sourceDir(), build = plexor::test::buildDir();
+        spec.args.push_back("--bind-ro=" + source);
+        if (build.rfind(source + "/", 0) != 0) spec.args.push_back("--bind-ro=" + build);
         spec.output = console();
         spec.outputStderr = true;
         mStarter = plexor::test::spawnProcess(spec);
