@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "client/ClientObjects.h"
+#include "tests/client/HeardEvents.h"
 #include "tests/client/ModelCluster.h"
 
 namespace clienttest {
@@ -124,39 +125,6 @@ private:
     std::vector<std::thread> mPumps;
 };
 
-// The model's events as the application hears them, in order.
-class Heard {
-public:
-    void operator()(const ModelEvent& e)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mEvents.push_back(e);
-        mChanged.notify_all();
-    }
-    bool waitFor(const std::function<bool(const ModelEvent&)>& match)
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        return mChanged.wait_for(lock, kWait, [&] {
-            return std::any_of(mEvents.begin(), mEvents.end(), match);
-        });
-    }
-    // From the provider's suspension on, when there is one: what the opens
-    // left queued reaches the observer first, and is not the failover's.
-    std::vector<ModelEvent> events() const
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        const auto lost = std::find_if(mEvents.begin(), mEvents.end(), [](const ModelEvent& e) {
-            return e.kind == ModelEvent::Kind::Suspended && !e.line && !e.call;
-        });
-        return lost == mEvents.end() ? mEvents : std::vector<ModelEvent>(lost, mEvents.end());
-    }
-
-private:
-    mutable std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::vector<ModelEvent> mEvents;
-};
-
 class FailoverTest : public ModelCluster {
 protected:
     void SetUp() override
@@ -222,19 +190,6 @@ protected:
     unsigned mBackupPort = 0;
     unsigned mBackupServerPort = 0;
 };
-
-// The events of one line (none: the provider's), one after the other.
-inline std::string toldOf(const std::vector<ModelEvent>& events, const std::shared_ptr<plexorclient::Line>& line)
-{
-    std::string said;
-    for (const auto& e : events) {
-        if (e.line != line) continue;
-        said += std::string(plexorclient::modelEventName(e.kind)) +
-                (e.call ? std::string(" ") + plexorclient::callStateName(e.state) : "") +
-                (e.kind == ModelEvent::Kind::LineService ? (e.inService ? " in" : " out") : "") + "; ";
-    }
-    return said;
-}
 
 inline int count(const std::vector<ModelEvent>& events, ModelEvent::Kind kind)
 {
