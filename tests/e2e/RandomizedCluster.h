@@ -180,14 +180,27 @@ struct Made {
     bool connected = false, ended = false;
 };
 
+// One run: its database, its seed, the steps of the seed's sequence it
+// takes (from `first` to `last`: the draws of the steps before `first` are
+// made and left unrun, so that a long seed runs as several shorter runs,
+// each from a fresh cluster), the share of steps in percent that start a
+// fault when none is under way, and whether the applications fail over
+// between two servers.
+struct RunPlan {
+    plexor::test::Backend backend = plexor::test::Backend::SQLite;
+    uint64_t seed = 0;
+    int first = 1, last = 0;
+    int faultPercent = kFaultPercent;
+    bool failover = false;
+};
+
 // The cluster, its applications and the run's record; the layers above add
 // the checks, the faults and the steps.
 class SeededCluster : public clienttest::ClientCluster {
 public:
-    // faultPercent: the share of steps, in percent, that start a fault
-    // when none is under way.
-    SeededCluster(plexor::test::Backend backend, uint64_t seed, int steps, int faultPercent = kFaultPercent)
-        : mBackend(backend), mSeed(seed), mSteps(steps), mFaultPercent(faultPercent)
+    explicit SeededCluster(const RunPlan& run)
+        : mBackend(run.backend), mSeed(run.seed), mFirst(run.first), mSteps(run.last),
+          mFaultPercent(run.faultPercent), mFailover(run.failover)
     {
     }
 
@@ -384,8 +397,9 @@ protected:
 
     plexor::test::Backend mBackend;
     uint64_t mSeed;
-    int mSteps;
+    int mFirst, mSteps;
     int mFaultPercent;
+    bool mFailover;
     int mStep = 0;
     std::vector<PhoneLine> mLines;
     std::vector<std::unique_ptr<Application>> mApps;

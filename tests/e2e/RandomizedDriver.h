@@ -24,6 +24,7 @@ protected:
             // changes does not change the ones after it.
             uint64_t r[4];
             for (uint64_t& v : r) v = rng.next();
+            if (mStep < mFirst) continue;
             mStepStart = Clock::now();
             endFaults();
             if (static_cast<int>(r[0] % 100) < mFaultPercent && !faultActive()) fault(r);
@@ -37,7 +38,7 @@ protected:
         // PLEXOR_RANDOM_LOG prints every step, to compare two runs of a seed.
         if (std::getenv("PLEXOR_RANDOM_LOG"))
             for (const auto& line : mLog) std::printf("step %s\n", line.c_str());
-        std::printf("seed %llu: %d steps;", static_cast<unsigned long long>(mSeed), mSteps);
+        std::printf("seed %llu: steps %d to %d;", static_cast<unsigned long long>(mSeed), mFirst, mSteps);
         for (const auto& [what, n] : mCounts) std::printf(" %s %d;", what.c_str(), n);
         std::printf("\n");
         std::fflush(stdout);
@@ -56,7 +57,8 @@ protected:
         char self[4096] = {};
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         std::ostringstream out;
-        out << "PLEXOR_RANDOM_SEED=" << mSeed << " PLEXOR_RANDOM_STEPS=" << mSteps
+        out << "PLEXOR_RANDOM_SEED=" << mSeed << (mFirst > 1 ? " PLEXOR_RANDOM_FIRST=" + std::to_string(mFirst) : "")
+            << " PLEXOR_RANDOM_STEPS=" << mSteps
             << (mBackend == plexor::test::Backend::PostgreSQL ? " PLEXOR_RANDOM_DB=postgresql" : "")
             << (mFaultPercent == kFaultPercent ? "" : " PLEXOR_RANDOM_FAULTS=" + std::to_string(mFaultPercent))
             << " " << (n > 0 ? self : "test_e2e")

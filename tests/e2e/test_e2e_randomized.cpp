@@ -14,28 +14,33 @@ namespace {
 
 using namespace randomized;
 
-// The fixed seeds of `ctest -L randomized`: each bounded, all of them
-// within minutes on two cores.
+// The fixed seeds of `ctest -L randomized`, each run in windows of its
+// steps (a fresh cluster for each, taking the seed's draws from the
+// window's first step on), each window a test of its own, so that none
+// runs long on two cores.
 struct Seed {
     plexor::test::Backend backend;
     uint64_t seed;
     int steps;
+    int window;
 };
+constexpr int kWindow = 10;
 const Seed kSeeds[] = {
-    {plexor::test::Backend::SQLite, 2718, 40},
-    {plexor::test::Backend::SQLite, 31337, 40},
-    {plexor::test::Backend::PostgreSQL, 2024, 40},
+    {plexor::test::Backend::SQLite, 2718, 40, kWindow},
+    {plexor::test::Backend::SQLite, 31337, 40, kWindow},
+    {plexor::test::Backend::PostgreSQL, 2024, 40, kWindow},
     // Its 17th step drops the link with a busy call up, which came back
-    // announced again after it was told Idle.
-    {plexor::test::Backend::PostgreSQL, 1618, 20},
+    // announced again after it was told Idle: run whole, as the calls of
+    // its first steps are what that step needs.
+    {plexor::test::Backend::PostgreSQL, 1618, 20, 20},
 };
 
-// A seed from the environment (PLEXOR_RANDOM_SEED, PLEXOR_RANDOM_STEPS,
-// PLEXOR_RANDOM_DB, PLEXOR_RANDOM_FAULTS): the replay of a failure, or a
-// soak as long as asked.
+// A seed from the environment (PLEXOR_RANDOM_SEED, PLEXOR_RANDOM_FIRST,
+// PLEXOR_RANDOM_STEPS, PLEXOR_RANDOM_DB, PLEXOR_RANDOM_FAULTS): the replay
+// of a failure, or a soak as long as asked.
 class ReplayFromEnvironment : public RandomizedCluster {
 public:
-    ReplayFromEnvironment() : RandomizedCluster(fromEnv().backend, fromEnv().seed, fromEnv().steps, faults()) {}
+    ReplayFromEnvironment() : RandomizedCluster(fromEnv()) {}
     void SetUp() override
     {
         if (!std::getenv("PLEXOR_RANDOM_SEED")) GTEST_SKIP() << "PLEXOR_RANDOM_SEED names the seed to run";
@@ -46,22 +51,23 @@ public:
     {
         if (mRunning) RandomizedCluster::TearDown();
     }
-    static Seed fromEnv()
+    static RunPlan fromEnv()
     {
-        const char* seed = std::getenv("PLEXOR_RANDOM_SEED");
-        const char* steps = std::getenv("PLEXOR_RANDOM_STEPS");
+        const auto number = [](const char* name, long long otherwise) {
+            const char* v = std::getenv(name);
+            return v && *v ? std::strtoll(v, nullptr, 10) : otherwise;
+        };
         const char* db = std::getenv("PLEXOR_RANDOM_DB");
-        return {db && std::string(db) == "postgresql" ? plexor::test::Backend::PostgreSQL
-                                                      : plexor::test::Backend::SQLite,
-                seed ? std::strtoull(seed, nullptr, 10) : 0, steps ? std::atoi(steps) : 100};
-    }
-    // PLEXOR_RANDOM_FAULTS: the percent of steps that start a fault (0:
-    // none); unset, the suite's own share.
-    static int faults()
-    {
-        const char* f = std::getenv("PLEXOR_RANDOM_FAULTS");
-        if (!f || !*f) return kFaultPercent;
-        return std::clamp(std::atoi(f), 0, 100);
+        RunPlan run;
+        run.backend = db && std::string(db) == "postgresql" ? plexor::test::Backend::PostgreSQL
+                                                            : plexor::test::Backend::SQLite;
+        run.seed = static_cast<uint64_t>(number("PLEXOR_RANDOM_SEED", 0));
+        run.first = static_cast<int>(std::max(1LL, number("PLEXOR_RANDOM_FIRST", 1)));
+        run.last = static_cast<int>(number("PLEXOR_RANDOM_STEPS", 100));
+        // PLEXOR_RANDOM_FAULTS: the percent of steps that start a fault (0:
+        // none); unset, the suite's own share.
+        run.faultPercent = static_cast<int>(std::clamp(number("PLEXOR_RANDOM_FAULTS", kFaultPercent), 0LL, 100LL));
+        return run;
     }
 
 private:
@@ -69,12 +75,15 @@ private:
 };
 
 const bool kRegistered = [] {
-    for (const Seed& s : kSeeds) {
-        const std::string name =
-            std::string(s.backend == plexor::test::Backend::SQLite ? "SQLite" : "PostgreSQL") + "_" + std::to_string(s.seed);
-        testing::RegisterTest("Randomized", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                              [s]() -> testing::Test* { return new RandomizedCluster(s.backend, s.seed, s.steps); });
-    }
+    for (const Seed& s : kSeeds)
+        for (int first = 1; first <= s.steps; first += s.window) {
+            const RunPlan run{.backend = s.backend, .seed = s.seed, .first = first,
+                          .last = std::min(s.steps, first + s.window - 1)};
+            const std::string name = std::string(s.backend == plexor::test::Backend::SQLite ? "SQLite" : "PostgreSQL") +
+                                     "_" + std::to_string(s.seed) + "_from_" + std::to_string(first);
+            testing::RegisterTest("Randomized", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                                  [run]() -> testing::Test* { return new RandomizedCluster(run); });
+        }
     testing::RegisterTest("ReplaySeed", "FromTheEnvironment", nullptr, nullptr, __FILE__, __LINE__,
                           []() -> testing::Test* { return new ReplayFromEnvironment(); });
     return true;
