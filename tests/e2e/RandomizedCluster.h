@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <condition_variable>
 #include <algorithm>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "Sdl/runtime/PlexorRoot.h"
 #include "bench/BenchCluster.h"
 #include "serviceability/pi/piwriter/PlexorCounters.h"
+#include "support/net/LoopbackRelay.h"
 #include "support/pg/PgServer.h"
 #include "tests/client/ClientCluster.h"
 
@@ -60,6 +62,8 @@ constexpr auto kLongOutage = kOutageHold + 3s;
 constexpr uint64_t kAnsweredMakes = 3;
 // Below this many valid makes a run's share of connected ones says little.
 constexpr size_t kLeastMakes = 4;
+// The longest pause of a failing-over session between two rounds of its list.
+constexpr auto kFailoverBackoff = 400ms;
 
 // A seed's numbers: the same for the same seed on every machine.
 class Rng {
@@ -92,8 +96,9 @@ inline CCtiApiLineEventFilter everyEvent()
 }
 
 // One application: its session, the events its session's thread hands
-// over (held back while it is stalled, as a client that stops reading),
-// its open lines and devices and what it was told of its calls.
+// over in their envelopes (held back while it is stalled, as a client that
+// stops reading), its open lines and devices and what it was told of its
+// calls.
 struct Application {
     explicit Application(int index) : index(index), book(index) {}
     // The session's thread hands events to the inbox: it ends first.
@@ -113,19 +118,26 @@ struct Application {
     std::map<std::string, CCtiApiDeviceHandle> devices;
     bool providerClosed = false;
     uint64_t strays = 0;   // stray answers of the session already reported
+    // Failing over: told suspended, and the events heard since (of the next
+    // server, under its handles) held until the resumption maps them. The
+    // lines that server would not open again, opened by the driver.
+    bool suspended = false;
+    Clock::time_point suspendedAt;
+    std::vector<std::unique_ptr<CCtiApiObject>> held;
+    std::set<int> unopened;
 
     std::mutex mutex;
     std::condition_variable resumed;
-    std::deque<std::unique_ptr<CCtiApiObject>> inbox;
+    std::deque<plexorclient::Envelope> inbox;
     bool stalled = false;
 
     void listen()
     {
-        session->onEvent([this](std::unique_ptr<CCtiApiObject> event) {
+        session->onEnvelope([this](plexorclient::Envelope envelope) {
             std::unique_lock<std::mutex> lock(mutex);
             // Bounded: a driver that fails never holds the session's thread.
             resumed.wait_for(lock, 5min, [&] { return !stalled; });
-            inbox.push_back(std::move(event));
+            inbox.push_back(std::move(envelope));
         });
     }
     void stall()
@@ -144,7 +156,7 @@ struct Application {
         std::lock_guard<std::mutex> lock(mutex);
         return stalled;
     }
-    std::deque<std::unique_ptr<CCtiApiObject>> take()
+    std::deque<plexorclient::Envelope> take()
     {
         std::lock_guard<std::mutex> lock(mutex);
         return std::exchange(inbox, {});
@@ -269,6 +281,14 @@ protected:
             const auto p = plexor::bench::seededPhone(n);
             mLines.push_back({p.device, n == kSharedPhone ? plexor::bench::seededPhone(1).number : p.number, nodeOf(n)});
         }
+        if (mFailover) {
+            // The two servers of the applications' list: the running one
+            // behind the first port; the second refuses until a server is
+            // started behind it.
+            mListPorts = {servertest::freePort(), servertest::freePort()};
+            mRelay = std::make_unique<plexor::test::LoopbackRelay>(mListPorts[0], mTcpPort);
+            ASSERT_TRUE(mRelay->start()) << "no relay on port " << mListPorts[0];
+        }
         for (int k = 0; k < kApplications; ++k) mApps.push_back(std::make_unique<Application>(k));
         for (auto& a : mApps) {
             ASSERT_TRUE(login(*a, true)) << "application " << a->index << " did not log in" << output();
@@ -278,6 +298,7 @@ protected:
     {
         for (auto& a : mApps) a->resume();
         mApps.clear();
+        mRelay.reset();
         ClientCluster::TearDown();
         mScript.reset();
     }
@@ -294,11 +315,19 @@ protected:
         a.devices.clear();
         a.closedLines.clear();
         a.providerClosed = false;
+        a.suspended = false;
+        a.held.clear();
+        a.unopened.clear();
         a.take();
         a.lines.assign(mLines.size(), std::nullopt);
         a.inService.assign(mLines.size(), true);
         plexorclient::Options o = options();
         o.timeout = kRequestTimeout;
+        if (mFailover) {
+            for (unsigned port : mListPorts) o.servers.push_back({"127.0.0.1", port, false, {}});
+            o.failover = true;
+            o.failoverBackoff = kFailoverBackoff;
+        }
         const bool opened = eventually([&] {
             if (a.session->open(o, {"ctiapp", mPassword})) return true;
             return a.session->failure().kind != Failure::Kind::Connect &&
@@ -400,6 +429,13 @@ protected:
     int mFirst, mSteps;
     int mFaultPercent;
     bool mFailover;
+    // Failing over: the ports of the applications' list, the place in it of
+    // the running server's, the relay from that port to the server's own;
+    // set while a failover is under way.
+    std::array<unsigned, 2> mListPorts{};
+    size_t mServerAt = 0;
+    std::unique_ptr<plexor::test::LoopbackRelay> mRelay;
+    bool mFailingOver = false;
     int mStep = 0;
     std::vector<PhoneLine> mLines;
     std::vector<std::unique_ptr<Application>> mApps;

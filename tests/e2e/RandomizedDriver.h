@@ -61,6 +61,7 @@ protected:
             << " PLEXOR_RANDOM_STEPS=" << mSteps
             << (mBackend == plexor::test::Backend::PostgreSQL ? " PLEXOR_RANDOM_DB=postgresql" : "")
             << (mFaultPercent == kFaultPercent ? "" : " PLEXOR_RANDOM_FAULTS=" + std::to_string(mFaultPercent))
+            << (mFailover ? " PLEXOR_RANDOM_FAILOVER=1" : "")
             << " " << (n > 0 ? self : "test_e2e")
             << " --gtest_filter='ReplaySeed.*'";
         return out.str();
@@ -213,7 +214,7 @@ protected:
                 const bool closed = static_cast<bool>(ask<CCtiApiLineCloseResponse>(a, q, "close line " + std::to_string(line)));
                 // What came before the answer is the open line's; nothing
                 // of the line comes after it.
-                for (auto& e : a.take()) takeEvent(a, *e);
+                for (auto& e : a.take()) takeEnvelope(a, e);
                 if (closed || !a.open()) {
                     a.lines[line].reset();
                     a.book.forgetLine(line);
@@ -458,6 +459,13 @@ protected:
         endFaults(true);
         for (auto& a : mApps) a->resume();
         settle();
+        // A session the library is bringing back by itself (a server
+        // closed its provider) resumes once nothing holds it.
+        const auto suspended = [&] {
+            return std::any_of(mApps.begin(), mApps.end(), [](const auto& a) { return a->suspended; });
+        };
+        for (const auto until = Clock::now() + kBound; suspended() && Clock::now() < until;) settle();
+        if (suspended()) violation("an application still suspended at the end");
         check();
         const auto deadline = Clock::now() + 2 * kBound;
         for (;;) {

@@ -18,7 +18,8 @@ protected:
     {
         const int kinds = mBackend == plexor::test::Backend::PostgreSQL ? 5 : 4;
         const int length = 1 + static_cast<int>((r[3] >> 8) % 3);
-        switch (r[1] % kinds) {
+        // Failing over, one fault in two kills the applications' server.
+        switch (mFailover && (r[1] >> 32) % 2 == 0 ? 3 : r[1] % kinds) {
         case 0: {
             // With a call up on the node's lines, one in two outages lasts
             // past the server's hold.
@@ -44,6 +45,11 @@ protected:
             restartStandIn();
             return;
         case 3:
+            if (mFailover) {
+                log("fault: the applications' server is killed; they fail over to the other");
+                failOver(r[2]);
+                return;
+            }
             log("fault: the server is killed and started again");
             restartServer();
             return;
@@ -138,24 +144,121 @@ protected:
     // every device registered again at the node.
     void backInService(unsigned node)
     {
-        const auto deadline = Clock::now() + kBound;
-        for (;;) {
-            settle();
-            std::string missing;
-            for (auto& a : mApps)
-                for (size_t i = 0; i < mLines.size(); ++i)
-                    if (mLines[i].node == node && a->lines[i] && !a->inService[i] && a->open() && !a->isStalled())
-                        missing += " app " + std::to_string(a->index) + " line " + std::to_string(i);
-            if (missing.empty()) break;
-            if (Clock::now() > deadline) {
-                violation("lines not back in service:" + missing);
-                return;
-            }
-        }
+        if (!linesInService([&](size_t i) { return mLines[i].node == node; })) return;
         for (const auto& l : mLines)
             if (l.node == node && !eventually([&] { return !mScript->stationOf(l.device.c_str()).isNull(); },
                                               static_cast<int>(kBound / 1ms), 200ms))
                 violation(l.device + " did not register again at node " + std::to_string(node));
+    }
+    // Every open line that `counts` at every application reading its events
+    // in service within the bound, a line a failover left unopened opened
+    // again; false with a violation when not.
+    bool linesInService(const std::function<bool(size_t)>& counts)
+    {
+        const auto deadline = Clock::now() + kBound;
+        for (;;) {
+            settle();
+            std::string missing;
+            for (auto& a : mApps) {
+                if (!a->open() || a->isStalled()) continue;
+                for (auto it = a->unopened.begin(); it != a->unopened.end();)
+                    it = openLine(*a, *it) ? a->unopened.erase(it) : std::next(it);
+                for (size_t i = 0; i < mLines.size(); ++i)
+                    if (counts(i) && ((a->lines[i] && !a->inService[i]) || a->unopened.count(static_cast<int>(i))))
+                        missing += " app " + std::to_string(a->index) + " line " + std::to_string(i);
+            }
+            if (missing.empty()) return true;
+            if (Clock::now() > deadline) {
+                violation("lines not back in service:" + missing);
+                return false;
+            }
+        }
+    }
+    // The applications' server killed (SIGKILL): each application's library
+    // tells it at once that its session is suspended, and logs in to the
+    // other server of its list, a server started on the same root and node
+    // whose port the relay opens once it has the phones of both nodes.
+    // There each application's lines and devices open again and their calls
+    // are reconciled (takeChange); a request in flight at the loss is
+    // answered or ended saying why; then every line is in service, and its
+    // calls are those the new server lists.
+    void failOver(uint64_t r)
+    {
+        mFailingOver = true;
+        const std::vector<OldRunFile> left = oldRunFiles();
+        Application* asking = pickApp(r);
+        std::optional<CCtiApiLineHandle> line;
+        if (asking)
+            for (const auto& l : asking->lines)
+                if (l && !line) line = l;
+        Failure inFlight;
+        std::thread request;
+        if (line)
+            request = std::thread([&, h = *line, session = asking->session.get()] {
+                CCtiApiLineGetInfoRequest q;
+                q.mApiLineHandle = h;
+                inFlight = session->request(q, kRequestTimeout).failure();
+            });
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+        mPid = -1;
+        mRelay.reset();
+        if (request.joinable()) request.join();
+        if (inFlight && inFlight.kind != Failure::Kind::Closed)
+            violation("app " + std::to_string(asking->index) + ": a request in flight at the loss ended with " + inFlight.text);
+        const auto told = [&](bool suspended) {
+            std::string missing;
+            for (auto& a : mApps)
+                if (a->session && a->suspended != suspended) missing += " " + std::to_string(a->index);
+            return missing;
+        };
+        for (const auto deadline = Clock::now() + kBound; !told(true).empty() && Clock::now() < deadline;) settle();
+        if (const std::string missing = told(true); !missing.empty())
+            violation("not told suspended when their server was killed: app(s)" + missing);
+        mEndedCalls.clear();
+
+        const unsigned port = servertest::freePort();
+        for (auto& [name, value] : mEnv)
+            if (name == "PLEXOR_QBE_TCP_PORT") value = std::to_string(port);
+        start();
+        mTcpPort = port;
+        if (!probe()) violation("the other server did not open every line");
+        mServerAt = 1 - mServerAt;
+        mRelay = std::make_unique<plexor::test::LoopbackRelay>(mListPorts[mServerAt], port);
+        if (!mRelay->start()) violation("no relay on port " + std::to_string(mListPorts[mServerAt]));
+        for (const auto deadline = Clock::now() + kBound; !told(false).empty() && Clock::now() < deadline;) settle();
+        if (const std::string missing = told(false); !missing.empty())
+            violation("not resumed on the other server: app(s)" + missing);
+        mFailingOver = false;
+        for (auto& a : mApps)
+            if (a->open() && a->session->server() != mServerAt)
+                violation("app " + std::to_string(a->index) + " resumed on server " +
+                          std::to_string(a->session->server() + 1) + ", not " + std::to_string(mServerAt + 1));
+        serverRestartChecks();
+        oldRunFilesGone(left);
+        linesInService([](size_t) { return true; });
+        for (auto& a : mApps)
+            for (size_t i = 0; i < mLines.size(); ++i)
+                if (a->open() && !a->isStalled()) query(*a, static_cast<int>(i));
+    }
+    // A session of its own on the running server, once it opens every line.
+    bool probe()
+    {
+        plexorclient::Session s;
+        plexorclient::Options o = options();
+        o.timeout = kRequestTimeout;
+        if (!eventually([&] { return s.open(o, {"ctiapp", mPassword}); }, servertest::kListeningMs, 200ms)) return false;
+        for (const PhoneLine& l : mLines) {
+            CCtiApiLineOpenRequest q;
+            q.mDeviceName = l.device.c_str();
+            q.mLineName = l.number.c_str();
+            q.mLineEventFilter = everyEvent();
+            if (!eventually([&] { return static_cast<bool>(s.call<CCtiApiLineOpenResponse>(q)); },
+                            servertest::kListeningMs, 200ms))
+                return false;
+        }
+        s.close();
+        return true;
     }
     std::vector<std::string> firstSimArguments() const
     {
@@ -287,7 +390,8 @@ protected:
         std::string providers, counters;
         if (!eventually([&] {
                 providers = tool("plexor-vtxreader", "provider");
-                return countRows(providers, "ctiapp") == kApplications;
+                // A provider closed since (the failover's probe) stays a row, not registered.
+                return countRows(providers, {" status 1 ", "user 'ctiapp'"}) == kApplications;
             }, static_cast<int>(kBound / 1ms), 200ms))
             violation("after the restart the provider table reads:\n" + providers);
         // The connections counter (instance 0, counter 2).
@@ -305,11 +409,13 @@ protected:
             }, static_cast<int>(kBound / 1ms), 200ms))
             violation("after the restart the counters read:\n" + counters);
     }
-    static int countRows(const std::string& text, const std::string& word)
+    // The lines of the text that hold every word.
+    static int countRows(const std::string& text, std::initializer_list<const char*> words)
     {
         int n = 0;
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) n += line.find(word) != std::string::npos;
+        for (std::string line; std::getline(in, line);)
+            n += std::all_of(words.begin(), words.end(), [&](const char* w) { return line.find(w) != std::string::npos; });
         return n;
     }
 };

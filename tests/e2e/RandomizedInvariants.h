@@ -82,14 +82,137 @@ protected:
             for (auto& a : mApps) {
                 for (auto& e : a->take()) {
                     any = true;
-                    takeEvent(*a, *e);
+                    takeEnvelope(*a, e);
                 }
-                if (a->session && !a->session->isOpen() && !mEnded.count(a.get())) ended(*a);
+                if (a->session && !a->session->isOpen() && !mEnded.count(a.get()) && !recovering(*a)) ended(*a);
             }
             if (any) quietSince = Clock::now();
             else if (Clock::now() - quietSince >= kQuiet) return;
             std::this_thread::sleep_for(10ms);
         }
+    }
+    // A session failing over is neither open nor ended: no failure is
+    // told while the library recovers.
+    bool recovering(const Application& a) const { return mFailover && !a.session->failure(); }
+    void takeEnvelope(Application& a, plexorclient::Envelope& e)
+    {
+        if (e.change) takeChange(a, *e.change);
+        else if (e.event && a.suspended) a.held.push_back(std::move(e.event));
+        else if (e.event) takeEvent(a, *e.event);
+    }
+    // The book's violations since the last, with the seed, the step and
+    // the application.
+    void stamp(const Application& a)
+    {
+        for (size_t i = mStamped; i < mViolations.size(); ++i)
+            mViolations[i] = "seed " + std::to_string(mSeed) + " step " + std::to_string(mStep) + ": app " +
+                             std::to_string(a.index) + " " + mViolations[i];
+        mStamped = mViolations.size();
+    }
+    // The library's own word on a failing-over session. Suspended: every
+    // line out of service, and what comes next held. Resumed: each line and
+    // device the application had open named, reopened under its new handle
+    // or refused; each reopened line's calls reconciled with what the new
+    // server lists (RandomizedModel.h), then what else came meanwhile.
+    void takeChange(Application& a, const plexorclient::SessionChange& c)
+    {
+        const std::string app = "app " + std::to_string(a.index);
+        if (c.kind == plexorclient::SessionChange::Kind::Suspended) {
+            if (a.suspended) violation(app + " told suspended twice");
+            // A server closes a provider that cannot keep up: the library
+            // logs in again by itself.
+            if (!mFailingOver && !a.providerClosed)
+                violation(app + " suspended with no server lost: " + c.cause.text);
+            else if (c.cause.kind != Failure::Kind::Closed)
+                violation(app + " suspended by " + c.cause.text + ", not by the closed connection");
+            a.suspended = true;
+            a.suspendedAt = Clock::now();
+            std::fill(a.inService.begin(), a.inService.end(), false);
+            log(app + " suspended: " + c.cause.text);
+            return;
+        }
+        if (!a.suspended) violation(app + " resumed without being suspended");
+        a.suspended = false;
+        a.providerClosed = false;
+        std::vector<bool> named(mLines.size(), false);
+        std::vector<std::pair<int, CCtiApiLineHandle>> now;
+        for (const auto& r : c.reopened) {
+            if (r.line.empty()) {
+                const auto it = std::find_if(a.devices.begin(), a.devices.end(),
+                                             [&](const auto& d) { return d.second == r.deviceWas; });
+                if (it == a.devices.end()) violation(app + " resumed with device " + r.device + ", which it had not open");
+                else it->second = r.deviceNow;
+                continue;
+            }
+            const int i = a.lineOf(r.lineWas);
+            if (i < 0 || named[i]) {
+                violation(app + " resumed with line " + r.device + "/" + r.line +
+                          (i < 0 ? ", which it had not open" : " twice"));
+                continue;
+            }
+            named[i] = true;
+            now.push_back({i, r.lineNow});
+        }
+        std::vector<int> reopened;
+        for (const auto& [i, handle] : now) {
+            a.lines[i] = handle;
+            a.inService[i] = true;
+            reopened.push_back(i);
+        }
+        for (const auto& u : c.unopened) {
+            int i = 0;
+            for (; i < static_cast<int>(mLines.size()); ++i)
+                if (a.lines[i] && !named[i] && mLines[i].device == u.device && mLines[i].number == u.line) break;
+            if (u.line.empty() || i == static_cast<int>(mLines.size())) {
+                if (!u.line.empty()) violation(app + " resumed refusing line " + u.device + "/" + u.line + ", which it had not open");
+                else a.devices.erase(u.device);
+                continue;
+            }
+            named[i] = true;
+            log(app + " line " + std::to_string(i) + " not opened again: " + u.text);
+            a.closedLines.insert({a.lines[i]->mCtiHandlerId, a.lines[i]->mApiLineId});
+            a.lines[i].reset();
+            a.book.forgetLine(i);
+            a.unopened.insert(i);
+        }
+        for (size_t i = 0; i < mLines.size(); ++i)
+            if (a.lines[i] && !named[i]) violation(app + " resumed without a word of line " + std::to_string(i));
+        std::map<int, std::vector<const CCtiApiLineExistingCallEvent*>> listed;
+        for (const auto& e : a.held)
+            if (e->mApiObjectID == CtiApiObjectID_LineExistingCallEvent) {
+                const auto& x = static_cast<const CCtiApiLineExistingCallEvent&>(*e);
+                const int i = a.lineOf(x.mApiLineHandle);
+                if (i >= 0) listed[i].push_back(&x);
+                else violation(app + " heard an existing call of line handle " + std::to_string(x.mApiLineHandle.mApiLineId) +
+                               ", which was not reopened");
+            }
+        int moved = 0, ended = 0, appeared = 0;
+        const auto at = Clock::now();
+        for (const int i : reopened) {
+            const auto r = a.book.reconcile(i, a.lines[i]->mApiLineId, listed[i], mViolations, at);
+            stamp(a);
+            moved += static_cast<int>(r.moved.size());
+            ended += static_cast<int>(r.ended.size());
+            appeared += r.appeared;
+            for (const auto& e : r.ended) log(app + " ends " + describe(e) + ", not listed after the failover");
+            // The consults under way go on under the calls' new handles.
+            for (Consult& k : mConsults)
+                for (const auto& [was, is] : r.moved)
+                    if (k.app == a.index && k.line == i) {
+                        if (k.held == was) k.held = is;
+                        else if (k.consult == was) k.consult = is;
+                    }
+        }
+        for (const auto& e : a.held)
+            if (e->mApiObjectID != CtiApiObjectID_LineExistingCallEvent) takeEvent(a, *e);
+        a.held.clear();
+        mCounts["failover: calls carried over"] += moved;
+        mCounts["failover: calls ended"] += ended;
+        mCounts["failover: calls that appeared"] += appeared;
+        log(app + " resumed on server " + std::to_string(c.server + 1) + " after " +
+            std::to_string((at - a.suspendedAt) / 1ms) + " ms: " + std::to_string(reopened.size()) + " lines reopened, " +
+            std::to_string(c.unopened.size()) + " refused; calls " + std::to_string(moved) + " carried over, " +
+            std::to_string(ended) + " ended, " + std::to_string(appeared) + " appeared");
     }
     void takeEvent(Application& a, const CCtiApiObject& e)
     {
@@ -129,10 +252,7 @@ protected:
         }
         const auto now = Clock::now();
         a.book.take(e, line, mViolations, now);
-        for (size_t i = mStamped; i < mViolations.size(); ++i)
-            mViolations[i] = "seed " + std::to_string(mSeed) + " step " + std::to_string(mStep) + ": app " +
-                             std::to_string(a.index) + " " + mViolations[i];
-        mStamped = mViolations.size();
+        stamp(a);
         if (state && state->state == randomized::kIdle) {
             const auto* r = findCall(a, line, state->call);
             if (r) mEndedCalls.ended(*r, now);

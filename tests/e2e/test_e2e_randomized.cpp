@@ -23,6 +23,7 @@ struct Seed {
     uint64_t seed;
     int steps;
     int window;
+    bool failover = false;
 };
 constexpr int kWindow = 10;
 const Seed kSeeds[] = {
@@ -33,11 +34,16 @@ const Seed kSeeds[] = {
     // announced again after it was told Idle: run whole, as the calls of
     // its first steps are what that step needs.
     {plexor::test::Backend::PostgreSQL, 1618, 20, 20},
+    // The applications fail over between two servers: each of these kills
+    // their server twice, with calls up.
+    {plexor::test::Backend::SQLite, 1082, 10, kWindow, true},
+    {plexor::test::Backend::PostgreSQL, 815, 8, 8, true},
 };
 
 // A seed from the environment (PLEXOR_RANDOM_SEED, PLEXOR_RANDOM_FIRST,
-// PLEXOR_RANDOM_STEPS, PLEXOR_RANDOM_DB, PLEXOR_RANDOM_FAULTS): the replay
-// of a failure, or a soak as long as asked.
+// PLEXOR_RANDOM_STEPS, PLEXOR_RANDOM_DB, PLEXOR_RANDOM_FAULTS,
+// PLEXOR_RANDOM_FAILOVER): the replay of a failure, or a soak as long as
+// asked.
 class ReplayFromEnvironment : public RandomizedCluster {
 public:
     ReplayFromEnvironment() : RandomizedCluster(fromEnv()) {}
@@ -67,6 +73,7 @@ public:
         // PLEXOR_RANDOM_FAULTS: the percent of steps that start a fault (0:
         // none); unset, the suite's own share.
         run.faultPercent = static_cast<int>(std::clamp(number("PLEXOR_RANDOM_FAULTS", kFaultPercent), 0LL, 100LL));
+        run.failover = number("PLEXOR_RANDOM_FAILOVER", 0) != 0;
         return run;
     }
 
@@ -78,9 +85,10 @@ const bool kRegistered = [] {
     for (const Seed& s : kSeeds)
         for (int first = 1; first <= s.steps; first += s.window) {
             const RunPlan run{.backend = s.backend, .seed = s.seed, .first = first,
-                          .last = std::min(s.steps, first + s.window - 1)};
-            const std::string name = std::string(s.backend == plexor::test::Backend::SQLite ? "SQLite" : "PostgreSQL") +
-                                     "_" + std::to_string(s.seed) + "_from_" + std::to_string(first);
+                              .last = std::min(s.steps, first + s.window - 1), .failover = s.failover};
+            const std::string name = std::string(s.failover ? "Failover_" : "") +
+                                     (s.backend == plexor::test::Backend::SQLite ? "SQLite" : "PostgreSQL") + "_" +
+                                     std::to_string(s.seed) + "_from_" + std::to_string(first);
             testing::RegisterTest("Randomized", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
                                   [run]() -> testing::Test* { return new RandomizedCluster(run); });
         }
