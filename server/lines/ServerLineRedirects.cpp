@@ -36,7 +36,7 @@ uint32_t ServerLine::redirectCall(CtiLineCallRedirectReq& request, uint32_t ssTy
         r.mResult = kOutOfService;
         mProcess->output(r, request.mSenderPid, kNormalPriority);
     };
-    if (!admits(opRequest, "redirectCall", refusal)) return 0;
+    if (!admits(opRedirectCall, "redirectCall", refusal)) return 0;
     const CCtiApiLineHandle appLine = request.mLineHandle;
     ServerOpenedLine* app = openedLine(appLine);
     if (!app) {
@@ -64,7 +64,7 @@ uint32_t ServerLine::ssCallInfoRes(SsCallInfoRes& answer, uint32_t ssType, const
     retry = false;
     if (!assertLine("ssCallInfoRes")) return 0;
     printObjectInfo("ssCallInfoRes", "SsCallInfoRes");
-    if (!admits(opAnswer, "ssCallInfoRes")) return 0;
+    if (!admits(opSsCallInfoRes, "ssCallInfoRes")) return 0;
     // A redirect whose time ran out takes nothing more.
     if (!mOutstandingLineRequests.contains(answer.varSsCallInfoResMsg.ssKey)) {
         printSDLTraceInfo(kArbitrary, "star_ssCallInfoRes", "Could not find seq#%d in mOutstandingLineRequests",
@@ -88,7 +88,7 @@ bool ServerLine::ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes& answer, const 
 {
     if (!assertLine("ctiDbQueryDevicePkidRes")) return false;
     printObjectInfo("ctiDbQueryDevicePkidRes", "CtiDbQueryDevicePkidRes");
-    if (!admits(opAnswer, "ctiDbQueryDevicePkidRes")) return false;
+    if (!admits(opDevicePkidRes, "ctiDbQueryDevicePkidRes")) return false;
     if (!mOutstandingLineRequests.contains(answer.mSsKey)) {
         printSDLTraceInfo(kArbitrary, "star_ctiDbQueryDevicePkidRes", "Could not find seq#%d in mOutstandingLineRequests",
                           static_cast<int>(answer.mSsKey));
@@ -107,7 +107,7 @@ bool ServerLine::restartNCATimerRes(CtiRestartNCATimerRes& answer)
 {
     if (!assertLine("restartNCATimerRes")) return false;
     printObjectInfo("restartNCATimerRes", "CtiRestartNCATimerRes");
-    if (!admits(opAnswer, "restartNCATimerRes")) return false;
+    if (!admits(opRestartNCATimerRes, "restartNCATimerRes")) return false;
     CtiLineRequest record;
     if (!findRequest(answer.mSsKey, record)) {
         printSDLTraceError("star_restartNCATimerRes", "Could not find seq# %d in mOutstandingLineRequests",
@@ -156,21 +156,21 @@ void ServerLine::finalRedirectAnswer(Answer& answer, uint32_t ssKey, const CtiCa
 
 void ServerLine::redirectCallResp(SsRedirectCallRes& answer, CtiCallRequest& record)
 {
-    if (!admits(opAnswer, "redirectCallResponse")) return;
+    if (!admits(opRedirectCallResponse, "redirectCallResponse")) return;
     finalRedirectAnswer(answer, answer.varSsRedirectCallResMsg.ssKey, record, "redirectCallResponse",
                         [&](ServerOpenedLine& app) { app.redirectCallResponse(answer, record); });
 }
 
 void ServerLine::redirectCallError(SsRedirectCallErr& error, CtiCallRequest& record)
 {
-    if (!admits(opAnswer, "redirectCallError")) return;
+    if (!admits(opRedirectCallError, "redirectCallError")) return;
     finalRedirectAnswer(error, error.varSsRedirectCallErrMsg.ssKey, record, "redirectCallError",
                         [&](ServerOpenedLine& app) { app.redirectCallError(error, record); });
 }
 
 void ServerLine::callInfoError(SsCallInfoErr& error, CtiCallRequest& record)
 {
-    if (!admits(opNarrowAnswer, "callInfoError")) return;
+    if (!admits(opCallInfoError, "callInfoError")) return;
     finalRedirectAnswer(error, error.varSsCallInfoErrMsg.ssKey, record, "callInfoError",
                         [&](ServerOpenedLine& app) { app.callInfoError(error, record); });
 }
@@ -179,7 +179,7 @@ bool ServerLine::retryRedirectRequest(CtiDelayRedirectTimer& timer, CtiCallReque
 {
     if (!assertLine("retryRedirectRequest")) return false;
     printObjectInfo("retryRedirectRequest", "CtiDelayRedirectTimer");
-    if (!admits(opAnswer, "retryRedirectRequest")) return false;
+    if (!admits(opRetryRedirect, "retryRedirectRequest")) return false;
     if (!mOutstandingLineRequests.contains(timer.mSsKey)) {
         printSDLTraceError("star_retryRedirectRequest", "Could not find seq# %d in mOutstandingLineRequests",
                            static_cast<int>(timer.mSsKey));

@@ -118,7 +118,7 @@ bool ServerOpenedLine::setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, 
         fail_setCFWD(request, kIntercomLine);
         return false;
     }
-    if (const uint32_t code = requestCode()) {
+    if (const uint32_t code = requestCode(opSetCFWD)) {
         fail_setCFWD(request, code);
         return false;
     }
@@ -266,7 +266,7 @@ bool ServerOpenedLine::setMWI(CtiLineSetMessageWaitingReq& request, uint32_t asy
         fail_setMWI(request, kIntercomLine);
         return false;
     }
-    if (const uint32_t code = requestCode()) {
+    if (const uint32_t code = requestCode(opSetMWI)) {
         fail_setMWI(request, code);
         return false;
     }
@@ -446,7 +446,7 @@ void ServerOpenedLine::cfwdInd(CFwdInd& indication)
 {
     if (!assertOpenedLine("cfwdInd")) return;
     const CFwdIndDataSigsVar& k = indication.mData;
-    if (!admits(opEvent, "cfwdInd")) {
+    if (!admits(opCfwdInd, "cfwdInd")) {
         printSDLTraceInfo(kArbitrary, "cfwdInd", "OpenedLine App%d|%d- cfwdInd state = %d - event not sent",
                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, mState);
         return;
