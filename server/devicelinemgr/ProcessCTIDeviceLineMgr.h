@@ -321,11 +321,18 @@ public:
     std::vector<std::pair<CCtiApiDeviceHandle, CCtiApiDeviceHandle>> appDevices() const;
     std::optional<CCtiApiDeviceHandle> localDeviceOf(const CCtiApiDeviceName& device) const;
     bool enumerationOpen(uint32_t enumHandle) const;
+    // The device objects held under a local device handle, or null.
+    const DeviceObjectRef* deviceEntry(const CCtiApiDeviceHandle& local) const;
+    size_t deviceEntryCount() const { return mDeviceHandleToDeviceObjectRef.size(); }
     std::list<CCtiApiDeviceName> devicesPendingVerify() const { return mDevicesPendingVerifyList; }
 
+    // Two situations no signal of the manager's makes and its handlers still
+    // meet safely, built for tests: a line carried by a further device under
+    // its number, and a device name whose router entry holds none.
+    void carryLineOn(const CCtiApiDeviceName& device, const CCtiApiCtiLineDir& number, const CCtiApiLineHandle& local);
+    void holdNoRouterFor(const CCtiApiDeviceName& device);
+
 private:
-    // The tests' way to plant a stale or odd entry the manager must cope with.
-    friend class DeviceLineMgrPlant;
     friend struct DeviceLineMgrDeviceRelay;
 
     ProcessCTIDeviceLineMgr(const SdlProcessId& parent, DeviceLineMgrSetup setup);

@@ -180,7 +180,7 @@ TEST_F(ObjectRefs, DestroyingTheReferencesDeletesEveryPartyObject)
 
 TEST_F(ObjectRefs, DeviceNameFromLocalHandle)
 {
-    const CCtiApiDeviceHandle h = plant().deviceObjects().AddThirdParty(
+    const CCtiApiDeviceHandle h = mgr().deviceObjectRefs().AddThirdParty(
         mgr(), router.get(), CCtiApiDeviceName("SEPNAMED"));
     CCtiApiDeviceName name("stale");
     EXPECT_TRUE(mgr().findDeviceNameFromLocalDH(h, name));
