@@ -345,6 +345,8 @@ private:
     // The first party of a local device handle's entry; found tells whether
     // the handle has an entry at all.
     DeviceFirstParty* firstPartyOf(const CCtiApiDeviceHandle& localHandle, bool& found);
+    // The same, each miss traced under handler.
+    DeviceFirstParty* firstPartyFor(const CCtiApiDeviceHandle& localHandle, const char* handler);
     void writeInfo(uint32_t level, const char* handler, const char* format, va_list args);
 
     // After a close: the name's local handle goes once its entry has gone.
@@ -358,6 +360,7 @@ private:
     // The router of an enumeration handle, or null after the traces; found
     // tells whether the handle is known.
     DeviceEventRouter* enumerationRouter(uint32_t handle, const char* handler, bool& found, bool fromPacket);
+    DeviceEventRouter* enumerationAnswerRouter(uint32_t handle, const char* handler, const char* text);
     // Sets the restriction flag of the opened line the listed line names on
     // the device; false when none is open.
     bool setLineRestriction(const CCtiApiDeviceName& deviceName, const CtiLineData& line, CCtiApiLineHandle& local);

@@ -20,7 +20,8 @@
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "CtiInterface/CtiSparseText.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceObjects.h"
+#include "server/objects/LineObjects.h"
 #include "server/lines/CtiLineRequest.h"
 #include "server/ServerMetrics.h"
 #include "server/lines/LineObjectCall.h"
@@ -353,6 +354,9 @@ private:
     {
         if (admits(op, operation, refusal)) body();
     }
+    bool filed(uint32_t key, const char* star);
+    ServerOpenedLine* stepLine(const CCtiApiLineHandle& appLine, const SdlProcessId& sender, uint32_t key,
+                               const char* star);
     std::string label() const;
     std::string suffix() const;
     std::string path() const { return std::string(mPath.of(mDirectoryNumber.c_str())); }

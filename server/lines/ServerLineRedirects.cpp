@@ -103,24 +103,36 @@ bool ServerLine::ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes& answer, const 
     return false;
 }
 
+// Whether the line filed a request under key; traced when it did not.
+bool ServerLine::filed(uint32_t key, const char* star)
+{
+    if (mOutstandingLineRequests.contains(key)) return true;
+    printSDLTraceError(star, "Could not find seq# %d in mOutstandingLineRequests", static_cast<int>(key));
+    return false;
+}
+
+// The opened line a redirect step goes to; without it the step's request
+// is given up, traced.
+ServerOpenedLine* ServerLine::stepLine(const CCtiApiLineHandle& appLine, const SdlProcessId& sender, uint32_t key,
+                                       const char* star)
+{
+    ServerOpenedLine* app = openedLine(appLine);
+    if (app) return app;
+    printSDLTraceError(star, kNoOpenedLine, appLine.mCtiHandlerId, appLine.mApiLineId);
+    cleanupOutStandingRequest(sender, key);
+    return nullptr;
+}
+
 bool ServerLine::restartNCATimerRes(CtiRestartNCATimerRes& answer)
 {
     if (!assertLine("restartNCATimerRes")) return false;
     printObjectInfo("restartNCATimerRes", "CtiRestartNCATimerRes");
     if (!admits(opRestartNCATimerRes, "restartNCATimerRes")) return false;
     CtiLineRequest record;
-    if (!findRequest(answer.mSsKey, record)) {
-        printSDLTraceError("star_restartNCATimerRes", "Could not find seq# %d in mOutstandingLineRequests",
-                           static_cast<int>(answer.mSsKey));
-        return false;
-    }
+    if (!filed(answer.mSsKey, "star_restartNCATimerRes") || !findRequest(answer.mSsKey, record)) return false;
     const CCtiApiLineHandle appLine = record.getAppLineHandle();
-    ServerOpenedLine* app = openedLine(appLine);
-    if (!app) {
-        printSDLTraceError("star_restartNCATimerRes", kNoOpenedLine, appLine.mCtiHandlerId, appLine.mApiLineId);
-        cleanupOutStandingRequest(answer.mSenderPid, answer.mSsKey);
-        return false;
-    }
+    ServerOpenedLine* app = stepLine(appLine, answer.mSenderPid, answer.mSsKey, "star_restartNCATimerRes");
+    if (!app) return false;
     if (app->restartNCATimerRes(answer)) {
         printSDLTraceInfo(kArbitrary, "star_restartNCATimerRes", kSent, appLine.mCtiHandlerId, appLine.mApiLineId);
         return true;
@@ -180,18 +192,10 @@ bool ServerLine::retryRedirectRequest(CtiDelayRedirectTimer& timer, CtiCallReque
     if (!assertLine("retryRedirectRequest")) return false;
     printObjectInfo("retryRedirectRequest", "CtiDelayRedirectTimer");
     if (!admits(opRetryRedirect, "retryRedirectRequest")) return false;
-    if (!mOutstandingLineRequests.contains(timer.mSsKey)) {
-        printSDLTraceError("star_retryRedirectRequest", "Could not find seq# %d in mOutstandingLineRequests",
-                           static_cast<int>(timer.mSsKey));
-        return false;
-    }
+    if (!filed(timer.mSsKey, "star_retryRedirectRequest")) return false;
     const CCtiApiLineHandle appLine = record.getAppLineHandle();
-    ServerOpenedLine* app = openedLine(appLine);
-    if (!app) {
-        printSDLTraceError("star_retryRedirectRequest", kNoOpenedLine, appLine.mCtiHandlerId, appLine.mApiLineId);
-        cleanupOutStandingRequest(timer.mSenderPid, timer.mSsKey);
-        return false;
-    }
+    ServerOpenedLine* app = stepLine(appLine, timer.mSenderPid, timer.mSsKey, "star_retryRedirectRequest");
+    if (!app) return false;
     if (app->retryRedirectRequest(timer)) {
         printSDLTraceInfo(kArbitrary, "star_retryRedirectRequest", kSent, appLine.mCtiHandlerId, appLine.mApiLineId);
         return true;

@@ -12,7 +12,8 @@
 #include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceObjects.h"
+#include "server/objects/LineObjects.h"
 #include "server/lines/CtiLineRequest.h"
 #include "server/lines/LineCallFamily.h"
 #include "server/objects/LineDelivery.h"
@@ -384,6 +385,7 @@ private:
     // The code the table answers request op with in the opened line's
     // state; 0 where the request goes on.
     uint32_t requestCode(Op op);
+    uint32_t forwardRefusal(Op op);
 
     bool inService_setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, const CtiZqList& nodes,
                            const lineforward::LineCallForwardInfo& info);
