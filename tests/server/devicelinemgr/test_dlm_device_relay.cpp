@@ -184,8 +184,10 @@ TEST_F(DlmDeviceRelay, EachRequestReachesItsReceiverOrIsRefusedForTheWrongKind)
 // With both objects held, the party requests go to the first party.
 TEST_F(DlmDeviceRelay, PartyRequestsGoToTheFirstPartyWhenBothAreHeld)
 {
+    // The third party a first party makes through the manager's services
+    // as it gives up its registration.
     ASSERT_NE(mgr().deviceObjectRefs().updateThirdParty(mgr(), entry("SEPFP")->mpDeviceEventRouter,
-                                                                    CCtiApiDeviceName("SEPFP"), localHandle("SEPFP")),
+                                                        CCtiApiDeviceName("SEPFP"), localHandle("SEPFP")),
               nullptr);
     for (const RequestRow& row : requestRows()) {
         if (std::string(row.receiver) != "party") continue;
