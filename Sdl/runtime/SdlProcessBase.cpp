@@ -89,11 +89,12 @@ void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, 
 
 bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
 {
-    const HandOn handed = mHandOn;
+    const bool handed = mHandOn.pending && mHandOn.signal == &signal;
     mHandOn.signal = nullptr;
     mHandOn.pending = false;
-    if (!handed.pending || handed.signal != &signal) return false;
-    sendStamped(&signal, handed.priority, handed.destination);
+    if (!handed) return false;
+    // Copied first by sendStamped, so the fields may be reused meanwhile.
+    sendStamped(&signal, mHandOn.priority, mHandOn.destination);
     return true;
 }
 
@@ -280,8 +281,11 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     const bool traceOn = traceIsOn();
     if (traceOn) SdlSystemLog::beginTraceBlock(signal, entryState, traceType);
     else SdlSystemLog::noteHandledSignal(signal);
-    // A delivery made from inside a handler has a hand-on of its own.
-    const HandOn outer = mHandOn;
+    // A delivery made from inside a handler has a hand-on of its own; the
+    // outer one is kept aside only then.
+    const bool nested = mHandOn.signal != nullptr;
+    HandOn outer;
+    if (nested) outer = mHandOn;
     mHandOn.signal = signal;
     mHandOn.pending = false;
     bool handedOn = false, handOnOurs = true;
@@ -313,7 +317,7 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         // Sent under the handling's tag; from here on the signal is not ours.
         handedOn = sendHandedOn(*signal);
         handOnOurs = false;
-        mHandOn = outer;
+        if (nested) mHandOn = outer;
         endDelivery(traceOn);
         if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
     } catch (...) {
@@ -321,7 +325,7 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         // What the handler handed on before it threw still goes, as a copy would have.
         if (handOnOurs) {
             handedOn = sendHandedOn(*signal);
-            mHandOn = outer;
+            if (nested) mHandOn = outer;
         }
         endDelivery(traceOn);
     }
