@@ -199,25 +199,38 @@ void reportCaught(const SdlProcessId& pid, const char* where) noexcept
 }
 }  // namespace
 
+namespace {
+// A thread's mark, for the process it delivers without the lock.
+thread_local char tDelivererMark;
+// The deliverer of a process whose lock was shared before its first delivery.
+const char kSharedFirst = 0;
+}  // namespace
+
 // Held for one delivery: the process's lock once it is shared, otherwise a
-// count of unlocked deliveries that a thread asking for the lock waits out.
-// The count is raised before the shared flag is read and the flag set before
-// the count is read, both sequentially consistent, so of a delivery and a
-// first request for the lock at least one sees the other. A delivery that
-// finds another thread's unlocked delivery under way shares the lock too.
+// mark of the delivery under way that a thread asking for the lock waits
+// out. Only the process's deliverer (the thread that delivered first) goes
+// without the lock; its mark is set before the shared flag is read and the
+// flag before the mark is read, with barriers of a pair (SdlOS), so of a
+// delivery and a first request for the lock at least one sees the other.
 class SdlProcessBase::DeliveryLock {
 public:
     explicit DeliveryLock(SdlProcessBase& p) : mProcess(p)
     {
         if (!p.mLockShared.load(std::memory_order_acquire)) {
-            const uint32_t others = p.mUnlockedDeliveries.fetch_add(1, std::memory_order_seq_cst);
-            if (!p.mLockShared.load(std::memory_order_seq_cst) && (others == 0 || delivering(&p))) {
-                mPrevious = tInnermost;
-                tInnermost = this;
-                return;
+            if (p.deliversHere()) {
+                const uint32_t depth = p.mUnlockedDepth.load(std::memory_order_relaxed);
+                p.mUnlockedDepth.store(depth + 1, std::memory_order_relaxed);
+                SdlOS::frequentSideBarrier();
+                if (!p.mLockShared.load(std::memory_order_relaxed)) {
+                    mPrevious = tInnermost;
+                    tInnermost = this;
+                    return;
+                }
+                p.mUnlockedDepth.store(depth, std::memory_order_release);
+            } else {
+                // Another thread may be delivering without the lock: from now on, none does.
+                p.shareLock();
             }
-            p.mUnlockedDeliveries.fetch_sub(1, std::memory_order_release);
-            if (others != 0) p.shareLock();
         }
         mLocked = true;
         p.mProcessMutex.lock();
@@ -229,7 +242,8 @@ public:
             return;
         }
         tInnermost = mPrevious;
-        mProcess.mUnlockedDeliveries.fetch_sub(1, std::memory_order_release);
+        mProcess.mUnlockedDepth.store(mProcess.mUnlockedDepth.load(std::memory_order_relaxed) - 1,
+                                      std::memory_order_release);
     }
     DeliveryLock(const DeliveryLock&) = delete;
     DeliveryLock& operator=(const DeliveryLock&) = delete;
@@ -251,12 +265,29 @@ private:
 
 thread_local SdlProcessBase::DeliveryLock* SdlProcessBase::DeliveryLock::tInnermost = nullptr;
 
+bool SdlProcessBase::deliversHere()
+{
+    const void* here = &tDelivererMark;
+    const void* deliverer = mDeliverer.load(std::memory_order_relaxed);
+    if (deliverer == here) return true;
+    if (deliverer != nullptr) return false;
+    return mDeliverer.compare_exchange_strong(deliverer, here, std::memory_order_acq_rel);
+}
+
 void SdlProcessBase::shareLock()
 {
     mLockShared.store(true, std::memory_order_seq_cst);
     // A handler asking for its own process's lock would wait for itself.
     if (DeliveryLock::delivering(this)) return;
-    while (mUnlockedDeliveries.load(std::memory_order_seq_cst) != 0) SdlOS::yield();
+    const void* deliverer = mDeliverer.load(std::memory_order_acquire);
+    if (deliverer == nullptr && mDeliverer.compare_exchange_strong(deliverer, &kSharedFirst, std::memory_order_acq_rel))
+        deliverer = &kSharedFirst;
+    // Only another thread than this one can be delivering without the lock now.
+    if (deliverer != &kSharedFirst && deliverer != &tDelivererMark) {
+        SdlOS::rareSideBarrier();
+        while (mUnlockedDepth.load(std::memory_order_acquire) != 0) SdlOS::yield();
+    }
+    mLockSettled.store(true, std::memory_order_release);
 }
 
 bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts)
