@@ -87,7 +87,7 @@ void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, 
     mHandOn.priority = priority;
 }
 
-bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
+inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
 {
     const bool handed = mHandOn.pending && mHandOn.signal == &signal;
     mHandOn.signal = nullptr;
@@ -151,7 +151,7 @@ inline bool SdlProcessBase::tracing(const SdlSignal& signal) const
            (signal.traceFlag() & sdlRuntime().trace().typeFlags.load(std::memory_order_relaxed)) != 0;
 }
 
-void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
+inline void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
 {
     const char* stateName = mCurrentState.name();
     SdlStatsTimer deliveryTime;
@@ -205,6 +205,15 @@ thread_local char tDelivererMark;
 // The deliverer of a process whose lock was shared before its first delivery.
 const char kSharedFirst = 0;
 }  // namespace
+
+inline bool SdlProcessBase::deliversHere()
+{
+    const void* here = &tDelivererMark;
+    const void* deliverer = mDeliverer.load(std::memory_order_relaxed);
+    if (deliverer == here) return true;
+    if (deliverer != nullptr) return false;
+    return mDeliverer.compare_exchange_strong(deliverer, here, std::memory_order_acq_rel);
+}
 
 // Held for one delivery: the process's lock once it is shared, otherwise a
 // mark of the delivery under way that a thread asking for the lock waits
@@ -264,15 +273,6 @@ private:
 };
 
 thread_local SdlProcessBase::DeliveryLock* SdlProcessBase::DeliveryLock::tInnermost = nullptr;
-
-bool SdlProcessBase::deliversHere()
-{
-    const void* here = &tDelivererMark;
-    const void* deliverer = mDeliverer.load(std::memory_order_relaxed);
-    if (deliverer == here) return true;
-    if (deliverer != nullptr) return false;
-    return mDeliverer.compare_exchange_strong(deliverer, here, std::memory_order_acq_rel);
-}
 
 void SdlProcessBase::shareLock()
 {

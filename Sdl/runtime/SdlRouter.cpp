@@ -229,6 +229,30 @@ SdlQueueCounts SdlRouter::countsNow()
     return c;
 }
 
+namespace {
+// Hands a signal to its local process; false when there is none.
+inline bool deliverLocal(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType, const SdlQueueCounts& counts)
+{
+    SdlProcessBase* process = SdlProcessControl::getProcessInstance(signal->mDestinationPid);
+    if (!process) {
+        deleteIt = true;
+        return false;
+    }
+    SdlLastDelivery& last = sdlRuntime().lastDelivery();
+    last.begin(signal, process, signal->mSignalId, signal->mDestinationPid);
+    last.local.store(true, std::memory_order_relaxed);
+    deleteIt = process->inputSignal(signal, traceType, counts);
+    last.local.store(false, std::memory_order_relaxed);
+    return true;
+}
+}  // namespace
+
+bool SdlRouter::callProcess(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType,
+                            const SdlQueueCounts& counts)
+{
+    return deliverLocal(signal, deleteIt, traceType, counts);
+}
+
 void SdlRouter::handle(SdlSignal* signal)
 {
     // The queue's sizes are for the trace alone.
@@ -241,7 +265,7 @@ void SdlRouter::handle(SdlSignal* signal)
             if (stop->sdlProcessBase) deleteProcess(stop->sdlProcessBase);
             if (traced(*signal)) log()->traceSignal(noted, *signal, SignalRouterThread, counts, 1);
         } else if (signal->mDestinationPid.isLocal()) {
-            if (!callProcess(signal, deleteIt, SignalRouterThread, counts)) {
+            if (!deliverLocal(signal, deleteIt, SignalRouterThread, counts)) {
                 errorTrace("Destination process does not exist", signal, "NA");
                 if (signal->mSignalId != SdlProcessNE::myType.id) answerMissing(*signal);
                 deleteIt = true;
@@ -327,22 +351,6 @@ void SdlRouter::answerMissing(SdlSignal& undelivered)
         errorTrace("Remote SdlLink not active", ne, "NA RemoteSignal");
         delete ne;
     }
-}
-
-bool SdlRouter::callProcess(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType,
-                            const SdlQueueCounts& counts)
-{
-    SdlProcessBase* process = SdlProcessControl::getProcessInstance(signal->mDestinationPid);
-    if (!process) {
-        deleteIt = true;
-        return false;
-    }
-    SdlLastDelivery& last = sdlRuntime().lastDelivery();
-    last.begin(signal, process, signal->mSignalId, signal->mDestinationPid);
-    last.local.store(true, std::memory_order_relaxed);
-    deleteIt = process->inputSignal(signal, traceType, counts);
-    last.local.store(false, std::memory_order_relaxed);
-    return true;
 }
 
 void SdlRouter::deleteProcess(SdlProcessBase* process)
