@@ -9,7 +9,6 @@
 
 #include "CtiInterface/CtiApiObjects.h"
 #include "tools/gateway/Conversation.h"
-#include "tools/gateway/SessionLoops.h"
 #include "tools/gateway/GatewayOptions.h"
 #include "tools/gateway/ObjectJson.h"
 #include "tools/gateway/Protocol.h"
@@ -211,12 +210,10 @@ public:
 struct Talk {
     explicit Talk(Limits limits)
         : outlet(std::make_shared<FakeOutlet>()),
-          conversation(std::make_shared<Conversation>(outlet, [](std::function<void()>) {}, loops,
-                                                      std::make_shared<const plexorclient::Options>(), limits,
-                                                      "test"))
+          conversation(std::make_shared<Conversation>(
+              outlet, [](std::function<void(std::string)>) { return std::shared_ptr<Link>(); }, limits, "test"))
     {
     }
-    SessionLoops loops{1};
     std::shared_ptr<FakeOutlet> outlet;
     std::shared_ptr<Conversation> conversation;
 };

@@ -8,7 +8,7 @@ namespace gateway {
 
 const char* const kUsage =
     "usage: plexor-gateway [--listen ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]]\n"
-    "         [--origin ORIGIN]... [--web DIR] [--threads N] [--workers N] [--max-sockets N]\n"
+    "         [--origin ORIGIN]... [--web DIR] [--threads N] [--max-sockets N]\n"
     "         [--max-message BYTES] [--rate N] [--close-rate N] [--max-unsent N] [--max-pending N]\n"
     "         [--server HOST] [--server-port N] [--server-tls --server-ca FILE [--server-cert FILE\n"
     "          --server-key FILE]] [--timeout MS]\n"
@@ -70,7 +70,6 @@ std::optional<GatewayOptions> parseOptions(int argc, char** argv, std::string& e
         else if (a == "--origin") { if (!text(s)) return std::nullopt; o.origins.push_back(s); }
         else if (a == "--web") { if (!text(o.webRoot)) return std::nullopt; }
         else if (a == "--threads") { if (!take(1, 64)) return std::nullopt; o.threads = unsigned(n); }
-        else if (a == "--workers") { if (!take(1, 256)) return std::nullopt; o.workers = unsigned(n); }
         else if (a == "--max-sockets") { if (!take(1, 1000000)) return std::nullopt; o.maxSockets = n; }
         else if (a == "--max-message") { if (!take(256, 16 << 20)) return std::nullopt; o.limits.maxMessageBytes = n; }
         else if (a == "--rate") { if (!take(1, 100000)) return std::nullopt; o.limits.messagesPerSecond = unsigned(n); }
