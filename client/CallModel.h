@@ -341,8 +341,11 @@ public:
     // ready within the time-out: their outcomes in the order given.
     std::vector<Outcome<std::shared_ptr<Line>>> openLines(const std::vector<std::pair<std::string, std::string>>& lines);
     // The same with a callback: told the line once its calls are listed, it
-    // closed, or the time-out passed (then not ready).
-    void openLine(const std::string& device, const std::string& number, Done<std::shared_ptr<Line>> done);
+    // closed, or the time-out passed (then not ready). The line's filter has
+    // the model's bits and those of more (for an application that passes
+    // the server's events on).
+    void openLine(const std::string& device, const std::string& number, Done<std::shared_ptr<Line>> done,
+                  const CCtiApiLineEventFilter* more = nullptr);
     // A wire request beside the operations, its answer to the callback (in
     // the event-loop mode at a step; an ended session tells it at once).
     void request(CCtiApiObject_Request& request, Session::AnswerCallback answered);

@@ -234,9 +234,17 @@ Clock::time_point Provider::deadline() const
     return due;
 }
 
-void Provider::openLine(const std::string& device, const std::string& number, Done<std::shared_ptr<Line>> done)
+void Provider::openLine(const std::string& device, const std::string& number, Done<std::shared_ptr<Line>> done,
+                        const CCtiApiLineEventFilter* more)
 {
     CCtiApiLineOpenRequest q = modelOpen(device, number);
+    if (more) {
+        CCtiApiLineEventFilter& f = q.mLineEventFilter;
+#define PLEXOR_MORE_BITS(flag) f.flag = f.flag || more->flag;
+        CTI_LINE_EVENT_FILTER_FLAGS(PLEXOR_MORE_BITS)
+#undef PLEXOR_MORE_BITS
+        f.dwToneChanged |= more->dwToneChanged;
+    }
     CallModel* model = mModel.get();
     model->ask<CCtiApiLineOpenResponse>(q, [model, device, number, done = std::move(done)](auto r) {
         if (!r) return done(r.failure());

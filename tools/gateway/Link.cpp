@@ -113,6 +113,9 @@ void Link::login(const std::string& user, std::string password, Reply reply)
     mProvider->onServerEvent([weak](const plexorclient::EventInfo& info, const CCtiApiObject& e) {
         if (auto self = weak.lock()) self->event(info, e);
     });
+    // The socket hears the server's events themselves; the model's own
+    // are not kept for a reader that never comes.
+    mProvider->onEvent([](const plexorclient::ModelEvent&) {});
     auto self = shared_from_this();
     const auto opened = [self, user, reply](const Failure& refused) {
         if (refused) return reply(failed(failureError(refused)));
@@ -246,10 +249,16 @@ void Link::openLine(const std::string& name, Reply reply)
         // A phone that is still registering answers out of service for a while.
         self->retrying(
             [self, line = *line](std::function<void(Failure)> tried) {
-                self->mProvider->openLine(line.device, line.number,
-                                          [tried](plexorclient::Outcome<std::shared_ptr<plexorclient::Line>> o) {
-                                              tried(o ? Failure() : o.failure());
-                                          });
+                // Every event of the line, as the socket passes them all on.
+                CCtiApiLineEventFilter every;
+#define GATEWAY_EVERY_EVENT(flag) every.flag = true;
+                CTI_LINE_EVENT_FILTER_FLAGS(GATEWAY_EVERY_EVENT)
+#undef GATEWAY_EVERY_EVENT
+                every.dwToneChanged = 0xFFFFFFFF;
+                self->mProvider->openLine(
+                    line.device, line.number,
+                    [tried](plexorclient::Outcome<std::shared_ptr<plexorclient::Line>> o) { tried(o ? Failure() : o.failure()); },
+                    &every);
             },
             [](const Failure& f) {
                 return f.kind == Failure::Kind::Refused && (f.code == kLineOutOfService || f.code == kDeviceNotRegistered);
