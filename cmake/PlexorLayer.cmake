@@ -347,8 +347,13 @@ function(plexor_layer_tests target)
     # Unoptimised, GCC also pairs each signal class's own operator new with
     # the base's operator delete on a constructor's unwinding path, which
     # it does not at -Og: that warning stays as it was, off.
+    # A test program's own units carry the address checks but not the
+    # undefined-behaviour ones: the code under test, its libraries, keeps
+    # both. Three test batches of the costliest (ccache off, side by side
+    # under load) compiled in 31 to 33 % less time (27.8 to 18.6 s, 44.2
+    # to 30.5 s, 39.2 to 27.1 s) and up to 30 % less memory.
     target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0 -O0
-      -Wno-mismatched-new-delete)
+      -Wno-mismatched-new-delete -fno-sanitize=undefined)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)
