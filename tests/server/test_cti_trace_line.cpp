@@ -7,7 +7,7 @@
 #include <string>
 
 #include "server/CtiTraceLine.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace {
 
