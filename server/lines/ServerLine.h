@@ -22,7 +22,7 @@
 #include "CtiInterface/CtiSparseText.h"
 #include "server/objects/DeviceLineObjects.h"
 #include "server/lines/CtiLineRequest.h"
-#include "server/ServerMetrics.h"
+#include "server/base/ServerMetrics.h"
 #include "server/lines/LineObjectCall.h"
 #include "server/lines/LineSpeeddial.h"
 #include "server/lines/ServerOpenedLine.h"

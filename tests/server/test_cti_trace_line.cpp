@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 #include "support/runtime/SdlTestRuntime.h"
 
 namespace {
