@@ -131,6 +131,10 @@ private:
     void sendIntercomLineChange(const CTIDB_PkID& devicePkid, bool added);
     // An application line in the SDL system log at this process's mask.
     void appTrace(const char* text);
+    // The next packet of an enumeration: after its pacing, or at once when
+    // the pacing is below the timer service's tick.
+    template <class Timer>
+    void paceNextPacket(uint32_t handle, int32_t intervalMs);
     template <class Build>
     void traceDetailed(Build&& build);
     template <class Build>

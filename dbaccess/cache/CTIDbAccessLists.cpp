@@ -1,11 +1,13 @@
 // Device lists of one user: the controlled and the logged-in devices go out
-// in paced packets of at most 100, one per timer expiry, keyed by the
+// in paced packets of at most 100, one per timer expiry (at once below the
+// timer service's tick), keyed by the
 // requester's enumeration handle; the devices with their pool's nodes go out
 // at once. A session's shutdown drops its latest enumeration of each kind.
 
 #include <algorithm>
 #include <exception>
 
+#include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlTimers.h"
 #include "db/MmmanService.h"
@@ -17,15 +19,27 @@ using namespace dbaccess;
 
 namespace {
 
-// The pacing between two packets of one enumeration. No timer fires before
-// the timer service's next tick, and a length below it is taken as a fault
-// and traced: a pacing below the tick (0, the default) is asked as the tick.
-int32_t pacingInterval()
+// The pacing between two packets of one enumeration, in milliseconds.
+int32_t pacingInterval() { return static_cast<int32_t>(MmmanService::getCTIDatabaseQueryInterval() / 10u); }
+
+// No timer fires before the timer service's next tick, and a length below
+// it is taken as a fault and traced.
+int32_t tickMs()
 {
-    const auto interval = static_cast<int32_t>(MmmanService::getCTIDatabaseQueryInterval() / 10u);
     const SdlTimers* timers = sdlRuntime().timers();
-    const auto tick = timers ? static_cast<int32_t>(timers->periodMicros() / 1000) : 0;
-    return std::max(interval, tick);
+    return timers ? static_cast<int32_t>(timers->periodMicros() / 1000) : 0;
+}
+
+// A packet asked at once waits for nothing but the router: while the router
+// holds this many signals, the next packet waits the tick instead. Each
+// packet becomes a hundred requests once its session reads it, so the
+// packets waiting in the router stay few enough for its queue.
+constexpr int32_t kRouterQueuedForTheTick = 100;
+
+bool routerIsBusy()
+{
+    SdlRouter* router = sdlRuntime().router();
+    return router && router->queue().queued() >= kRouterQueuedForTheTick;
 }
 
 template <class Timer>
@@ -48,6 +62,19 @@ void failList(Res& res)
 }
 
 }  // namespace
+
+// A pacing below the tick is no pause at all (0 is the default): the timer's
+// signal goes to this process's own queue at low priority, behind the
+// requests waiting there, unless the router is busy.
+template <class Timer>
+void CTIDbAccess::paceNextPacket(uint32_t handle, int32_t intervalMs)
+{
+    Timer timer = enumerationTimer<Timer>(handle);
+    if (activeTimer(timer)) return;
+    const int32_t tick = tickMs();
+    if (intervalMs < tick && !routerIsBusy()) return lowPriorityOutput(timer, processId());
+    startTimer(timer, std::max(intervalMs, tick));
+}
 
 void CTIDbAccess::ready_DbDeviceListFetch(SdlSignal& s)
 {
@@ -77,7 +104,7 @@ void CTIDbAccess::ready_DbDeviceListFetch(SdlSignal& s)
     mEnumHandleToDeviceFetchRequestData[req.mEnumerationHandle] = record;
     mCTIHandlerPidToEnumHandle[s.mSenderPid] = req.mEnumerationHandle;
     auto timer = enumerationTimer<CtiDeviceListFetchTimeout>(req.mEnumerationHandle);
-    if (!activeTimer(timer)) startTimer(timer, record.mDatabaseQueryInterval);
+    if (!activeTimer(timer)) startTimer(timer, std::max(record.mDatabaseQueryInterval, tickMs()));
 }
 
 void CTIDbAccess::ready_CtiDeviceListFetchTimeout(SdlSignal& s)
@@ -92,8 +119,7 @@ void CTIDbAccess::ready_CtiDeviceListFetchTimeout(SdlSignal& s)
     record.mNumberOfDevicesReturned += static_cast<int32_t>(n);
     it->second = record;
     if (record.mNumberOfDevicesReturned < record.mNumberOfDevices) {
-        auto timer = enumerationTimer<CtiDeviceListFetchTimeout>(handle);
-        if (!activeTimer(timer)) startTimer(timer, record.mDatabaseQueryInterval);
+        paceNextPacket<CtiDeviceListFetchTimeout>(handle, record.mDatabaseQueryInterval);
         res.mbMore = true;
         traceDetailed([&](CtiLogStream& t) {
             t << "ready_CtiDeviceListFetchTimeout more devices follow, reply size=" << static_cast<unsigned>(sizeof res);
@@ -138,7 +164,7 @@ void CTIDbAccess::ready_DbLoggedInDeviceListReq(SdlSignal& s)
     mEnumHandleToLoggedInDeviceFetchRequestData[req.mEnumHandle] = record;
     mCTIHandlerPidToLoggedInDeviceFetchEnumHandle[s.mSenderPid] = req.mEnumHandle;
     auto timer = enumerationTimer<LoggedInDeviceListThrottlingTimer>(req.mEnumHandle);
-    if (!activeTimer(timer)) startTimer(timer, record.mDatabaseQueryInterval);
+    if (!activeTimer(timer)) startTimer(timer, std::max(record.mDatabaseQueryInterval, tickMs()));
 }
 
 void CTIDbAccess::ready_LoggedInDeviceListThrottlingTimer(SdlSignal& s)
@@ -155,8 +181,7 @@ void CTIDbAccess::ready_LoggedInDeviceListThrottlingTimer(SdlSignal& s)
     const DeviceFetchRequest done = record;
     if (done.mNumberOfDevicesReturned < done.mNumberOfDevices) {
         res.mbMore = true;
-        auto timer = enumerationTimer<LoggedInDeviceListThrottlingTimer>(handle);
-        if (!activeTimer(timer)) startTimer(timer, done.mDatabaseQueryInterval);
+        paceNextPacket<LoggedInDeviceListThrottlingTimer>(handle, done.mDatabaseQueryInterval);
     } else {
         mEnumHandleToLoggedInDeviceFetchRequestData.erase(handle);
         mCTIHandlerPidToLoggedInDeviceFetchEnumHandle.erase(done.mSdlProcessId);

@@ -2,7 +2,7 @@
 // line, and each opened line decides by its own state, calls and filter.
 
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/LineObjects.h"
 
 namespace {
 constexpr uint32_t kHighestFilterBit = 48;
