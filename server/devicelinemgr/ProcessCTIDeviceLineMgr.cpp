@@ -17,7 +17,7 @@
 #include "server/ProcessMaking.h"
 #include "Sdl/runtime/SdlTimers.h"
 #include "db/MmmanService.h"
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"
