@@ -24,7 +24,8 @@ CCtiApiLineEventFilter modelFilter();
 // The open of a line with that filter.
 CCtiApiLineOpenRequest modelOpen(const std::string& device, const std::string& number);
 
-class CallModel {
+// Inside the library only: hidden, so the instances its templates make stay inside too.
+class __attribute__((visibility("hidden"))) CallModel {
 public:
     CallModel();
     ~CallModel();

@@ -1,5 +1,6 @@
 # cmake -DEXE=<test executable> -DTARGET=<name> -DOUT=<file> -DWORKDIR=<dir>
-#       -DBUILD_DIR=<dir> -DCOST=<n> [-DSECONDS=<file>] -P ListSuites.cmake
+#       -DBUILD_DIR=<dir> -DCOST=<n> [-DSECONDS=<file>]
+#       [-DFIXTURES=<suite>=<fixture>,...] -P ListSuites.cmake
 # Writes one ctest test per test suite of a googletest executable: the suite's
 # tests run in one process, which spares the sanitizers' start-up and exit for
 # every test but keeps the suites apart and parallel. A suite that takes much
@@ -25,6 +26,17 @@ if(SECONDS AND EXISTS "${SECONDS}")
       set("shards_${key}" 1)
     elseif(CMAKE_MATCH_4)
       set("shards_${key}" "${CMAKE_MATCH_4}")
+    endif()
+  endforeach()
+endif()
+# Suites whose shards require a ctest fixture (what it makes, once for all
+# of them, is in <build>/fixtures/<fixture>).
+if(FIXTURES)
+  string(REPLACE "," ";" fixture_rows "${FIXTURES}")
+  foreach(row IN LISTS fixture_rows)
+    if(row MATCHES "^([^=]+)=(.+)$")
+      string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" key)
+      set("fixture_${key}" "${CMAKE_MATCH_2}")
     endif()
   endforeach()
 endif()
@@ -108,6 +120,11 @@ macro(flush_suite)
       # (127.0.0.1:8002 and 8003) with the gateway's runs beside make run.
       if(suite MATCHES "(^|/)(MakeRun|ExporterMakeRun)$")
         string(APPEND lock " RESOURCE_LOCK make_run_node")
+      endif()
+      string(MAKE_C_IDENTIFIER "${suite}" suite_key)
+      if(DEFINED "fixture_${suite_key}")
+        string(APPEND lock " FIXTURES_REQUIRED ${fixture_${suite_key}}")
+        string(APPEND env ";PLEXOR_TEST_FIXTURES=${BUILD_DIR}/fixtures")
       endif()
       string(APPEND script
         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"

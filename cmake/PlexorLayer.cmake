@@ -288,14 +288,17 @@ function(plexor_batched_sources out target)
   set(${out} ${units} PARENT_SCOPE)
 endfunction()
 
-# plexor_layer_tests(<target> [DEPS <libs>...] [COST <n>] [ALONE <names>...] [UNBATCHED])
+# plexor_layer_tests(<target> [DEPS <libs>...] [COST <n>] [ALONE <names>...] [UNBATCHED]
+#                    [FIXTURES <suite>=<fixture>...])
 # One test executable per layer folder under tests/, every .cpp in it; COST
 # puts its suites ahead of cheaper ones when ctest has no timings yet (after
 # those cmake/SuiteSeconds.txt names, which start longest first); ALONE
 # names units compiled by themselves, out of the batches; UNBATCHED compiles
-# every unit by itself.
+# every unit by itself. Every shard of a suite FIXTURES names requires that
+# ctest fixture, which leaves what it makes in
+# <build>/fixtures/<fixture> (PLEXOR_TEST_FIXTURES names <build>/fixtures).
 function(plexor_layer_tests target)
-  cmake_parse_arguments(L "UNBATCHED" "COST" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(L "UNBATCHED" "COST" "DEPS;ALONE;FIXTURES" ${ARGN})
   if(NOT L_COST)
     set(L_COST 0)
   endif()
@@ -344,16 +347,23 @@ function(plexor_layer_tests target)
     # Unoptimised, GCC also pairs each signal class's own operator new with
     # the base's operator delete on a constructor's unwinding path, which
     # it does not at -Og: that warning stays as it was, off.
+    # A test program's own units carry the address checks but not the
+    # undefined-behaviour ones: the code under test, its libraries, keeps
+    # both. Three test batches of the costliest (ccache off, side by side
+    # under load) compiled in 31 to 33 % less time (27.8 to 18.6 s, 44.2
+    # to 30.5 s, 39.2 to 27.1 s) and up to 30 % less memory.
     target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0 -O0
-      -Wno-mismatched-new-delete)
+      -Wno-mismatched-new-delete -fno-sanitize=undefined)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${L_DEPS} plexor_support GTest::gtest GTest::gmock GTest::gtest_main)
   # One ctest test per suite, listed when the executable is built.
+  string(REPLACE ";" "," fixtures "${L_FIXTURES}")
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(OUTPUT ${suites}
     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DTARGET=${target} -DOUT=${suites}
       -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DCOST=${L_COST}
+      "-DFIXTURES=${fixtures}"
       -DSECONDS=${PROJECT_SOURCE_DIR}/cmake/SuiteSeconds.txt -P ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake
     DEPENDS ${target} ${PROJECT_SOURCE_DIR}/cmake/ListSuites.cmake ${PROJECT_SOURCE_DIR}/cmake/SuiteSeconds.txt
     VERBATIM)

@@ -524,23 +524,41 @@ private:
                 if (at == 0 || !isIdent(window[at - 1])) params.insert(params.end(), helperParams.begin(), helperParams.end());
     }
 
-    // Functions that take a std::vector<AlarmValue>& and fill it.
+    // Functions that take a std::vector<AlarmValue>& and fill it. The
+    // pattern is matched only on the head around each mention of the type:
+    // matched over whole files it took a minute of the suite's run.
     void findParamHelpers()
     {
+        static const std::string kType = "std::vector<AlarmValue>";
         static const std::regex head(R"((\w+)\s*\(([^()]*std::vector<AlarmValue>\s*&\s*(\w+)[^()]*)\)\s*(const)?\s*\{)");
-        for (const File& f : files)
-            for (std::sregex_iterator it(f.text.begin(), f.text.end(), head), end; it != end; ++it) {
-                const size_t open = static_cast<size_t>(it->position(0) + it->length(0) - 1);
-                const std::string body = f.text.substr(open, matchForward(f.text, open) - open + 1);
+        for (const File& f : files) {
+            const std::string& t = f.text;
+            size_t lastStart = std::string::npos;
+            for (size_t k = t.find(kType); k != std::string::npos; k = t.find(kType, k + 1)) {
+                const size_t open = t.find_last_of("()", k);
+                const size_t close = t.find_first_of("()", k);
+                if (open == std::string::npos || t[open] != '(' || close == std::string::npos || t[close] != ')') continue;
+                size_t start = open;
+                while (start > 0 && std::isspace(static_cast<unsigned char>(t[start - 1]))) --start;
+                const size_t nameEnd = start;
+                while (start > 0 && isIdent(t[start - 1])) --start;
+                const size_t brace = t.find('{', close);
+                if (start == nameEnd || start == lastStart || brace == std::string::npos) continue;
+                lastStart = start;
+                std::smatch m;
+                const std::string headText = t.substr(start, brace + 1 - start);
+                if (!std::regex_match(headText, m, head)) continue;
+                const std::string body = t.substr(brace, matchForward(t, brace) - brace + 1);
                 std::vector<ScannedParam> filled;
                 collectValues(body, filled);
-                const std::string emplace = std::string((*it)[3]) + ".emplace_back(";
+                const std::string emplace = std::string(m[3]) + ".emplace_back(";
                 for (size_t at = body.find(emplace); at != std::string::npos; at = body.find(emplace, at + 1)) {
                     const size_t o = at + emplace.size() - 1;
                     addValue(splitArgs(body.substr(o + 1, matchForward(body, o) - o - 1)), filled);
                 }
-                if (!filled.empty()) paramHelpers[(*it)[1]] = filled;
+                if (!filled.empty()) paramHelpers[m[1]] = filled;
             }
+        }
     }
 
     std::vector<File> files;

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "support/BuildDir.h"
+#include "tests/tools/TestDebs.h"
 
 namespace fs = std::filesystem;
 
@@ -33,34 +35,58 @@ Ran run(const std::string& command)
     return r;
 }
 
-// A folder of its own, removed however the test ends.
+// The two packages, made once for all the suite's shards; a folder of each
+// test's own, removed however it ends.
 class ClientDebs : public testing::Test {
-protected:
-    void SetUp() override
+public:
+    static void SetUpTestSuite()
     {
         char name[] = "/tmp/plexor-client-debs-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
+        sMade = name;
+        const plexor::test::TestDebs made = plexor::test::testDebs("client", "client_debs", sMade + "/debs");
+        sOut = made.made;
+        std::istringstream lines(made.made);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("/libplexorclient1_1.0+gtest_") != std::string::npos) sRuntime = line;
+            if (line.find("/libplexorclient-dev_1.0+gtest_") != std::string::npos) sDev = line;
+        }
+        if (made.status != 0) sRuntime = sDev = "";
+    }
+    static void TearDownTestSuite() { fs::remove_all(sMade); }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(sRuntime.empty() || sDev.empty()) << sOut;
+        char name[] = "/tmp/plexor-client-debs-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
         folder = name;
+        multiarch = run("dpkg-architecture -qDEB_HOST_MULTIARCH").out;
+        multiarch.erase(multiarch.find_last_not_of('\n') + 1);
     }
     void TearDown() override { fs::remove_all(folder); }
-    std::string folder;
+
+    // lintian's errors and warnings on a package.
+    std::vector<std::string> lintianFindings(const std::string& deb)
+    {
+        const Ran lintian = run("cd '" + folder + "' && TMPDIR='" + folder + "' lintian --tag-display-limit 0 '" + deb +
+                                "' 2>&1");
+        std::vector<std::string> found;
+        std::istringstream in(lintian.out);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) found.push_back(line);
+        return found;
+    }
+
+    inline static std::string sMade, sOut, sRuntime, sDev;
+    std::string folder, multiarch;
 };
 
-TEST_F(ClientDebs, TheLibraryAndItsDevelopmentFilesArePackagedLintianClean)
+TEST_F(ClientDebs, TheLibraryAndItsDevelopmentFilesArePackagedWithTheirTriggerShlibsAndDependencies)
 {
-    const Ran made = run("PLEXOR_DEB_COMPRESSION=gzip PLEXOR_DEB_LEVEL=1 '" + plexor::test::sourceDir() +
-                         "/packaging/make-client-debs' '" + plexor::test::buildDir() + "' '" + folder +
-                         "' 1.0+gtest 'Plexor developers <plexor@example.org>' 2>&1");
-    ASSERT_EQ(made.status, 0) << made.out;
-    std::istringstream lines(made.out);
-    std::string runtime, dev;
-    std::getline(lines, runtime);
-    std::getline(lines, dev);
-    ASSERT_NE(runtime.find("/libplexorclient1_1.0+gtest_"), std::string::npos) << made.out;
-    ASSERT_NE(dev.find("/libplexorclient-dev_1.0+gtest_"), std::string::npos) << made.out;
-
-    std::string multiarch = run("dpkg-architecture -qDEB_HOST_MULTIARCH").out;
-    multiarch.erase(multiarch.find_last_not_of('\n') + 1);
+    const std::string& runtime = sRuntime;
+    const std::string& dev = sDev;
     const std::string lib = "./usr/lib/" + multiarch + "/";
     struct Holds {
         const std::string& deb;
@@ -86,20 +112,27 @@ TEST_F(ClientDebs, TheLibraryAndItsDevelopmentFilesArePackagedLintianClean)
     EXPECT_NE(control.out.find("libplexorclient 1 libplexorclient1 (>= 1.0+gtest)"), std::string::npos) << control.out;
     EXPECT_NE(run("dpkg-deb -f '" + dev + "' Depends").out.find("libplexorclient1 (= 1.0+gtest)"), std::string::npos);
     EXPECT_NE(run("dpkg-deb -f '" + runtime + "' Depends").out.find("libssl3"), std::string::npos);
+}
 
-    // lintian on both at once: the static library makes the second slow.
-    const Ran lintian = run("cd '" + folder + "' && TMPDIR='" + folder + "' lintian --tag-display-limit 0 '" + runtime +
-                            "' > runtime.lintian 2>&1 & TMPDIR='" + folder + "' lintian --tag-display-limit 0 '" + dev +
-                            "' > '" + folder + "/dev.lintian' 2>&1; wait; cat '" + folder + "/runtime.lintian' '" +
-                            folder + "/dev.lintian'");
-    std::istringstream in(lintian.out);
-    for (std::string line; std::getline(in, line);)
-        EXPECT_FALSE(line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) << line;
+// lintian on each package in a shard of its own: the static library makes
+// the development package's run the longest.
+TEST_F(ClientDebs, LintianFindsNoErrorNorWarningInTheRuntimePackage)
+{
+    EXPECT_EQ(lintianFindings(sRuntime), std::vector<std::string>{});
+}
 
-    // The development package's pkg-config file, unpacked anywhere, names
-    // the folders it was unpacked in.
+TEST_F(ClientDebs, LintianFindsNoErrorNorWarningInTheDevelopmentPackage)
+{
+    EXPECT_EQ(lintianFindings(sDev), std::vector<std::string>{});
+}
+
+// The development package's pkg-config file, unpacked anywhere, names the
+// folders it was unpacked in.
+TEST_F(ClientDebs, TheUnpackedPkgConfigFileFindsItsPrefixFromItsOwnPlace)
+{
+    const std::string lib = "./usr/lib/" + multiarch + "/";
     const std::string unpacked = folder + "/unpacked";
-    ASSERT_EQ(run("dpkg-deb -x '" + dev + "' '" + unpacked + "'").status, 0);
+    ASSERT_EQ(run("dpkg-deb -x '" + sDev + "' '" + unpacked + "'").status, 0);
     const Ran flags = run("PKG_CONFIG_PATH='" + unpacked + lib.substr(1) + "pkgconfig' pkg-config --cflags --libs plexorclient");
     std::map<std::string, std::string> dirs;
     std::istringstream words(flags.out);
@@ -109,7 +142,6 @@ TEST_F(ClientDebs, TheLibraryAndItsDevelopmentFilesArePackagedLintianClean)
     EXPECT_EQ(dirs["-I"], unpacked + "/usr/include/plexor") << flags.out;
     EXPECT_EQ(dirs["-L"], unpacked + "/usr/lib/" + multiarch) << flags.out;
     EXPECT_NE(flags.out.find("-std=c++20"), std::string::npos) << flags.out;
-    fs::remove_all(folder);
 }
 
 }  // namespace

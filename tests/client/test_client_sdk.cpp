@@ -114,59 +114,95 @@ TEST_F(ClientSdk, TheInstalledLibraryExportsOnlyItsApiAndEachHeaderStandsAlone)
         << out;
 }
 
-class ClientExamples : public ModelCluster {};
-
 // The README's commands, as a user types them (the stage, the build tree
-// and the server's port and password file filled in).
-TEST_F(ClientExamples, TheExamplesBuildFromOutsideTheTreeWithPkgConfigAndCMakeAndRunAgainstTheServer)
+// and the server's port and password file filled in), from a copy of the
+// examples outside the tree; built with pkg-config in one test and with
+// CMake in the other, each with a server of its own.
+class ClientExamples : public ModelCluster {
+protected:
+    void SetUp() override
+    {
+        ModelCluster::SetUp();
+        if (HasFatalFailure()) return;
+        mStage = stage(mRoot);
+        if (*kSanitize) std::cout << "the sanitizer build: the examples are built with " << kSanitize << "\n";
+        mWork = mRoot + "/examples";
+        mCommands = "cp -r '" + plexor::test::sourceDir() + "/client/examples' '" + mWork + "'\n"
+                    "cd '" + mWork + "'\n"
+                    "export PKG_CONFIG_PATH='" + mStage + "/lib/pkgconfig'\n"
+                    "SAN='" + kSanitize + "'\n";
+    }
+    void TearDown() override
+    {
+        // The stage and the examples are large in the sanitizer build.
+        std::error_code ignored;
+        if (!mStage.empty()) fs::remove_all(mStage, ignored);
+        if (!mWork.empty()) fs::remove_all(mWork, ignored);
+        ModelCluster::TearDown();
+    }
+
+    // The phones registered (both lines open), then make_call run as built
+    // calls from one to the other and hangs up.
+    void expectCalls(const std::vector<std::string>& programs)
+    {
+        {
+            plexorclient::Provider p;
+            ASSERT_TRUE(openProvider(p));
+            ASSERT_TRUE(open(p, e2e::kPhoneA, e2e::kLineA) && open(p, e2e::kPhoneB, e2e::kLineB));
+        }
+        const std::vector<std::string> args = {"127.0.0.1", std::to_string(mTcpPort), "ctiapp", mPasswordFile,
+                                               e2e::kPhoneA, e2e::kLineA, e2e::kPhoneB, e2e::kLineB};
+        for (const std::string& program : programs) {
+            Ctl run(mRoot, args, kNoLeakChecks, program);
+            EXPECT_EQ(run.status(), 0) << program << "\n" << run.output();
+            const std::string said = run.output();
+            EXPECT_NE(said.find("1001: Connected"), std::string::npos) << said;
+            EXPECT_NE(said.find("1002: Offering"), std::string::npos) << said;
+            EXPECT_NE(said.find("hung up"), std::string::npos) << said;
+        }
+    }
+
+    inline static const std::vector<std::pair<std::string, std::string>> kNoLeakChecks = {
+        {"ASAN_OPTIONS", "detect_leaks=0"}};
+    std::string mStage, mWork, mCommands;
+};
+
+TEST_F(ClientExamples, TheExamplesBuildWithPkgConfigSharedAndStaticAndRunAgainstTheServer)
 {
-    const std::string at = stage(mRoot);
-    if (*kSanitize) std::cout << "the sanitizer build: the examples are built with " << kSanitize << "\n";
-    const std::string work = mRoot + "/examples";
     const std::string commands =
-        "cp -r '" + plexor::test::sourceDir() + "/client/examples' '" + work + "'\n"
-        "cd '" + work + "'\n"
-        "export PKG_CONFIG_PATH='" + at + "/lib/pkgconfig'\n"
-        "SAN='" + kSanitize + "'\n"
+        mCommands +
         "g++ $SAN -o make_call make_call.cpp $(pkg-config --cflags --libs plexorclient) "
         "-Wl,-rpath,$(pkg-config --variable=libdir plexorclient)\n"
         "g++ $SAN -o screen_pop screen_pop.cpp $(pkg-config --cflags --libs plexorclient) "
         "-Wl,-rpath,$(pkg-config --variable=libdir plexorclient)\n"
         "g++ $SAN -o make_call_static make_call.cpp $(pkg-config --cflags plexorclient) "
-        "$(pkg-config --static --libs plexorclient | sed 's/-lplexorclient/-l:libplexorclient.a/')\n"
-        "cmake -S . -B build -DCMAKE_PREFIX_PATH='" + at + "' -DCMAKE_CXX_FLAGS=\"$SAN\" >/dev/null\n"
-        "cmake --build build >/dev/null\n";
+        "$(pkg-config --static --libs plexorclient | sed 's/-lplexorclient/-l:libplexorclient.a/')\n";
     std::string out;
     ASSERT_EQ(script(mRoot, "build-examples", commands, out), 0) << out;
     // The static one needs no shared library of ours.
-    ASSERT_EQ(script(mRoot, "ldd", "ldd '" + work + "/make_call_static'\nldd '" + work + "/make_call'\n", out), 0);
+    ASSERT_EQ(script(mRoot, "ldd", "ldd '" + mWork + "/make_call_static'\nldd '" + mWork + "/make_call'\n", out), 0);
     {
         const auto deps = linesOf(out);
         size_t ours = 0;
         for (const auto& l : deps) ours += l.find("libplexorclient.so.1") != std::string::npos;
         EXPECT_EQ(ours, 1u) << out;
     }
+    expectCalls({mWork + "/make_call", mWork + "/make_call_static"});
+}
 
-    // The phones registered: both lines open.
-    {
-        plexorclient::Provider p;
-        ASSERT_TRUE(openProvider(p));
-        ASSERT_TRUE(open(p, e2e::kPhoneA, e2e::kLineA) && open(p, e2e::kPhoneB, e2e::kLineB));
-    }
-    const std::vector<std::string> args = {"127.0.0.1", std::to_string(mTcpPort), "ctiapp", mPasswordFile,
-                                           e2e::kPhoneA, e2e::kLineA, e2e::kPhoneB, e2e::kLineB};
-    const std::vector<std::pair<std::string, std::string>> env = {{"ASAN_OPTIONS", "detect_leaks=0"}};
-    for (const std::string program : {work + "/make_call", work + "/make_call_static", work + "/build/make_call"}) {
-        Ctl run(mRoot, args, env, program);
-        EXPECT_EQ(run.status(), 0) << program << "\n" << run.output();
-        const std::string said = run.output();
-        EXPECT_NE(said.find("1001: Connected"), std::string::npos) << said;
-        EXPECT_NE(said.find("1002: Offering"), std::string::npos) << said;
-        EXPECT_NE(said.find("hung up"), std::string::npos) << said;
-    }
+TEST_F(ClientExamples, TheExamplesBuildWithCMakeAndRunAgainstTheServer)
+{
+    const std::string commands = mCommands +
+                                 "cmake -S . -B build -DCMAKE_PREFIX_PATH='" + mStage +
+                                 "' -DCMAKE_CXX_FLAGS=\"$SAN\" >/dev/null\n"
+                                 "cmake --build build >/dev/null\n";
+    std::string out;
+    ASSERT_EQ(script(mRoot, "build-examples", commands, out), 0) << out;
+    expectCalls({mWork + "/build/make_call"});
 
     // The screen pop: the caller of a call ringing on one of the user's lines.
-    Ctl pop(mRoot, {"127.0.0.1", std::to_string(mTcpPort), "ctiapp", mPasswordFile, "1"}, env, work + "/build/screen_pop");
+    Ctl pop(mRoot, {"127.0.0.1", std::to_string(mTcpPort), "ctiapp", mPasswordFile, "1"}, kNoLeakChecks,
+            mWork + "/build/screen_pop");
     ASSERT_TRUE(pop.says("watching")) << pop.output();
     plexorclient::Provider caller;
     ASSERT_TRUE(openProvider(caller));
@@ -178,9 +214,6 @@ TEST_F(ClientExamples, TheExamplesBuildFromOutsideTheTreeWithPkgConfigAndCMakeAn
     // The caller by number (the stand-in names no caller in its new-call event).
     EXPECT_NE(pop.output().find("1001 rings: 1002"), std::string::npos) << pop.output();
     (*call)->drop();
-    // The stage and the examples are large in the sanitizer build.
-    fs::remove_all(at);
-    fs::remove_all(work);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 # The ctest tests ListSuites.cmake writes for a stand-in executable's listing:
 # a long suite's shards run each of its tests once, a suite marked whole and
 # one the table does not name stay one test, a suite given its shards gets
-# that many, the table's suites come first, and shards that start a second
-# node each get an address and its lock.
+# that many, the table's suites come first, shards that start a second
+# node each get an address and its lock, and the shards of a suite that
+# requires a fixture require it and are told where it leaves what it made.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/listing.txt"
@@ -17,7 +18,8 @@ file(CHMOD "${WORK}/fake" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(WRITE "${WORK}/seconds.txt"
   "# a comment\nfake:Long 200\nfake:Whole 200 whole\nfake:Set 200 shards 3\nfake:Drivers/TwoNodes 50\nother:Short 90\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DEXE=${WORK}/fake -DTARGET=fake -DOUT=${WORK}/out.cmake -DWORKDIR=${WORK}
-  -DBUILD_DIR=${WORK} -DCOST=100 -DSECONDS=${WORK}/seconds.txt -P ${LIST_SUITES} RESULT_VARIABLE rc)
+  -DBUILD_DIR=${WORK} -DCOST=100 -DSECONDS=${WORK}/seconds.txt "-DFIXTURES=Set=made_once,Drivers/TwoNodes=two"
+  -P ${LIST_SUITES} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ListSuites.cmake failed: ${rc}")
 endif()
@@ -50,6 +52,10 @@ foreach(p IN LISTS props)
   set("node_${key}" "${CMAKE_MATCH_1}")
   string(REGEX MATCH "RESOURCE_LOCK ([^ ]+)" _ "${p}")
   set("lock_${key}" "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "FIXTURES_REQUIRED ([^ ]+)" _ "${p}")
+  set("fixture_${key}" "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "PLEXOR_TEST_FIXTURES=([^];]+)" _ "${p}")
+  set("fixtures_${key}" "${CMAKE_MATCH_1}")
 endforeach()
 
 expect_equal("the tests" "${names}" "fake:Long:1/4;fake:Long:2/4;fake:Long:3/4;fake:Long:4/4;fake:Whole;\
@@ -99,6 +105,24 @@ field(none node "fake:Long:1/4")
 field(none_lock lock "fake:Long:1/4")
 expect_equal("a suite with no second node's address" "${none}" "")
 expect_equal("a suite with no second node's lock" "${none_lock}" "")
+# Fixtures: every shard of the suites named, and no other suite.
+foreach(name "fake:Set:1/3" "fake:Set:2/3" "fake:Set:3/3" "fake:Drivers/TwoNodes:1/2" "fake:Drivers/TwoNodes:2/2"
+        "fake:Long:1/4" "fake:Whole" "fake:Short")
+  set(want "")
+  set(want_dir "")
+  if(name MATCHES "^fake:Set:")
+    set(want made_once)
+  elseif(name MATCHES "^fake:Drivers/TwoNodes:")
+    set(want two)
+  endif()
+  if(want)
+    set(want_dir "${WORK}/fixtures")
+  endif()
+  field(fixture fixture "${name}")
+  field(dir fixtures "${name}")
+  expect_equal("${name}'s fixture" "${fixture}" "${want}")
+  expect_equal("${name}'s fixtures folder" "${dir}" "${want_dir}")
+endforeach()
 if(failures)
   file(READ "${WORK}/out.cmake" written)
   message(FATAL_ERROR "the written tests:\n${written}\nwrong:\n${failures}")

@@ -1,8 +1,7 @@
 #pragma once
-// The Debian package of this build, made once per test program by
-// packaging/make-deb into a folder of its own, and the throw-away system
-// tree it is installed into with dpkg --root. Nothing is installed on the
-// machine itself.
+// The Debian package of this build, made once for every shard of the suite
+// (TestDebs.h), and the throw-away system tree it is installed into with
+// dpkg --root. Nothing is installed on the machine itself.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "ExporterProcess.h"
+#include "TestDebs.h"
 #include "support/server/RootSharedMemory.h"
 
 namespace packagingtest {
@@ -70,14 +70,12 @@ public:
         char folder[] = "/tmp/plexor-packaging-XXXXXX";
         ASSERT_NE(::mkdtemp(folder), nullptr);
         sFolder = folder;
-        // The test build's programs are large: a quick compression. The
-        // client library's packages are tested on their own.
-        const Ran made = runCommand("PLEXOR_DEB_CLIENT=no PLEXOR_DEB_COMPRESSION=gzip PLEXOR_DEB_LEVEL=1 '" +
-                                    plexor::test::sourceDir() +
-                                    "/packaging/make-deb' '" + plexor::test::buildDir() + "' '" + sFolder + "/deb' 2>&1");
-        sMade = made.out;
-        const size_t last = made.out.find_last_of('\n', made.out.size() - 2);
-        sDeb = made.status == 0 ? made.out.substr(last == std::string::npos ? 0 : last + 1) : "";
+        // Made once for all the suite's shards (the client library's
+        // packages are tested on their own).
+        const plexor::test::TestDebs made = plexor::test::testDebs("server", "server_deb", sFolder + "/deb");
+        sMade = made.made;
+        const size_t last = sMade.find_last_of('\n', sMade.size() - 2);
+        sDeb = made.status == 0 ? sMade.substr(last == std::string::npos ? 0 : last + 1) : "";
         while (!sDeb.empty() && sDeb.back() == '\n') sDeb.pop_back();
     }
     static void TearDownTestSuite()

@@ -131,12 +131,14 @@ TEST_F(Packaging, EachUnitsSecurityExposureStaysWithinItsBound)
 
 namespace {
 
-// run-as-unit with the unit file of the installed tree; output to a file.
-pid_t runAsUnit(const std::string& unit, const std::string& root, const std::string& output,
+// run-as-unit with the unit file of the installed tree and the run's
+// shared-memory folder; output to a file.
+pid_t runAsUnit(const std::string& unit, const std::string& root, const std::string& shm, const std::string& output,
                 std::vector<std::string> env = {}, const std::vector<std::string>& extra = {})
 {
     plexor::test::SpawnSpec spec;
     spec.program = "/bin/bash";
+    spec.setEnv = {{"RUN_AS_UNIT_SHM", shm}};
     spec.args = {plexor::test::sourceDir() + "/tests/tools/run-as-unit", unit, root};
     spec.args.insert(spec.args.end(), env.begin(), env.end());
     if (!extra.empty()) {
@@ -235,8 +237,21 @@ TEST_F(Packaging, EachUnitsExecStartRunsFromTheInstalledTreeAsTheUnitWouldRunIt)
     // The firewall service, then the server under a notify socket.
     const std::string ipprefsOut = sFolder + "/ipprefs.txt", serverOut = sFolder + "/server.txt",
                       exporterOut = sFolder + "/exporter.txt";
+    // The units' shared memory, apart from other runs of this test and the
+    // machine's own server, all of which name theirs after the one root path.
+    char shm[] = "/dev/shm/plexor-units-XXXXXX";
+    ASSERT_NE(::mkdtemp(shm), nullptr);
+    ::chmod(shm, 01777);
+    struct Removed {
+        std::string folder;
+        ~Removed()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } shmRemoved{shm};
     Started started;
-    const pid_t ipprefs = started.add(runAsUnit(units + "plexor-ipprefs.service", t.root, ipprefsOut));
+    const pid_t ipprefs = started.add(runAsUnit(units + "plexor-ipprefs.service", t.root, shm, ipprefsOut));
     ASSERT_GT(ipprefs, 0);
     EXPECT_TRUE(eventually([&] { return fs::is_socket(t.root + "/tmp/ipprefs.socket") || childEnded(ipprefs); }))
         << readFile(ipprefsOut);
@@ -246,7 +261,7 @@ TEST_F(Packaging, EachUnitsExecStartRunsFromTheInstalledTreeAsTheUnitWouldRunIt)
     notifytest::NotifySocket notices(std::string(run) + "/notify", tcp);
     ASSERT_TRUE(notices.bound());
     const pid_t server = started.add(
-        runAsUnit(units + "plexor.service", t.root, serverOut,
+        runAsUnit(units + "plexor.service", t.root, shm, serverOut,
                   {"PLEXOR_QBE_TCP_PORT=" + std::to_string(tcp), "PLEXOR_QBE_TLS_PORT=" + std::to_string(tls),
                    "NOTIFY_SOCKET=" + std::string(run) + "/notify"}));
     ASSERT_GT(server, 0);
@@ -274,10 +289,14 @@ TEST_F(Packaging, EachUnitsExecStartRunsFromTheInstalledTreeAsTheUnitWouldRunIt)
 
     // A login as the user set up, and a call from 1001 to 1002 by the demo
     // user, whose phones they are.
-    const std::string ctl = "'" + plexor::test::buildDir() + "/tools/plexorctl' --port " + std::to_string(tcp) +
-                            " --timeout 20 --password-file ";
+    const auto ctlWaiting = [&](int seconds) {
+        return "'" + plexor::test::buildDir() + "/tools/plexorctl' --port " + std::to_string(tcp) + " --timeout " +
+               std::to_string(seconds) + " --password-file ";
+    };
+    const std::string ctl = ctlWaiting(20);
     const std::string asCrm = ctl + "'" + passwordFile + "' --user crm ";
-    const std::string asDemo = ctl + "'" + t.root + "/usr/local/zq/.security/demo-user.password' --user ctiapp ";
+    const std::string demo = "'" + t.root + "/usr/local/zq/.security/demo-user.password' --user ctiapp ";
+    const std::string asDemo = ctl + demo;
     Ran login;
     EXPECT_TRUE(eventually([&] {
         login = runCommand(asCrm + "status 2>&1");
@@ -288,19 +307,25 @@ TEST_F(Packaging, EachUnitsExecStartRunsFromTheInstalledTreeAsTheUnitWouldRunIt)
     const std::string wrongFile = sFolder + "/wrong.password";
     std::ofstream(wrongFile) << "Not-the-password-1\n";
     EXPECT_NE(runCommand(ctl + "'" + wrongFile + "' --user crm status 2>&1").status, 0);
+    // Nobody answers at 1002: the call command waits its whole time-out
+    // and counts a call still ringing as made. A short one, then, and a
+    // call that got no further than dialing by then is hung up and made
+    // again.
     Ran call;
     EXPECT_TRUE(eventually([&] {
-        call = runCommand(asDemo + "call 1001 1002 2>&1");
-        return call.status == 0;
+        call = runCommand(ctlWaiting(4) + demo + "call 1001 1002 2>&1");
+        if (call.status == 0 && call.out.find("Ringback") != std::string::npos) return true;
+        runCommand(asDemo + "hangup 1001 2>&1");
+        return false;
     }, 240000, std::chrono::milliseconds(500)))
         << call.out << readFile(serverOut) << readFile(sim.output);
     EXPECT_NE(call.out.find("Ringback"), std::string::npos) << call.out;
-    const std::string ctlForHangup = asDemo;
-    runCommand(ctlForHangup + "hangup 1001 2>&1");
+    runCommand(asDemo + "hangup 1001 2>&1");
 
     // The exporter as a user of no files of its own in the group plexor.
     const pid_t exporter =
-        started.add(runAsUnit(units + "plexor-exporter.service", t.root, exporterOut, {}, {"--listen", "127.0.0.1:0"}));
+        started.add(runAsUnit(units + "plexor-exporter.service", t.root, shm, exporterOut, {},
+                              {"--listen", "127.0.0.1:0"}));
     ASSERT_GT(exporter, 0);
     std::string address;
     ASSERT_TRUE(eventually([&] {
