@@ -359,6 +359,7 @@ private:
     void loopLogin();
     bool loopConnect();
     bool nextServer();
+    void hangUp(const Failure& why, bool ended);
     void end(Failure::Kind kind, std::string text, uint32_t code = 0);
     void deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu);
     void drain(std::unique_lock<std::mutex>& lock);
