@@ -14,7 +14,7 @@
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "server/ProcessMaking.h"
+#include "server/base/ProcessMaking.h"
 #include "Sdl/runtime/SdlTimers.h"
 #include "db/MmmanService.h"
 #include "server/base/CtiTraceLine.h"
