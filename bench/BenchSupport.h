@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -91,17 +92,26 @@ public:
         }
     }
 
+    // Items per second of a benchmark run, 0 when it did not run.
+    double rate(const std::string& name) const
+    {
+        auto it = mRates.find(name);
+        return it == mRates.end() ? 0.0 : it->second;
+    }
+
 private:
     std::map<std::string, double> mRates;
 };
 
-inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios)
+inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios,
+                         const std::function<void(const RatioReporter&)>& after = {})
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios(ratios);
+    if (after) after(reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -276,7 +276,9 @@ void BM_BareAccepts(benchmark::State& state)
 // Plain accepts with a bare round beside each of ours, outside the timing,
 // the two in turns of either order: same_run is the bare rounds' time over
 // ours within the one repetition, so a stall of the loaded machine weighs on
-// both sides of it rather than on one repetition of one of them.
+// both sides of it rather than on one repetition of one of them; bare_us is
+// the bare loop's CPU time per accept in the same repetition, and cpu_ratio
+// the server's over it.
 void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
 {
     Installation& in = Installation::get();
@@ -301,6 +303,7 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
         state.ResumeTiming();
     };
     const double ranBefore = plexor::bench::processRunNanoseconds(in.pid());
+    const double bareRanBefore = bare.ranNs();
     for (auto _ : state) {
         if (round % 2 == 0) {
             ourRound();
@@ -311,6 +314,10 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
         }
     }
     countItems(state, kClients, failed, "server_us", plexor::bench::processRunNanoseconds(in.pid()) - ranBefore);
+    const long long bareItems = static_cast<long long>(state.iterations()) * kClients - bareFailed;
+    const double bareUs = bareItems > 0 ? (bare.ranNs() - bareRanBefore) / 1000.0 / static_cast<double>(bareItems) : 0;
+    state.counters["bare_us"] = bareUs;
+    state.counters["cpu_ratio"] = bareUs > 0 ? state.counters["server_us"] / bareUs : 0;
     state.counters["bare_failed"] = bareFailed;
     state.counters["same_run"] = ours.count() > 0 ? static_cast<double>(theirs.count()) / ours.count() : 0;
 }

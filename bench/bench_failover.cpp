@@ -28,6 +28,7 @@
 #include "bench/BenchCallSetup.h"
 #include "client/CallModel.h"
 #include "support/certs/TestCerts.h"
+#include "support/net/LoopbackRelay.h"
 
 namespace {
 
@@ -47,88 +48,10 @@ struct Settings {
     int heartbeat = 1;
 };
 
-// Loopback connections to one port passed to another both ways; cut()
-// closes them all and stops listening, hush() stops passing bytes.
-class Relay {
+// A server of the list: a relay to the one server, on a port of its own.
+class Relay : public plexor::test::LoopbackRelay {
 public:
-    explicit Relay(unsigned to) : mTo(to) { mListener = loopbackListener(mPort, 64); }
-    ~Relay()
-    {
-        cut();
-        for (auto& t : mPumps) t.join();
-    }
-    unsigned port() const { return mPort; }
-    void start()
-    {
-        mAccepting = std::thread([this] { accept(); });
-    }
-    void cut()
-    {
-        if (mCut.exchange(true)) return;
-        if (mAccepting.joinable()) mAccepting.join();
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (int fd : mOpen) ::shutdown(fd, SHUT_RDWR);
-        ::close(mListener);
-    }
-    void hush() { mHushed = true; }
-
-private:
-    void accept()
-    {
-        while (!mCut) {
-            pollfd p{mListener, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            const int in = ::accept4(mListener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (in < 0) continue;
-            const int out = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(mTo));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(out, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                ::close(in);
-                ::close(out);
-                continue;
-            }
-            std::lock_guard<std::mutex> lock(mMutex);
-            mOpen.insert(mOpen.end(), {in, out});
-            mPumps.emplace_back([this, in, out] { pump(in, out); });
-        }
-    }
-    void pump(int a, int b)
-    {
-        std::vector<char> bytes(1 << 16);
-        for (bool closed = false; !closed;) {
-            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-            if (mHushed) {
-                if (mCut) break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                continue;
-            }
-            if (poll(p, 2, 50) <= 0) {
-                if (mCut) break;
-                continue;
-            }
-            for (int i = 0; i < 2 && !closed; ++i) {
-                if (!p[i].revents) continue;
-                const ssize_t n = ::read(p[i].fd, bytes.data(), bytes.size());
-                // Hushed meanwhile: what it read is not passed on.
-                if (n > 0 && mHushed) continue;
-                closed = n <= 0 || ::send(p[1 - i].fd, bytes.data(), static_cast<size_t>(n), MSG_NOSIGNAL) != n;
-            }
-        }
-        ::shutdown(a, SHUT_RDWR);
-        ::shutdown(b, SHUT_RDWR);
-    }
-
-    const unsigned mTo;
-    unsigned mPort = 0;
-    int mListener = -1;
-    std::atomic<bool> mCut{false}, mHushed{false};
-    std::thread mAccepting;
-    std::mutex mMutex;
-    std::vector<int> mOpen;
-    std::vector<std::thread> mPumps;
+    explicit Relay(unsigned to) : LoopbackRelay(0, to) {}
 };
 
 // When the provider's own Suspended and Resumed reached the application.

@@ -13,7 +13,7 @@
 
 #include "bench/BenchRounds.h"
 #include "db/dBProcs.h"
-#include "dbaccess/DeviceLineCache.h"
+#include "dbaccess/cache/DeviceLineCache.h"
 
 namespace {
 

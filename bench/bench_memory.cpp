@@ -307,10 +307,13 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
 bool everyLineOpens(const ServerCluster& cluster, const std::vector<PhoneLine>& lines)
 {
     EventApp app;
+    const auto asked = Clock::now();
     if (!app.login(cluster, 10)) {
         std::printf("bench_memory: no login\n");
         return false;
     }
+    std::printf("  the first login of a user with %zu devices answered in %.1f s\n", lines.size(),
+                seconds(Clock::now() - asked));
     int opened = 0;
     const auto t0 = Clock::now();
     const bool all = eventually([&] {

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <memory>
 
@@ -298,6 +299,26 @@ void BM_CafPingPong(benchmark::State& state)
 }
 BENCHMARK(BM_CafPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
+// The router's goals beside its peers of the same run; the one beside an
+// earlier commit's router is bench/run-with-peer's.
+void printGoals(const plexor::bench::RatioReporter& r)
+{
+    const double router = r.rate("BM_RouterPingPong/real_time");
+    const struct {
+        const char* peer;
+        const char* name;
+        double least;
+    } goals[] = {
+        {"BM_CafPingPong/real_time", "CAF", 10.0},
+        {"BM_FloorPingPong/real_time", "the deque floor", 0.05},
+    };
+    for (const auto& g : goals) {
+        const double peer = r.rate(g.peer);
+        if (router <= 0 || peer <= 0) continue;
+        std::printf("goal: router ping-pong at least %gx %s: %.3fx, %s\n", g.least, g.name, router / peer,
+                    router / peer >= g.least ? "met" : "not met");
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -306,5 +327,6 @@ int main(int argc, char** argv)
                                         {{"BM_RouterPingPong/real_time", "BM_CafPingPong/real_time"},
                                          {"BM_RouterPingPong/real_time", "BM_FloorPingPong/real_time"},
                                          {"BM_ThreadedPingPong/real_time", "BM_RouterPingPong/real_time"},
-                                         {"BM_ThreadedNoYieldPingPong/real_time", "BM_RouterPingPong/real_time"}});
+                                         {"BM_ThreadedNoYieldPingPong/real_time", "BM_RouterPingPong/real_time"}},
+                                        printGoals);
 }

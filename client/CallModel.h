@@ -20,6 +20,14 @@
 // go to a queue the application reads with nextEvent when no callback takes
 // them. An observer must not wait on an operation (it would wait for its
 // own thread): such a call fails at once with Failure::Kind::Usage.
+//
+// In the session's event-loop mode (Provider::start) no thread of the
+// library runs: the application polls session().descriptor() for
+// session().wanted() until Provider::deadline() and calls Provider::step().
+// The operations then take a callback, told the outcome on the loop's
+// thread at the step that reads the answer; nothing waits, and the forms
+// that wait fail at once with Failure::Kind::Usage. With the session's own
+// thread the callback is told before the operation returns.
 
 #include <chrono>
 #include <functional>
@@ -65,6 +73,10 @@ private:
     Failure mFailure;
 };
 
+// An operation's callback.
+template <class T = void>
+using Done = std::function<void(Outcome<T>)>;
+
 // One party of a call as the events name it.
 struct Party {
     std::string number;
@@ -85,6 +97,7 @@ struct DeviceInfo {
     std::string name;
     std::vector<std::string> lines;   // the numbers of its lines
     bool inService = false;           // registered at its node
+    bool linesListed = false;         // the server listed its lines (it refuses a device it does not know yet)
 };
 
 // What the model tells the application, in arrival order.
@@ -174,6 +187,17 @@ public:
     // Keys 0-9, A-D, *, # and +.
     Outcome<> dtmf(const std::string& digits);
 
+    // The same with a callback (the event-loop mode's forms).
+    void answer(Done<> done);
+    void hold(Done<> done);
+    void retrieve(Done<> done);
+    void drop(Done<> done);
+    void redirect(const std::string& to, Done<> done);
+    void dtmf(const std::string& digits, Done<> done);
+    void consult(const std::string& to, bool forConference, Done<std::shared_ptr<Call>> done);
+    void transfer(const Call& consult, Done<> done);
+    void conference(const Call& other, Done<> done);
+
     // Until the call is in the state or passes through it (true), or ended
     // in another, or the time-out passed (false).
     bool waitFor(CtiCallState state, std::chrono::milliseconds timeout) const;
@@ -245,6 +269,9 @@ public:
     // Forwards every call to the number; "" clears the forwarding.
     Outcome<> forward(const std::string& to);
     Outcome<> close();
+    // The same with a callback (the event-loop mode's forms).
+    void dial(const std::string& number, Done<std::shared_ptr<Call>> done);
+    void close(Done<> done);
 
     // New calls of this line, on the session's thread.
     void onNewCall(std::function<void(const std::shared_ptr<Call>&, const ModelEvent&)> observer);
@@ -284,6 +311,15 @@ public:
     // Logs in and lists the user's devices and their lines (by the
     // enumeration: options.oldDeviceLineFetch is taken as set).
     bool open(const Options& options, const Credentials& login);
+    // The same in the session's event-loop mode: the connection begun,
+    // opened told once the login ended and the devices are listed (a
+    // failure: the login's). False when the connection could not begin.
+    bool start(const Options& options, const Credentials& login, std::function<void(const Failure&)> opened);
+    // The event-loop mode's step: the session's, then the waits of the
+    // model that are over (a line's open waiting for its calls).
+    void step();
+    // When step() is due at the latest.
+    Clock::time_point deadline() const;
     void close();
     bool isOpen() const;
     Failure failure() const;
@@ -304,6 +340,17 @@ public:
     // (options' opensInFlight unanswered at once), each then awaited until
     // ready within the time-out: their outcomes in the order given.
     std::vector<Outcome<std::shared_ptr<Line>>> openLines(const std::vector<std::pair<std::string, std::string>>& lines);
+    // The same with a callback: told the line once its calls are listed, it
+    // closed, or the time-out passed (then not ready). The line's filter has
+    // the model's bits and those of more (for an application that passes
+    // the server's events on).
+    void openLine(const std::string& device, const std::string& number, Done<std::shared_ptr<Line>> done,
+                  const CCtiApiLineEventFilter* more = nullptr);
+    // A wire request beside the operations, its answer to the callback (in
+    // the event-loop mode at a step; an ended session tells it at once).
+    void request(CCtiApiObject_Request& request, Session::AnswerCallback answered);
+    // The user's devices and their lines listed again; done told after.
+    void listDevices(std::function<void()> done);
     std::vector<std::shared_ptr<Line>> lines() const;
     std::shared_ptr<Line> line(const std::string& number) const;
 
@@ -314,6 +361,10 @@ public:
     // on the session's thread, before the callback or the queue.
     void onCallState(std::function<void(const ModelEvent&)> observer);
     void onService(std::function<void(const ModelEvent&)> observer);
+    // Each server event as it came, once the model has applied it, on the
+    // session's thread, before the model's observers hear what it changed
+    // (for an application that passes the server's events on).
+    void onServerEvent(std::function<void(const EventInfo&, const CCtiApiObject&)> observer);
     // The next model event from the queue; none when none came in time.
     std::optional<ModelEvent> nextEvent(std::chrono::milliseconds timeout);
 

@@ -10,7 +10,7 @@ namespace {
 
 // The answer of a request as an operation's outcome.
 template <class R>
-Outcome<> done(const Result<R>& r)
+Outcome<> finished(const Result<R>& r)
 {
     if (!r) return r.failure();
     return {};
@@ -81,35 +81,40 @@ static Q on(const Call& call)
     return q;
 }
 
-Outcome<> Call::answer()
+// A request on the call whose answer is all there is to tell; the call is
+// held until then.
+template <class Q, class R>
+static void plain(CallModel& model, Q& q, const std::shared_ptr<const Call>& self, Done<> done)
 {
-    auto q = on<CCtiApiLineCallAnswerRequest>(*this);
-    return done(mModel.call<CCtiApiLineCallAnswerResponse>(q));
+    model.ask<R>(q, [self, done = std::move(done)](Result<R> r) { done(finished(r)); });
 }
 
-Outcome<> Call::hold()
-{
-    auto q = on<CCtiApiLineCallHoldRequest>(*this);
-    return done(mModel.call<CCtiApiLineCallHoldResponse>(q));
-}
-
-Outcome<> Call::retrieve()
-{
-    auto q = on<CCtiApiLineCallUnHoldRequest>(*this);
-    return done(mModel.call<CCtiApiLineCallUnHoldResponse>(q));
-}
-
-Outcome<> Call::drop()
-{
-    auto q = on<CCtiApiLineCallDisconnectRequest>(*this);
-    return done(mModel.call<CCtiApiLineCallDisconnectResponse>(q));
-}
+#define PLEXOR_PLAIN_OPERATION(name, request, response)                                          \
+    Outcome<> Call::name()                                                                       \
+    {                                                                                            \
+        return mModel.now<void>([&](Done<> done) { name(std::move(done)); });                    \
+    }                                                                                            \
+    void Call::name(Done<> done)                                                                 \
+    {                                                                                            \
+        auto q = on<request>(*this);                                                             \
+        plain<request, response>(mModel, q, shared_from_this(), std::move(done));                \
+    }
+PLEXOR_PLAIN_OPERATION(answer, CCtiApiLineCallAnswerRequest, CCtiApiLineCallAnswerResponse)
+PLEXOR_PLAIN_OPERATION(hold, CCtiApiLineCallHoldRequest, CCtiApiLineCallHoldResponse)
+PLEXOR_PLAIN_OPERATION(retrieve, CCtiApiLineCallUnHoldRequest, CCtiApiLineCallUnHoldResponse)
+PLEXOR_PLAIN_OPERATION(drop, CCtiApiLineCallDisconnectRequest, CCtiApiLineCallDisconnectResponse)
+#undef PLEXOR_PLAIN_OPERATION
 
 Outcome<> Call::redirect(const std::string& to)
 {
+    return mModel.now<void>([&](Done<> done) { redirect(to, std::move(done)); });
+}
+
+void Call::redirect(const std::string& to, Done<> done)
+{
     auto q = on<CCtiApiLineCallRedirectRequest>(*this);
     q.mDestinationAddr = to.c_str();
-    return done(mModel.call<CCtiApiLineCallRedirectResponse>(q));
+    plain<CCtiApiLineCallRedirectRequest, CCtiApiLineCallRedirectResponse>(mModel, q, shared_from_this(), std::move(done));
 }
 
 Outcome<std::string> Call::park()
@@ -122,57 +127,91 @@ Outcome<std::string> Call::park()
 
 Outcome<> Call::dtmf(const std::string& digits)
 {
+    return mModel.now<void>([&](Done<> done) { dtmf(digits, std::move(done)); });
+}
+
+void Call::dtmf(const std::string& digits, Done<> done)
+{
     auto q = on<CCtiApiLineCallPlayDTMFRequest>(*this);
     std::vector<unsigned char> keys;
     for (char c : digits) {
         const auto code = dtmfCode(c);
-        if (!code) return usage(std::string("'") + c + "' is no key of a keypad");
+        if (!code) return done(usage(std::string("'") + c + "' is no key of a keypad"));
         keys.push_back(*code);
     }
-    if (keys.empty() || keys.size() > 32) return usage("a DTMF string holds 1 to 32 keys");
+    if (keys.empty() || keys.size() > 32) return done(usage("a DTMF string holds 1 to 32 keys"));
     q.mDtmfDigits.set(keys.data(), static_cast<unsigned>(keys.size()));
     q.mDigitCount = static_cast<CTI_UINT>(keys.size());
-    return done(mModel.call<CCtiApiLineCallPlayDTMFResponse>(q));
+    plain<CCtiApiLineCallPlayDTMFRequest, CCtiApiLineCallPlayDTMFResponse>(mModel, q, shared_from_this(), std::move(done));
 }
 
 Outcome<std::shared_ptr<Call>> Call::consult(const std::string& to, bool forConference)
 {
+    return mModel.now<std::shared_ptr<Call>>(
+        [&](Done<std::shared_ptr<Call>> done) { consult(to, forConference, std::move(done)); });
+}
+
+// The setup of a transfer or a conference: the consult call it makes.
+template <class Q, class R>
+static void setUp(CallModel& model, Q q, const std::shared_ptr<Line>& line, Done<std::shared_ptr<Call>> done)
+{
+    model.ask<R>(q, [&model, line, done = std::move(done)](Result<R> r) {
+        if (!r) return done(r.failure());
+        std::shared_ptr<Call> consult;
+        {
+            std::lock_guard<std::mutex> lock(model.mutex);
+            consult = model.callOf(line, r->mConsultCallHandle);
+        }
+        done(consult);
+    });
+}
+
+void Call::consult(const std::string& to, bool forConference, Done<std::shared_ptr<Call>> done)
+{
     const auto line = mLine.lock();
-    if (!line) return usage("the call's line is gone");
-    const auto global = mModel.allocateGlobal();
-    if (!global) return global.failure();
-    CCtiApiCallHandle consult;
-    if (forConference) {
-        auto q = on<CCtiApiLineCallSetupConferenceRequest>(*this);
+    if (!line) return done(usage("the call's line is gone"));
+    auto self = shared_from_this();
+    mModel.allocateGlobal([self, line, to, forConference, done = std::move(done)](Outcome<CCtiApiGlobalCallHandle> global) {
+        if (!global) return done(global.failure());
+        if (forConference) {
+            auto q = on<CCtiApiLineCallSetupConferenceRequest>(*self);
+            q.mGlobalCallHandle = *global;
+            q.mDestinationAddr = to.c_str();
+            return setUp<CCtiApiLineCallSetupConferenceRequest, CCtiApiLineCallSetupConferenceResponse>(self->mModel, q,
+                                                                                                       line, done);
+        }
+        auto q = on<CCtiApiLineCallSetupTransferRequest>(*self);
         q.mGlobalCallHandle = *global;
         q.mDestinationAddr = to.c_str();
-        auto r = mModel.call<CCtiApiLineCallSetupConferenceResponse>(q);
-        if (!r) return r.failure();
-        consult = r->mConsultCallHandle;
-    } else {
-        auto q = on<CCtiApiLineCallSetupTransferRequest>(*this);
-        q.mGlobalCallHandle = *global;
-        q.mDestinationAddr = to.c_str();
-        auto r = mModel.call<CCtiApiLineCallSetupTransferResponse>(q);
-        if (!r) return r.failure();
-        consult = r->mConsultCallHandle;
-    }
-    std::lock_guard<std::mutex> lock(mModel.mutex);
-    return mModel.callOf(line, consult);
+        setUp<CCtiApiLineCallSetupTransferRequest, CCtiApiLineCallSetupTransferResponse>(self->mModel, q, line, done);
+    });
 }
 
 Outcome<> Call::transfer(const Call& consult)
 {
+    return mModel.now<void>([&](Done<> done) { transfer(consult, std::move(done)); });
+}
+
+void Call::transfer(const Call& consult, Done<> done)
+{
     auto q = on<CCtiApiLineCallCompleteTransferRequest>(*this);
     q.mConsultCallHandle = consult.handle();
-    return done(mModel.call<CCtiApiLineCallCompleteTransferResponse>(q));
+    plain<CCtiApiLineCallCompleteTransferRequest, CCtiApiLineCallCompleteTransferResponse>(mModel, q, shared_from_this(),
+                                                                                           std::move(done));
 }
 
 Outcome<> Call::conference(const Call& other)
 {
+    return mModel.now<void>([&](Done<> done) { conference(other, std::move(done)); });
+}
+
+void Call::conference(const Call& other, Done<> done)
+{
     auto q = on<CCtiApiLineCallCompleteConferenceRequest>(*this);
     q.mConsultCallHandle = other.handle();
-    return done(mModel.call<CCtiApiLineCallCompleteConferenceResponse>(q));
+    plain<CCtiApiLineCallCompleteConferenceRequest, CCtiApiLineCallCompleteConferenceResponse>(mModel, q,
+                                                                                               shared_from_this(),
+                                                                                               std::move(done));
 }
 
 // A consult call that must be answered before the transfer or conference

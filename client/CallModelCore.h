@@ -24,7 +24,8 @@ CCtiApiLineEventFilter modelFilter();
 // The open of a line with that filter.
 CCtiApiLineOpenRequest modelOpen(const std::string& device, const std::string& number);
 
-class CallModel {
+// Inside the library only: hidden, so the instances its templates make stay inside too.
+class __attribute__((visibility("hidden"))) CallModel {
 public:
     CallModel();
     ~CallModel();
@@ -43,6 +44,45 @@ public:
         return Session::typed<R>(request(r));
     }
     Outcome<CCtiApiGlobalCallHandle> allocateGlobal();
+    void allocateGlobal(Done<CCtiApiGlobalCallHandle> done);
+
+    // A login again: what the last session knew forgotten.
+    void reset(const Credentials& login);
+    // The session is driven by the application's loop (Provider::start).
+    bool loop = false;
+    // The request sent with its answer to the callback: in the loop mode at
+    // a later step, with the session's own thread at once (request above).
+    void send(CCtiApiObject_Request& request, Session::AnswerCallback done);
+    template <class R>
+    void ask(CCtiApiObject_Request& r, std::function<void(Result<R>)> done)
+    {
+        send(r, [done = std::move(done)](Result<CCtiApiObject> a) { done(Session::typed<R>(std::move(a))); });
+    }
+    // An operation in its callback form, waited for: with the session's own
+    // thread its callback is told before it returns; the loop mode has no
+    // thread to wait on.
+    template <class T>
+    Outcome<T> now(const std::function<void(Done<T>)>& operation)
+    {
+        const Failure refused{Failure::Kind::Usage, 0, "an operation that waits, on a session in the event-loop mode: "
+                                                       "its form with a callback is the one to use there"};
+        if (loop) return refused;
+        std::optional<Outcome<T>> out;
+        operation([&out](Outcome<T> o) { out.emplace(std::move(o)); });
+        if (!out) return refused;
+        return std::move(*out);
+    }
+    // Told the line once it is ready or closed, or its time-out passed; in
+    // the loop mode at a step, with the session's own thread after a wait.
+    void whenReady(const std::shared_ptr<Line>& line, Done<std::shared_ptr<Line>> done);
+    // The loop mode's waits that are over, told. Lock not held.
+    void settleWaits();
+    struct ReadyWait {
+        std::shared_ptr<Line> line;
+        Clock::time_point deadline;
+        Done<std::shared_ptr<Line>> done;
+    };
+    std::vector<ReadyWait> readyWaits;   // guarded by the lock
     // Waits with the model's lock until the condition holds, the time-out
     // passed or the session ended; the condition's last value.
     template <class P>
@@ -66,7 +106,7 @@ public:
     Outcome<std::shared_ptr<Call>> arrived(const Line& line, const CCtiApiGlobalCallHandle& global, uint64_t seen);
 
     void apply(Envelope envelope);
-    void listDevices();
+    void listDevices(std::function<void()> done);
 
     std::vector<DeviceInfo> devices;
     std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<Line>> lines;
@@ -74,6 +114,7 @@ public:
     std::function<void(const ModelEvent&)> callback;
     std::function<void(const ModelEvent&)> onCallState;
     std::function<void(const ModelEvent&)> onService;
+    std::function<void(const EventInfo&, const CCtiApiObject&)> onServerEvent;
     std::deque<ModelEvent> queue;
     std::condition_variable queued;
 

@@ -92,12 +92,15 @@ void CallModel::apply(Envelope envelope)
 {
     std::vector<ModelEvent> out;
     const std::shared_ptr<const CCtiApiObject> wire(std::move(envelope.event));
+    std::function<void(const EventInfo&, const CCtiApiObject&)> server;
     {
         std::lock_guard<std::mutex> lock(mutex);
         change(envelope, wire, out);
         if (!out.empty()) changed.notify_all();
         post(out);
+        server = onServerEvent;
     }
+    if (server && wire) server(envelope.info, *wire);
     dispatch();
 }
 

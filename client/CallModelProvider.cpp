@@ -12,10 +12,6 @@ namespace {
 
 Failure usage(std::string text) { return Failure{Failure::Kind::Usage, 0, std::move(text)}; }
 
-// The device enumeration's group of the devices the user controls.
-constexpr uint32_t kControllableDevices = 1;
-constexpr uint32_t kPage = 100;
-
 }  // namespace
 
 // What the model needs of an opened line's events, beside the existing
@@ -67,58 +63,20 @@ Result<CCtiApiObject> CallModel::request(CCtiApiObject_Request& r)
 
 Outcome<CCtiApiGlobalCallHandle> CallModel::allocateGlobal()
 {
-    CCtiApiAllocateGlobalCallHandleRequest q;
-    auto r = call<CCtiApiAllocateGlobalCallHandleResponse>(q);
-    if (!r) return r.failure();
-    return r->mGlobalCallHandle;
+    return now<CCtiApiGlobalCallHandle>([this](Done<CCtiApiGlobalCallHandle> done) { allocateGlobal(std::move(done)); });
 }
 
-// The devices the user controls and their lines, by the enumeration.
-void CallModel::listDevices()
+void CallModel::reset(const Credentials& credentials)
 {
-    std::vector<DeviceInfo> found;
-    CCtiApiProviderGetDeviceInfoRequest list;
-    list.mDeviceGroup = kControllableDevices;
-    auto opened = call<CCtiApiProviderGetDeviceInfoResponse>(list);
-    if (!opened) return;
-    for (bool more = true; more;) {
-        CCtiApiGetDeviceInfoFetchRequest fetch;
-        fetch.mEnumHandle = opened->mEnumHandle;
-        fetch.mMaxDevicesInResponse = kPage;
-        auto page = call<CCtiApiGetDeviceInfoFetchResponse>(fetch);
-        if (!page) break;
-        for (uint32_t i = 0; i < page->mDeviceCnt && i < std::size(page->m_apiDeviceInfo); ++i)
-            found.push_back({page->m_apiDeviceInfo[i].mDeviceName.c_str(), {}, false});
-        more = page->mbMore && page->mDeviceCnt > 0;
-    }
-    CCtiApiGetDeviceInfoCloseRequest done;
-    done.mEnumHandle = opened->mEnumHandle;
-    request(done);
-    for (DeviceInfo& device : found) {
-        CCtiApiDeviceGetLineInfoRequest lines;
-        lines.mDeviceName = device.name.c_str();
-        auto listed = call<CCtiApiDeviceGetLineInfoResponse>(lines);
-        if (!listed) continue;
-        for (bool more = true; more;) {
-            CCtiApiGetLineInfoFetchRequest fetch;
-            fetch.mEnumHandle = listed->mEnumHandle;
-            fetch.mMaxLinesInResponse = kPage;
-            auto page = call<CCtiApiGetLineInfoFetchResponse>(fetch);
-            if (!page) break;
-            for (uint32_t i = 0; i < page->mLineCount && i < std::size(page->pApiLineInfo); ++i)
-                device.lines.push_back(page->pApiLineInfo[i].mDN.c_str());
-            more = page->mbMore && page->mLineCount > 0;
-        }
-        CCtiApiGetLineInfoCloseRequest close;
-        close.mEnumHandle = listed->mEnumHandle;
-        request(close);
-    }
     std::lock_guard<std::mutex> lock(mutex);
-    // The registration events that came meanwhile say which are in service.
-    for (DeviceInfo& d : found)
-        for (const DeviceInfo& heard : devices)
-            if (heard.name == d.name) d.inService = heard.inService;
-    devices = std::move(found);
+    devices.clear();
+    lines.clear();
+    closedLines.clear();
+    queue.clear();
+    readyWaits.clear();
+    suspended = false;
+    loop = false;
+    login = credentials;
 }
 
 // ---------------------------------------------------------------- Line
@@ -194,18 +152,29 @@ void Line::onNewCall(std::function<void(const std::shared_ptr<Call>&, const Mode
 
 Outcome<std::shared_ptr<Call>> Line::dial(const std::string& number)
 {
-    const auto global = mModel.allocateGlobal();
-    if (!global) return global.failure();
-    CCtiApiLineInitiateCallRequest q;
-    q.mApiLineHandle = handle();
-    q.mGlobalCallHandle = *global;
-    q.mDestinationAddr = number.c_str();
-    auto r = mModel.call<CCtiApiLineInitiateCallResponse>(q);
-    if (!r) return r.failure();
-    std::lock_guard<std::mutex> lock(mModel.mutex);
-    auto call = mModel.callOf(shared_from_this(), r->mCallHandle);
-    if (call->mGlobal.mCallId == 0) call->mGlobal = *global;
-    return call;
+    return mModel.now<std::shared_ptr<Call>>([&](Done<std::shared_ptr<Call>> done) { dial(number, std::move(done)); });
+}
+
+void Line::dial(const std::string& number, Done<std::shared_ptr<Call>> done)
+{
+    auto self = shared_from_this();
+    mModel.allocateGlobal([self, number, done = std::move(done)](Outcome<CCtiApiGlobalCallHandle> global) {
+        if (!global) return done(global.failure());
+        CCtiApiLineInitiateCallRequest q;
+        q.mApiLineHandle = self->handle();
+        q.mGlobalCallHandle = *global;
+        q.mDestinationAddr = number.c_str();
+        self->mModel.ask<CCtiApiLineInitiateCallResponse>(q, [self, g = *global, done](auto r) {
+            if (!r) return done(r.failure());
+            std::shared_ptr<Call> call;
+            {
+                std::lock_guard<std::mutex> lock(self->mModel.mutex);
+                call = self->mModel.callOf(self, r->mCallHandle);
+                if (call->mGlobal.mCallId == 0) call->mGlobal = g;
+            }
+            done(call);
+        });
+    });
 }
 
 // The call a pickup made on the line: the one under the global call handle
@@ -269,16 +238,25 @@ Outcome<> Line::forward(const std::string& to)
 
 Outcome<> Line::close()
 {
+    return mModel.now<void>([&](Done<> done) { close(std::move(done)); });
+}
+
+void Line::close(Done<> done)
+{
     CCtiApiLineCloseRequest q;
     q.mApiLineHandle = handle();
-    auto r = mModel.call<CCtiApiLineCloseResponse>(q);
-    if (!r) return r.failure();
-    std::lock_guard<std::mutex> lock(mModel.mutex);
-    mOpen = false;
-    mModel.lines.erase({mHandle.mCtiHandlerId, mHandle.mApiLineId});
-    mModel.closedLines.insert({mHandle.mCtiHandlerId, mHandle.mApiLineId});
-    mModel.changed.notify_all();
-    return {};
+    auto self = shared_from_this();
+    mModel.ask<CCtiApiLineCloseResponse>(q, [self, done = std::move(done)](auto r) {
+        if (!r) return done(r.failure());
+        {
+            std::lock_guard<std::mutex> lock(self->mModel.mutex);
+            self->mOpen = false;
+            self->mModel.lines.erase({self->mHandle.mCtiHandlerId, self->mHandle.mApiLineId});
+            self->mModel.closedLines.insert({self->mHandle.mCtiHandlerId, self->mHandle.mApiLineId});
+            self->mModel.changed.notify_all();
+        }
+        done(Outcome<>());
+    });
 }
 
 // ---------------------------------------------------------------- Provider
@@ -289,15 +267,7 @@ Provider::~Provider() { close(); }
 bool Provider::open(const Options& options, const Credentials& login)
 {
     close();
-    {
-        std::lock_guard<std::mutex> lock(mModel->mutex);
-        mModel->devices.clear();
-        mModel->lines.clear();
-        mModel->closedLines.clear();
-        mModel->queue.clear();
-        mModel->suspended = false;
-        mModel->login = login;
-    }
+    mModel->reset(login);
     // The model lists the user's devices and lines by the enumeration (the
     // old fetch), whose answers say when the list is whole.
     Options listed = options;
@@ -307,7 +277,7 @@ bool Provider::open(const Options& options, const Credentials& login)
                                             : std::function<void(const Failure&)>());
     if (!mModel->session.open(listed, login)) return false;
     mModel->session.onEnvelope([model](Envelope e) { model->apply(std::move(e)); });
-    mModel->listDevices();
+    mModel->listDevices([] {});
     if (options.failover) mModel->startRecovery();
     return mModel->session.isOpen();
 }
@@ -316,6 +286,8 @@ void Provider::close()
 {
     mModel->stopRecovery();
     mModel->session.close();
+    // The loop mode's waits are told the end.
+    mModel->settleWaits();
     std::lock_guard<std::mutex> lock(mModel->mutex);
     mModel->changed.notify_all();
 }
@@ -346,17 +318,8 @@ std::optional<DeviceInfo> Provider::device(const std::string& name) const
 
 Outcome<std::shared_ptr<Line>> Provider::openLine(const std::string& device, const std::string& number)
 {
-    CCtiApiLineOpenRequest q = modelOpen(device, number);
-    auto r = mModel->call<CCtiApiLineOpenResponse>(q);
-    if (!r) return r.failure();
-    std::shared_ptr<Line> line;
-    {
-        std::lock_guard<std::mutex> lock(mModel->mutex);
-        line = mModel->lineFor(r->mApiLineHandle, device, number);
-    }
-    if (!line) return Failure{Failure::Kind::Closed, 0, "the line " + number + " closed at once"};
-    line->waitReady(mModel->session.options().timeout);
-    return line;
+    return mModel->now<std::shared_ptr<Line>>(
+        [&](Done<std::shared_ptr<Line>> done) { openLine(device, number, std::move(done)); });
 }
 
 std::vector<Outcome<std::shared_ptr<Line>>> Provider::openLines(const std::vector<std::pair<std::string, std::string>>& wanted)
@@ -427,6 +390,12 @@ void Provider::onService(std::function<void(const ModelEvent&)> observer)
 {
     std::lock_guard<std::mutex> lock(mModel->mutex);
     mModel->onService = std::move(observer);
+}
+
+void Provider::onServerEvent(std::function<void(const EventInfo&, const CCtiApiObject&)> observer)
+{
+    std::lock_guard<std::mutex> lock(mModel->mutex);
+    mModel->onServerEvent = std::move(observer);
 }
 
 std::optional<ModelEvent> Provider::nextEvent(std::chrono::milliseconds timeout)

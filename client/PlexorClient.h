@@ -291,7 +291,9 @@ public:
     // (nextEnvelope with no wait), the answers to their callbacks, and ends
     // what is overdue. opened is told how the login ended; after the end,
     // every answer still awaited is told the session's failure. The host is
-    // resolved at start (an address resolves without a wait).
+    // resolved at start (an address resolves without a wait). With a list
+    // of servers the session logs in to the first that answers: a login
+    // that fails for any cause but a refusal goes on at the next one.
     using AnswerCallback = std::function<void(Result<CCtiApiObject>)>;
     bool start(const Options& options, const Credentials& login, std::function<void(const Failure&)> opened);
     int descriptor() const;
@@ -354,6 +356,8 @@ private:
     // The event-loop mode's steps.
     void loopEnd();
     void loopLogin();
+    bool loopConnect();
+    bool nextServer();
     void end(Failure::Kind kind, std::string text, uint32_t code = 0);
     void deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu);
     void drain(std::unique_lock<std::mutex>& lock);
@@ -446,6 +450,9 @@ private:
     std::map<uint32_t, Waiting> mWaiting;   // guarded by mMutex
     std::function<void(const Failure&)> mOnOpen;
     Credentials mLogin;
+    Credentials mRoundLogin;   // for the next server of the list, until one is open
+    size_t mLoopServer = 0;    // the place in the list of the server being tried
+    Server mLoopTarget;        // that server
     std::unique_ptr<CCtiApiProviderInitResponse> mInit;
     uint32_t mOpenId = 0;
     Clock::time_point mStarted;

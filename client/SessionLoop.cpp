@@ -139,23 +139,37 @@ bool Session::start(const Options& options, const Credentials& credentials, std:
     mInit.reset();
     mLogin = credentials;
     mOnOpen = std::move(opened);
-    mStarted = mLastSent = mLastHeard = Clock::now();
-    std::string error;
-    // This mode logs in to the first server of the list; the transport
-    // keeps the TLS files it is given, so they are the session's own.
-    const bool listed = !mOptions.servers.empty();
-    const std::string& host = listed ? mOptions.servers.front().host : mOptions.host;
-    const unsigned port = listed ? mOptions.servers.front().port : mOptions.port;
-    const bool tls = listed ? mOptions.servers.front().tls : mOptions.tls;
-    const TlsFiles* files = listed ? &mOptions.servers.front().tlsFiles : &mOptions.tlsFiles;
-    const auto step = mTransport->startConnect(host, port, tls ? files : nullptr, error);
+    mLoopServer = 0;
+    // Kept for a login at the next server of the list, until one is open.
+    if (servers().size() > 1) mRoundLogin = credentials;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mRunning = true;
     }
-    if (step == ClientTransport::Step::Failed) {
-        end(Failure::Kind::Connect, error);
+    if (!loopConnect() && !nextServer()) {
         loopEnd();
+        return false;
+    }
+    return true;
+}
+
+// The connection to the list's server at mLoopServer begun; false with the
+// session ended when it could not begin.
+bool Session::loopConnect()
+{
+    // The transport keeps a pointer to the TLS files: the session's copy.
+    mLoopTarget = servers()[mLoopServer];
+    const Server& server = mLoopTarget;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mServer = mLoopServer;
+    }
+    mStarted = mLastSent = mLastHeard = Clock::now();
+    mPhase = Phase::Connecting;
+    std::string error;
+    const auto step = mTransport->startConnect(server.host, server.port, server.tls ? &server.tlsFiles : nullptr, error);
+    if (step == ClientTransport::Step::Failed) {
+        end(Failure::Kind::Connect, server.host + ":" + std::to_string(server.port) + ": " + error);
         return false;
     }
     mWantWrite = step == ClientTransport::Step::WantWrite;
@@ -164,6 +178,42 @@ bool Session::start(const Options& options, const Credentials& credentials, std:
         loopLogin();
     }
     return true;
+}
+
+// A login that failed before it was open goes on at the next server of the
+// list (a refused login is refused by every server of the cluster, so the
+// round ends there): what waited on this one is told, the session starts
+// over. False when no server is left.
+bool Session::nextServer()
+{
+    for (;;) {
+        const Failure why = failure();
+        if (!why || why.kind == Failure::Kind::Login || mPhase == Phase::Open || mLoopServer + 1 >= servers().size())
+            return false;
+        mTransport->close();
+        mPending.clear();
+        mWantWrite = false;
+        std::map<uint32_t, Waiting> waiting;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            waiting.swap(mWaiting);
+        }
+        // The login's own steps see the session ended and do nothing more.
+        for (auto& [id, w] : waiting)
+            if (w.answered) w.answered(Result<CCtiApiObject>(nullptr, why));
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mEnded = Failure();
+            *mAnswers = AnswerBook();
+            mOutbox.clear();
+            mInfo = SessionInfo();
+        }
+        mOpenId = 0;
+        mInit.reset();
+        mLogin = mRoundLogin;
+        ++mLoopServer;
+        if (loopConnect()) return true;
+    }
 }
 
 int Session::descriptor() const { return mTransport->fd(); }
@@ -251,8 +301,11 @@ void Session::step()
             loopLogin();
         } else {
             mWantWrite = st == ClientTransport::Step::WantWrite;
-            if (now > mStarted + mOptions.timeout)
-                end(Failure::Kind::Connect, "no connection to " + mOptions.host + " within " + seconds(mOptions.timeout));
+            if (now > mStarted + mOptions.timeout) {
+                const Server& server = mLoopTarget;
+                end(Failure::Kind::Connect, "no connection to " + server.host + ":" + std::to_string(server.port) +
+                                                " within " + seconds(mOptions.timeout));
+            }
         }
     }
     if (mPhase != Phase::Connecting && !failure()) {
@@ -281,6 +334,8 @@ void Session::step()
                 mPhase = Phase::Open;
                 // The init's answer (some 5 KB) served the login alone.
                 mInit.reset();
+                mRoundLogin.password.assign(mRoundLogin.password.size(), '\0');
+                mRoundLogin = Credentials();
                 if (auto told = std::move(mOnOpen)) told(Failure());
                 std::unique_lock<std::mutex> lock(mMutex);
                 drain(lock);
@@ -308,7 +363,7 @@ void Session::step()
     }
     for (auto& [answered, result] : due)
         if (answered) answered(std::move(result));
-    if (failure()) loopEnd();
+    if (failure() && !nextServer()) loopEnd();
     mStepper = std::thread::id();
 }
 
@@ -331,6 +386,8 @@ void Session::loopEnd()
     if (auto told = std::move(mOnOpen)) told(why);
     mLogin.password.assign(mLogin.password.size(), '\0');
     mLogin.password.clear();
+    mRoundLogin.password.assign(mRoundLogin.password.size(), '\0');
+    mRoundLogin = Credentials();
 }
 
 }  // namespace plexorclient

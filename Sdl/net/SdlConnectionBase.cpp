@@ -144,6 +144,7 @@ void SdlConnectionBase::wfConnAck_SdlConnectionAck(SdlSignal& s)
 {
     SdlConnectionAck& ack = static_cast<SdlConnectionAck&>(s);
     mAppCorr = ack.appCorr;
+    mClosesUnanswered = ack.mClosesUnanswered;
     if (ack.mDoSIgnore) mDoSConnectionsMap.ignoreAddr(mPeerIPAddress.c_str(), mFamily);
     nextState(active());
     doStart();
@@ -179,10 +180,7 @@ void SdlConnectionBase::active_SdlCloseReq(SdlSignal& s)
     rsp.appCorr = mAppCorr;
     output(rsp, s.mSenderPid);
     if (s.mSenderPid != mOwnerPid) {
-        SdlCloseInd ind;
-        ind.appCorr = mAppCorr;
-        output(ind, mOwnerPid);
-        nextState(wfCloseAck());
+        tellOwnerOfClose(0);
     } else {
         nextState(closing());
     }
@@ -400,10 +398,18 @@ void SdlConnectionBase::initiateClose(int err)
     if (waitForQueuedFrames(err)) return;
     closeStream();
     if (currentState() != active()) return;
-    nextState(wfCloseAck());
+    tellOwnerOfClose(err);
+}
+
+void SdlConnectionBase::tellOwnerOfClose(int err)
+{
     SdlCloseInd ind;
     ind.appCorr = mAppCorr;
     ind.mErrno = err;
+    // An owner that answers no close hears of it once the connection has
+    // ended: the process goes as soon as its stream is closed.
+    ind.mFinished = mClosesUnanswered;
+    nextState(mClosesUnanswered ? closing() : wfCloseAck());
     output(ind, mOwnerPid);
 }
 

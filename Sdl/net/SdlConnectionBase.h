@@ -178,6 +178,9 @@ protected:
 private:
     // The close waiting for the queued frames is made again.
     void endDrain();
+    // The owner hears that the connection closes (err: why); the process
+    // waits for its acknowledgement unless the owner answers none.
+    void tellOwnerOfClose(int err);
 
     bool mStreamClosed = false;
     bool mLastWriteTimed = false;
@@ -188,6 +191,7 @@ private:
     bool mMayDrain = true;
     bool mDraining = false;
     int mDrainErr = 0;
+    bool mClosesUnanswered = false;
     SdlCloseDrainTimer mDrainTimer;
 };
 

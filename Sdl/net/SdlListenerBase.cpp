@@ -277,18 +277,23 @@ void SdlListenerBase::wfListenReq_SdlListenReq(SdlSignal& s)
     nextState(active());
 }
 
-void SdlListenerBase::handleAcceptComplete(int, bool everyWaiting)
+void SdlListenerBase::handleAcceptComplete(int, uint32_t notices, bool everyWaiting)
 {
     SdlProcessGuard g(*this);
-    // Each connection the system queues brings a notice of its own, so a
-    // notice's turn takes one and needs no accept that would find nothing.
-    // A turn that stands for lost notices takes every waiting connection.
+    // Each connection the system queues brings a notice of its own, and the
+    // notices that came while a turn waited joined it: a burst costs one
+    // turn, and no accept that would find nothing. A turn that stands for
+    // lost notices takes every waiting connection. A long run is taken in
+    // turns of kAcceptsPerTurn, so work queued meanwhile is not held
+    // behind all of it.
     if (currentState() != active()) return;
-    if (!everyWaiting) {
-        acceptOne();
-        return;
-    }
-    while (currentState() == active() && acceptOne()) {
+    ++mAcceptTurns;
+    for (uint32_t taken = 0; currentState() == active() && (everyWaiting || taken < notices); ++taken) {
+        if (taken == kAcceptsPerTurn) {
+            if (net()) net()->acceptAgain(mListenHandle, processId(), everyWaiting ? 0 : notices - taken, everyWaiting);
+            return;
+        }
+        if (!acceptOne()) return;
     }
 }
 

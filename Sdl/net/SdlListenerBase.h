@@ -62,7 +62,7 @@ public:
     virtual void createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local, const char* data,
                                   int len) = 0;
 
-    void handleAcceptComplete(int fd, bool everyWaiting) override;
+    void handleAcceptComplete(int fd, uint32_t notices, bool everyWaiting) override;
 
     void StartTransition(SdlSignal& s) { nextState(wfListenReq()); }
     void wfListenReq_SdlListenReq(SdlSignal& s);
@@ -110,8 +110,10 @@ public:
     unsigned mDataRateInterval = 0;
     unsigned mDataRateAllowed = 0;
     SdlTCPKeepalive mTCPKeepalive;
-    // Accepts that found the queue empty.
+    // Accepts that found the queue empty, and turns of accepting.
     std::atomic<uint32_t> mEmptyAccepts{0};
+    std::atomic<uint32_t> mAcceptTurns{0};
+    static constexpr uint32_t kAcceptsPerTurn = 64;
     // Held open so that, out of descriptors, a waiting connection can still
     // be taken and closed rather than left to fill the queue.
     int mSpareFd = -1;

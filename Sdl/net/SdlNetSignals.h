@@ -424,6 +424,9 @@ class SdlConnectionAck : public SdlSignal {
     template <class S = Self> static constexpr auto bufferDump() { return SdlNetworkServiceSigs::dump(" AppCorr: ", &S::appCorr); }
     uint32_t appCorr = 0;
     bool mDoSIgnore = false;
+    // The owner acknowledges no close: a connection that ends goes at once,
+    // its close indication flagged as finished.
+    bool mClosesUnanswered = false;
 };
 
 class SdlCloseInd : public SdlSignal {
@@ -437,6 +440,8 @@ class SdlCloseInd : public SdlSignal {
     }
     uint32_t appCorr = 0;
     int32_t mErrno = 0;
+    // The connection is gone already: no close acknowledgement is awaited.
+    bool mFinished = false;
 };
 
 // Carries nothing at all, not even the header.

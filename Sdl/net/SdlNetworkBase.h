@@ -27,9 +27,9 @@ public:
     virtual void handleReadComplete(int fd, const char* data, int len, const sockaddr_storage* addr, unsigned addrLen) {}
     virtual void handleWriteComplete(int fd) {}
     virtual void handleSendfileComplete(int fd) {}
-    // One connection (or datagram) per readiness notice; every waiting one
-    // when the turn stands for notices that may have been lost.
-    virtual void handleAcceptComplete(int fd, bool everyWaiting) {}
+    // A listener's turn: a connection (or datagram) for each of the notices
+    // it stands for; every waiting one when notices may have been lost.
+    virtual void handleAcceptComplete(int fd, uint32_t notices, bool everyWaiting) {}
     virtual void handleConnectComplete(int fd) {}
     // The flush asked for with the network service's flushLater.
     virtual void handleFlush() {}

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -422,16 +423,23 @@ void SdlNetworkService::serviceThread()
 {
     SdlSystemLog::createTraceBlock();
     SdlServicePacing pacing;
+    // What a run of deliveries sends to other threads (a burst of accepted
+    // connections for their owner, frames read for their sessions) wakes
+    // each of them once, when the run pauses to flush or look, or ends.
+    std::optional<SdlHeldWakes::Delivery> run;
     while (!mIsStopped) {
         if (!queueEmpty()) {
+            if (!run) run.emplace();
             deliverQueued();
             const SdlServicePacing::Step step = pacing.delivered(SdlServicePacing::Clock::now());
+            if (step.flush || step.look) run.reset();
             if (step.flush) flushDeferred();
             if (step.look)
                 while (!mIsStopped && takeReadiness(false)) {
                 }
             continue;
         }
+        run.reset();
         pacing.emptied();
         flushDeferred();
         if (!queueEmpty()) continue;
@@ -539,10 +547,13 @@ void SdlNetworkService::processAsyncOperation(SdlAsyncOperation* op)
             asyncEventDump(op->mPid, op->mFd, "Async Close Completed - calling handleCloseComplete");
             h->handleCloseComplete(op->mFd, op->mErrno);
             break;
-        case SdlAsyncOperation::AsyncListen:
+        case SdlAsyncOperation::AsyncListen: {
+            uint32_t notices = 1;
+            acceptTurnTaken(*op, notices);
             asyncEventDump(op->mPid, op->mFd, "Async Listen Completed - calling handleAcceptComplete");
-            h->handleAcceptComplete(op->mFd, op->mEveryWaiting);
+            h->handleAcceptComplete(op->mFd, notices, op->mEveryWaiting);
             break;
+        }
         case SdlAsyncOperation::AsyncConnect:
             asyncEventDump(op->mPid, op->mFd, "Async Connect Completed - calling handleConnectComplete");
             h->handleConnectComplete(op->mFd);

@@ -98,6 +98,11 @@ struct AsyncSocket {
     SdlAsyncOperation* mReadOp = nullptr;
     SdlAsyncOperation* mListenOp = nullptr;
     SdlAsyncOperation* mConnectOperation = nullptr;
+    // A stream listener's turn is queued and not yet taken, and what it
+    // stands for: notices (one a connection), or notices that may be lost.
+    bool mAcceptTurnQueued = false;
+    uint32_t mAcceptNotices = 0;
+    bool mAcceptEveryWaiting = false;
     // Set when another thread reads the stream: the service only writes it.
     std::shared_ptr<SdlStreamReader> mReader;
 };
@@ -134,6 +139,9 @@ public:
     bool asyncSendfileRequest(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag, int fileFd,
                               size_t size, size_t offset);
     bool asyncClose(int fd, const SdlProcessId& pid, const SdlSignalTagBase& tag);
+    // A listener that stopped its turn with connections still to take asks
+    // for another, behind the work queued meanwhile.
+    void acceptAgain(int fd, const SdlProcessId& pid, uint32_t notices, bool everyWaiting);
 
     // The connected stream's bytes are read on thread tid from now on, which
     // takes its readiness as signal sig: the service reads it no more and
@@ -225,6 +233,10 @@ private:
     // service's); false when the kernel refused either.
     bool directNotices(int fd, pid_t tid, int sig);
     void postAsyncOp(SdlAsyncOperation* op);
+    // A listener's turn, or notices joining the one queued (under the lock).
+    void queueAcceptTurn(AsyncSocket& s, uint32_t notices, bool everyWaiting);
+    // The turn is delivered: the notices it stands for.
+    void acceptTurnTaken(SdlAsyncOperation& turn, uint32_t& notices);
     // One descriptor's turn; everyWaiting when it stands for notices that
     // may have been lost.
     void processFd(int fd, bool everyWaiting = false);

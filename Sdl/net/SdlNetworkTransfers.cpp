@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlNetNumbers.h"
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkBase.h"
 #include "Sdl/net/SdlServicePacing.h"
@@ -36,13 +37,10 @@ bool SdlNetworkService::completeAsyncOp(AsyncSocket& s, SdlAsyncOperation* op)
         return false;
     }
     switch (op->mType) {
-    case SdlAsyncOperation::AsyncListen: {
-        SdlAsyncOperation* fresh = SdlAsyncOperation::make(SdlAsyncOperation::AsyncListen, s.mPid, op->mSignalTag, s.mFd, s.mProtocol);
-        fresh->mEveryWaiting = op->mEveryWaiting;
+    case SdlAsyncOperation::AsyncListen:
+        queueAcceptTurn(s, 1, op->mEveryWaiting);
         op->mEveryWaiting = false;
-        postAsyncOp(fresh);
         return true;
-    }
     case SdlAsyncOperation::AsyncConnect: {
         s.mConnectOperation = nullptr;
         mAsyncSocketList.erase(s.mFd);
@@ -245,6 +243,44 @@ void SdlNetworkService::processFd(int fd, bool everyWaiting)
         SdlSystemLog::endTraceBlock();
         if (s->mClosing) closeIt(*s, SdlSignalTagBase(), "sigpoll worker - async close detected");
     }
+}
+
+void SdlNetworkService::queueAcceptTurn(AsyncSocket& s, uint32_t notices, bool everyWaiting)
+{
+    // The notices of a stream listener that come while its turn is queued
+    // join that turn: it takes one connection for each of them.
+    const bool folds = s.mProtocol == kSdlProtocolTCP;
+    const bool queued = folds && s.mAcceptTurnQueued;
+    if (folds) {
+        s.mAcceptNotices += notices;
+        s.mAcceptEveryWaiting = s.mAcceptEveryWaiting || everyWaiting;
+    }
+    if (queued) return;
+    s.mAcceptTurnQueued = folds;
+    SdlAsyncOperation* turn =
+        SdlAsyncOperation::make(SdlAsyncOperation::AsyncListen, s.mPid, s.mListenOp->mSignalTag, s.mFd, s.mProtocol);
+    turn->mEveryWaiting = everyWaiting;
+    postAsyncOp(turn);
+}
+
+void SdlNetworkService::acceptAgain(int fd, const SdlProcessId& pid, uint32_t notices, bool everyWaiting)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (s && s->mPid == pid && s->mListenOp) queueAcceptTurn(*s, notices, everyWaiting);
+}
+
+void SdlNetworkService::acceptTurnTaken(SdlAsyncOperation& turn, uint32_t& notices)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(turn.mFd);
+    notices = 1;
+    if (!s || s->mPid != turn.mPid || !s->mAcceptTurnQueued) return;
+    notices = std::max<uint32_t>(s->mAcceptNotices, 1);
+    turn.mEveryWaiting = turn.mEveryWaiting || s->mAcceptEveryWaiting;
+    s->mAcceptTurnQueued = false;
+    s->mAcceptNotices = 0;
+    s->mAcceptEveryWaiting = false;
 }
 
 void SdlNetworkService::pollAll()

@@ -190,7 +190,7 @@ inline void SdlMsgQueueCirc::fillSizes(SdlQueueSizes& sizes, int32_t taken) cons
     sizes.priority = taken;
 }
 
-SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r, SdlQueueSizes& sizes)
+SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r)
 {
     OwnRing& own = mOwn[r];
     SdlSignal* s = own.slots[own.rd].signal;
@@ -199,7 +199,6 @@ SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r, SdlQueueSizes& sizes)
     mOwnSize[r].store(mOwnSize[r].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     mOwnQueued.store(mOwnQueued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     incHandled(r);
-    fillSizes(sizes, r);
     if (mNoticeSet.load(std::memory_order_relaxed)) {
         Notice due;
         {
@@ -210,6 +209,24 @@ SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r, SdlQueueSizes& sizes)
         if (due) due();
     }
     return s;
+}
+
+SdlSignal* SdlMsgQueueCirc::takeOwnDue(int32_t& taken)
+{
+    // The reader's own signals go before what other threads wrote after
+    // them, and after what came before them; priorities first.
+    if (mOwnQueued.load(std::memory_order_relaxed) == 0) return nullptr;
+    for (int32_t r = 0; r < kNumPriorities; ++r) {
+        const bool shared = mSize[r].load(std::memory_order_relaxed) > 0;
+        if (mOwn[r].empty()) {
+            if (shared) return nullptr;
+            continue;
+        }
+        if (shared && mTakenWritten[r] < mOwn[r].slots[mOwn[r].rd].after) return nullptr;
+        taken = r;
+        return takeOwn(r);
+    }
+    return nullptr;
 }
 
 namespace {
@@ -257,21 +274,53 @@ inline void prefetchHeader(const SdlSignal* s)
 }
 }  // namespace
 
+SdlSignal* SdlMsgQueueCirc::popShared(int32_t& taken)
+{
+    for (int32_t r = 0; r < kNumPriorities; ++r) {
+        SdlQueueCirc& ring = mRings[r];
+        if (ring.rd == ring.wr) continue;
+        SdlSignal* s = ring.queue[ring.rd];
+        ring.queue[ring.rd] = nullptr;
+        ring.rd = ring.after(ring.rd);
+        // The next signal was most likely made on another thread: its
+        // header comes into this core's cache while this one is handled.
+        if (ring.rd != ring.wr) prefetchHeader(ring.queue[ring.rd]);
+        noteTaken(r);
+        ++mTakenWritten[r];
+        taken = r;
+        return s;
+    }
+    return nullptr;
+}
+
+SdlSignal* SdlMsgQueueCirc::takeWaiting()
+{
+    if (!running) return nullptr;
+    int32_t taken = -1;
+    if (SdlSignal* own = takeOwnDue(taken)) return own;
+    // Nothing that other threads wrote: no lock.
+    if (!sharedWaiting()) return nullptr;
+    SdlSignal* s = nullptr;
+    Notice due = nullptr;
+    {
+        SdlSpinLockGuard g(lock);
+        s = popShared(taken);
+        if (s) {
+            due = takeDueNotice();
+            if (due) mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+        }
+    }
+    if (due) due();
+    return s;
+}
+
 SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
 {
     if (!running) return nullptr;
-    // The reader's own signals go before what other threads wrote after
-    // them, and after what came before them; priorities first.
-    if (mOwnQueued.load(std::memory_order_relaxed) > 0) {
-        for (int32_t r = 0; r < kNumPriorities; ++r) {
-            const bool shared = mSize[r].load(std::memory_order_relaxed) > 0;
-            if (mOwn[r].empty()) {
-                if (shared) break;
-                continue;
-            }
-            if (!shared || mTakenWritten[r] >= mOwn[r].slots[mOwn[r].rd].after) return takeOwn(r, sizes);
-            break;
-        }
+    int32_t ownRing = -1;
+    if (SdlSignal* own = takeOwnDue(ownRing)) {
+        fillSizes(sizes, ownRing);
+        return own;
     }
     bool spun = false;
     for (;;) {
@@ -281,20 +330,7 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
         uint32_t wakes = 0;
         {
             SdlSpinLockGuard g(lock);
-            for (int32_t r = 0; r < kNumPriorities; ++r) {
-                SdlQueueCirc& ring = mRings[r];
-                if (ring.rd == ring.wr) continue;
-                s = ring.queue[ring.rd];
-                ring.queue[ring.rd] = nullptr;
-                ring.rd = ring.after(ring.rd);
-                // The next signal was most likely made on another thread: its
-                // header comes into this core's cache while this one is handled.
-                if (ring.rd != ring.wr) prefetchHeader(ring.queue[ring.rd]);
-                noteTaken(r);
-                ++mTakenWritten[r];
-                taken = r;
-                break;
-            }
+            s = popShared(taken);
             fillSizes(sizes, taken);
             // Decided under the lock, so a writer after this look sees it.
             mReaderAsleep = s == nullptr && spun;
@@ -371,6 +407,24 @@ bool SdlMsgQueueList::enqueueSignal(SdlSignal* signal, int32_t priority)
     }
     mCond.signal();
     return true;
+}
+
+SdlSignal* SdlMsgQueueList::takeWaiting()
+{
+    SdlSignal* s = nullptr;
+    Notice due = nullptr;
+    {
+        SdlConditionGuard g(mCond);
+        if (!running) return nullptr;
+        if (const int32_t r = nextRing(); r >= 0) {
+            s = mLists[r].front();
+            mLists[r].pop_front();
+            noteTaken(r);
+            due = takeDueNotice();
+        }
+    }
+    if (due) due();
+    return s;
 }
 
 SdlSignal* SdlMsgQueueList::getSignalFromAQueue(SdlQueueSizes& sizes)

@@ -34,6 +34,9 @@ public:
     virtual bool enqueueFromReader(SdlSignal* signal, int32_t priority) { return enqueueSignal(signal, priority); }
     // Waits for a signal; nullptr after a wakeup or once the queue stops.
     virtual SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) = 0;
+    // The next signal when one waits now, in the same order, without a wait
+    // and without the sizes: a reader's take between handlings of a run.
+    virtual SdlSignal* takeWaiting() = 0;
     virtual void wakeup() = 0;
     // Once the queue holds fewer than count signals, notice is called once,
     // by the reader that took the signal that made it so, or here when the
@@ -48,6 +51,13 @@ public:
     void setQueuesHitZero()
     {
         if (!queuesHitZeroInLastSecond.load(std::memory_order_relaxed))
+            queuesHitZeroInLastSecond.store(true, std::memory_order_relaxed);
+    }
+    // After a take: notes when the high, normal and low queues are empty.
+    void noteIfHitZero()
+    {
+        if (queuesHitZeroInLastSecond.load(std::memory_order_relaxed)) return;
+        if (size(kHighPriority) == 0 && size(kNormalPriority) == 0 && size(kLowPriority) == 0)
             queuesHitZeroInLastSecond.store(true, std::memory_order_relaxed);
     }
     bool getQueuesHitZero() const { return resetQueueCountsFlag ? false : queuesHitZeroInLastSecond.load(); }
@@ -110,6 +120,7 @@ public:
     bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
     bool enqueueFromReader(SdlSignal* signal, int32_t priority) override;
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
+    SdlSignal* takeWaiting() override;
     // Safe in a signal handler (atomics and one system call): a handler on
     // the reader's own thread ends its wait, or its next one.
     void wakeup() override;
@@ -155,8 +166,20 @@ private:
         }
         void grow();
     };
+    // The reader's own signal that is due before any other thread's, its
+    // ring in taken; null when none is.
+    SdlSignal* takeOwnDue(int32_t& taken);
     // A signal of the reader's own ring r, taken.
-    SdlSignal* takeOwn(int32_t r, SdlQueueSizes& sizes);
+    SdlSignal* takeOwn(int32_t r);
+    // Under the lock: the first signal other threads wrote, taken, its ring
+    // in taken; null when there is none.
+    SdlSignal* popShared(int32_t& taken);
+    bool sharedWaiting() const
+    {
+        for (const auto& size : mSize)
+            if (size.load(std::memory_order_relaxed) > 0) return true;
+        return false;
+    }
     void fillSizes(SdlQueueSizes& sizes, int32_t taken) const;
 
     // Moves the wake word on and wakes a reader sleeping on it.
@@ -197,6 +220,7 @@ public:
     ~SdlMsgQueueList() override;
     bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
+    SdlSignal* takeWaiting() override;
     void wakeup() override;
     void noticeWhenBelow(int32_t count, void (*notice)()) override;
     // After run signals taken in a row from ring while a later ring waits,

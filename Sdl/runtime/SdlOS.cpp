@@ -1,6 +1,7 @@
 #include "Sdl/runtime/SdlOS.h"
 
 #include <errno.h>
+#include <linux/membarrier.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -16,6 +17,24 @@ bool schedulingRequested(int priority, int policy)
 
 int nativePolicy(int policy) { return policy == 1 ? SCHED_FIFO : SCHED_RR; }
 }  // namespace
+
+namespace {
+long membarrier(int command) { return syscall(__NR_membarrier, command, 0, 0); }
+}  // namespace
+
+// Decided before main; a barrier used before then is the full fence on both sides.
+const bool SdlOS::sAsymmetricBarriers = membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+
+void SdlOS::rareSideBarrier()
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!sAsymmetricBarriers) return;
+    // A child made by fork starts unregistered: it registers again.
+    if (membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return;
+    while (membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0 ||
+           membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0)
+        sched_yield();
+}
 
 int SdlOS::effectivePriority(int priority, int policy)
 {

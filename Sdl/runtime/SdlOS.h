@@ -48,11 +48,27 @@ public:
     // The priority askEventTurns asks for under a real-time limit, 0 for none.
     static int eventPriorityFor(unsigned long rtLimit);
 
+    // A pair of barriers for a flag that one side reads often and the other
+    // sets rarely: the reader's is a compiler barrier alone where the system
+    // can make every thread of the process pass a full barrier at the
+    // setter's request, which the setter's asks for (a full fence each
+    // elsewhere). Between a write before one and a read after the other, at
+    // least one of the two sides sees the other's write.
+    static void frequentSideBarrier()
+    {
+        if (sAsymmetricBarriers) std::atomic_signal_fence(std::memory_order_seq_cst);
+        else std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    static void rareSideBarrier();
+
     static pthread_t self();
     static long threadId();   // kernel thread id
     static void yield();
     static unsigned int sleep(unsigned int seconds);
     static int nanosleep(const struct timespec* request, struct timespec* remaining);
+
+private:
+    static const bool sAsymmetricBarriers;
 };
 
 // A thread that its owner starts and joins. Runtime threads are never

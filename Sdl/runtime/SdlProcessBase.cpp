@@ -87,13 +87,14 @@ void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, 
     mHandOn.priority = priority;
 }
 
-bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
+inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
 {
-    const HandOn handed = mHandOn;
+    const bool handed = mHandOn.pending && mHandOn.signal == &signal;
     mHandOn.signal = nullptr;
     mHandOn.pending = false;
-    if (!handed.pending || handed.signal != &signal) return false;
-    sendStamped(&signal, handed.priority, handed.destination);
+    if (!handed) return false;
+    // Copied first by sendStamped, so the fields may be reused meanwhile.
+    sendStamped(&signal, mHandOn.priority, mHandOn.destination);
     return true;
 }
 
@@ -150,7 +151,7 @@ inline bool SdlProcessBase::tracing(const SdlSignal& signal) const
            (signal.traceFlag() & sdlRuntime().trace().typeFlags.load(std::memory_order_relaxed)) != 0;
 }
 
-void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
+inline void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
 {
     const char* stateName = mCurrentState.name();
     SdlStatsTimer deliveryTime;
@@ -198,25 +199,47 @@ void reportCaught(const SdlProcessId& pid, const char* where) noexcept
 }
 }  // namespace
 
+namespace {
+// A thread's mark, for the process it delivers without the lock.
+thread_local char tDelivererMark;
+// The deliverer of a process whose lock was shared before its first delivery.
+const char kSharedFirst = 0;
+}  // namespace
+
+inline bool SdlProcessBase::deliversHere()
+{
+    const void* here = &tDelivererMark;
+    const void* deliverer = mDeliverer.load(std::memory_order_relaxed);
+    if (deliverer == here) return true;
+    if (deliverer != nullptr) return false;
+    return mDeliverer.compare_exchange_strong(deliverer, here, std::memory_order_acq_rel);
+}
+
 // Held for one delivery: the process's lock once it is shared, otherwise a
-// count of unlocked deliveries that a thread asking for the lock waits out.
-// The count is raised before the shared flag is read and the flag set before
-// the count is read, both sequentially consistent, so of a delivery and a
-// first request for the lock at least one sees the other. A delivery that
-// finds another thread's unlocked delivery under way shares the lock too.
+// mark of the delivery under way that a thread asking for the lock waits
+// out. Only the process's deliverer (the thread that delivered first) goes
+// without the lock; its mark is set before the shared flag is read and the
+// flag before the mark is read, with barriers of a pair (SdlOS), so of a
+// delivery and a first request for the lock at least one sees the other.
 class SdlProcessBase::DeliveryLock {
 public:
     explicit DeliveryLock(SdlProcessBase& p) : mProcess(p)
     {
         if (!p.mLockShared.load(std::memory_order_acquire)) {
-            const uint32_t others = p.mUnlockedDeliveries.fetch_add(1, std::memory_order_seq_cst);
-            if (!p.mLockShared.load(std::memory_order_seq_cst) && (others == 0 || delivering(&p))) {
-                mPrevious = tInnermost;
-                tInnermost = this;
-                return;
+            if (p.deliversHere()) {
+                const uint32_t depth = p.mUnlockedDepth.load(std::memory_order_relaxed);
+                p.mUnlockedDepth.store(depth + 1, std::memory_order_relaxed);
+                SdlOS::frequentSideBarrier();
+                if (!p.mLockShared.load(std::memory_order_relaxed)) {
+                    mPrevious = tInnermost;
+                    tInnermost = this;
+                    return;
+                }
+                p.mUnlockedDepth.store(depth, std::memory_order_release);
+            } else {
+                // Another thread may be delivering without the lock: from now on, none does.
+                p.shareLock();
             }
-            p.mUnlockedDeliveries.fetch_sub(1, std::memory_order_release);
-            if (others != 0) p.shareLock();
         }
         mLocked = true;
         p.mProcessMutex.lock();
@@ -228,7 +251,8 @@ public:
             return;
         }
         tInnermost = mPrevious;
-        mProcess.mUnlockedDeliveries.fetch_sub(1, std::memory_order_release);
+        mProcess.mUnlockedDepth.store(mProcess.mUnlockedDepth.load(std::memory_order_relaxed) - 1,
+                                      std::memory_order_release);
     }
     DeliveryLock(const DeliveryLock&) = delete;
     DeliveryLock& operator=(const DeliveryLock&) = delete;
@@ -255,7 +279,15 @@ void SdlProcessBase::shareLock()
     mLockShared.store(true, std::memory_order_seq_cst);
     // A handler asking for its own process's lock would wait for itself.
     if (DeliveryLock::delivering(this)) return;
-    while (mUnlockedDeliveries.load(std::memory_order_seq_cst) != 0) SdlOS::yield();
+    const void* deliverer = mDeliverer.load(std::memory_order_acquire);
+    if (deliverer == nullptr && mDeliverer.compare_exchange_strong(deliverer, &kSharedFirst, std::memory_order_acq_rel))
+        deliverer = &kSharedFirst;
+    // Only another thread than this one can be delivering without the lock now.
+    if (deliverer != &kSharedFirst && deliverer != &tDelivererMark) {
+        SdlOS::rareSideBarrier();
+        while (mUnlockedDepth.load(std::memory_order_acquire) != 0) SdlOS::yield();
+    }
+    mLockSettled.store(true, std::memory_order_release);
 }
 
 bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts)
@@ -280,8 +312,11 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     const bool traceOn = traceIsOn();
     if (traceOn) SdlSystemLog::beginTraceBlock(signal, entryState, traceType);
     else SdlSystemLog::noteHandledSignal(signal);
-    // A delivery made from inside a handler has a hand-on of its own.
-    const HandOn outer = mHandOn;
+    // A delivery made from inside a handler has a hand-on of its own; the
+    // outer one is kept aside only then.
+    const bool nested = mHandOn.signal != nullptr;
+    HandOn outer;
+    if (nested) outer = mHandOn;
     mHandOn.signal = signal;
     mHandOn.pending = false;
     bool handedOn = false, handOnOurs = true;
@@ -313,7 +348,7 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         // Sent under the handling's tag; from here on the signal is not ours.
         handedOn = sendHandedOn(*signal);
         handOnOurs = false;
-        mHandOn = outer;
+        if (nested) mHandOn = outer;
         endDelivery(traceOn);
         if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
     } catch (...) {
@@ -321,7 +356,7 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         // What the handler handed on before it threw still goes, as a copy would have.
         if (handOnOurs) {
             handedOn = sendHandedOn(*signal);
-            mHandOn = outer;
+            if (nested) mHandOn = outer;
         }
         endDelivery(traceOn);
     }

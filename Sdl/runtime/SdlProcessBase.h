@@ -120,13 +120,12 @@ public:
 
     // The lock of a process entered from another thread than the one that
     // delivers its signals. Until some thread first asks for it, deliveries
-    // go without it; from then on each takes it, and the asking thread waits
-    // for a delivery already under way without it to end.
+    // on the thread that delivered first go without it; from then on each
+    // takes it, and the asking thread waits for a delivery already under way
+    // without it to end.
     SdlRecursiveMutex& processMutex()
     {
-        if (!mLockShared.load(std::memory_order_acquire) ||
-            mUnlockedDeliveries.load(std::memory_order_acquire) != 0)
-            shareLock();
+        if (!mLockSettled.load(std::memory_order_acquire)) shareLock();
         return mProcessMutex;
     }
 
@@ -164,6 +163,9 @@ private:
     static void endDelivery(bool traced);
     void clearSaveQueue();
     void shareLock();
+    // True when this thread delivers the process's signals without its lock
+    // until it is shared: it did so first, or does so now.
+    bool deliversHere();
     class DeliveryLock;
 
     // The signal inputSignal is delivering, and where its handler handed it.
@@ -175,8 +177,13 @@ private:
     };
     HandOn mHandOn;
     std::atomic<bool> mLockShared{false};
-    // Deliveries in progress without the lock (only on the delivering thread).
-    std::atomic<uint32_t> mUnlockedDeliveries{0};
+    // Set once no delivery without the lock is under way or can begin.
+    std::atomic<bool> mLockSettled{false};
+    // The thread whose deliveries go without the lock until it is shared:
+    // the first to deliver, or a mark that the lock was shared before that.
+    std::atomic<const void*> mDeliverer{nullptr};
+    // Its deliveries in progress without the lock (written by it alone).
+    std::atomic<uint32_t> mUnlockedDepth{0};
 };
 
 // Base of processes that run on the router thread.

@@ -34,16 +34,10 @@ void errorTrace(const char* text, const SdlSignal* signal, const char* state)
 // The router whose scheduler runs on this thread.
 thread_local const SdlRouter* tRouterThreadOf = nullptr;
 
-SdlQueueCounts countsOf(const SdlQueueSizes& s)
+bool traceIsOn()
 {
-    SdlQueueCounts c;
-    c.high = s.size[kHighPriority];
-    c.normal = s.size[kNormalPriority];
-    c.low = s.size[kLowPriority];
-    c.lowest = s.size[kLowestPriority];
-    c.lazy = s.size[kLazyPriority];
-    c.dbUpdate = s.size[kDbUpdatePriority];
-    return c;
+    SdlRuntime& rt = sdlRuntime();
+    return rt.trace().on.load(std::memory_order_relaxed) && rt.systemLog();
 }
 
 bool traced(const SdlSignal& s)
@@ -157,13 +151,13 @@ void SdlRouter::scheduler()
     char text[64];
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);
+    SdlMsgQueueBase& queue = sdlMsgQueue.queue();
     while (!mStopped) {
         // Handlings that follow one another while signals wait hand their
         // writes to the network thread with one wake-up, for a short while
         // at most: its own wake-up per handling cost more than the writes.
         SdlHeldWakes::Delivery run;
-        SdlQueueCounts counts;
-        SdlSignal* signal = take(counts);
+        SdlSignal* signal = take();
         if (!signal) continue;
         // The clock is read once a batch of handlings, not once a signal: a
         // run starts with batches of one, which grow while they stay short.
@@ -172,30 +166,27 @@ void SdlRouter::scheduler()
         size_t batchSize = 1;
         size_t inBatch = 0;
         const char* names[kMostBatched];
+        // Closes the batch; true when the run has had its time.
+        const auto closeBatch = [&] {
+            const auto now = std::chrono::steady_clock::now();
+            const auto spent = now - batchStart;
+            noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
+            if (spent > kShortBatch) batchSize = batchSize > 1 ? batchSize / 2 : 1;
+            else if (inBatch == batchSize && batchSize < kMostBatched) batchSize *= 2;
+            batchStart = now;
+            inBatch = 0;
+            return now - runStart >= kHeldRun;
+        };
         for (;;) {
             names[inBatch++] = signal->mSignalName;
-            handle(signal, counts);
-            const bool more = !mStopped && sdlMsgQueue.queue().queued() > 0;
-            if (inBatch == batchSize || !more) {
-                const auto now = std::chrono::steady_clock::now();
-                const auto spent = now - batchStart;
-                noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
-                if (spent > kShortBatch) batchSize = batchSize > 1 ? batchSize / 2 : 1;
-                else if (inBatch == batchSize && batchSize < kMostBatched) batchSize *= 2;
-                batchStart = now;
-                inBatch = 0;
-                if (!more || now - runStart >= kHeldRun) break;
-            }
-            signal = take(counts);
+            handle(signal);
+            if (inBatch == batchSize && closeBatch()) break;
+            signal = mStopped ? nullptr : queue.takeWaiting();
             if (!signal) {
-                // Taken by nobody else, so only a wakeup ends the look: the
-                // batch closes with what it handled.
-                if (inBatch > 0)
-                    noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(
-                                                  std::chrono::steady_clock::now() - batchStart)
-                                                  .count());
+                if (inBatch > 0) closeBatch();
                 break;
             }
+            queue.noteIfHitZero();
         }
     }
     tRouterThreadOf = nullptr;
@@ -203,34 +194,69 @@ void SdlRouter::scheduler()
 
 bool SdlRouter::deliverOne()
 {
-    SdlQueueCounts counts;
-    SdlSignal* signal = take(counts);
+    SdlSignal* signal = take();
     if (!signal) return false;
     const char* name = signal->mSignalName;
     const auto began = std::chrono::steady_clock::now();
     {
         // The network thread hears of the writes this handling asks for once, at its end.
         SdlHeldWakes::Delivery held;
-        handle(signal, counts);
+        handle(signal);
     }
     noteBatch(&name, 1,
               std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count());
     return true;
 }
 
-SdlSignal* SdlRouter::take(SdlQueueCounts& counts)
+SdlSignal* SdlRouter::take()
 {
     SdlQueueSizes sizes;
     SdlSignal* signal = sdlMsgQueue.getSignalFromAQueue(sizes);
-    if (!signal) return nullptr;
-    if (sizes.size[kHighPriority] == 0 && sizes.size[kNormalPriority] == 0 && sizes.size[kLowPriority] == 0)
-        sdlMsgQueue.queue().setQueuesHitZero();
-    counts = countsOf(sizes);
+    if (signal) sdlMsgQueue.queue().noteIfHitZero();
     return signal;
 }
 
-void SdlRouter::handle(SdlSignal* signal, const SdlQueueCounts& counts)
+SdlQueueCounts SdlRouter::countsNow()
 {
+    const SdlMsgQueueBase& q = sdlMsgQueue.queue();
+    SdlQueueCounts c;
+    c.high = q.size(kHighPriority);
+    c.normal = q.size(kNormalPriority);
+    c.low = q.size(kLowPriority);
+    c.lowest = q.size(kLowestPriority);
+    c.lazy = q.size(kLazyPriority);
+    c.dbUpdate = q.size(kDbUpdatePriority);
+    return c;
+}
+
+namespace {
+// Hands a signal to its local process; false when there is none.
+inline bool deliverLocal(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType, const SdlQueueCounts& counts)
+{
+    SdlProcessBase* process = SdlProcessControl::getProcessInstance(signal->mDestinationPid);
+    if (!process) {
+        deleteIt = true;
+        return false;
+    }
+    SdlLastDelivery& last = sdlRuntime().lastDelivery();
+    last.begin(signal, process, signal->mSignalId, signal->mDestinationPid);
+    last.local.store(true, std::memory_order_relaxed);
+    deleteIt = process->inputSignal(signal, traceType, counts);
+    last.local.store(false, std::memory_order_relaxed);
+    return true;
+}
+}  // namespace
+
+bool SdlRouter::callProcess(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType,
+                            const SdlQueueCounts& counts)
+{
+    return deliverLocal(signal, deleteIt, traceType, counts);
+}
+
+void SdlRouter::handle(SdlSignal* signal)
+{
+    // The queue's sizes are for the trace alone.
+    const SdlQueueCounts counts = traceIsOn() ? countsNow() : SdlQueueCounts{};
     bool deleteIt = true;
     try {
         if (signal->mSignalId == SdlProcessStop::myType.id) {
@@ -239,7 +265,7 @@ void SdlRouter::handle(SdlSignal* signal, const SdlQueueCounts& counts)
             if (stop->sdlProcessBase) deleteProcess(stop->sdlProcessBase);
             if (traced(*signal)) log()->traceSignal(noted, *signal, SignalRouterThread, counts, 1);
         } else if (signal->mDestinationPid.isLocal()) {
-            if (!callProcess(signal, deleteIt, SignalRouterThread, counts)) {
+            if (!deliverLocal(signal, deleteIt, SignalRouterThread, counts)) {
                 errorTrace("Destination process does not exist", signal, "NA");
                 if (signal->mSignalId != SdlProcessNE::myType.id) answerMissing(*signal);
                 deleteIt = true;
@@ -325,22 +351,6 @@ void SdlRouter::answerMissing(SdlSignal& undelivered)
         errorTrace("Remote SdlLink not active", ne, "NA RemoteSignal");
         delete ne;
     }
-}
-
-bool SdlRouter::callProcess(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType,
-                            const SdlQueueCounts& counts)
-{
-    SdlProcessBase* process = SdlProcessControl::getProcessInstance(signal->mDestinationPid);
-    if (!process) {
-        deleteIt = true;
-        return false;
-    }
-    SdlLastDelivery& last = sdlRuntime().lastDelivery();
-    last.begin(signal, process, signal->mSignalId, signal->mDestinationPid);
-    last.local.store(true, std::memory_order_relaxed);
-    deleteIt = process->inputSignal(signal, traceType, counts);
-    last.local.store(false, std::memory_order_relaxed);
-    return true;
 }
 
 void SdlRouter::deleteProcess(SdlProcessBase* process)

@@ -59,9 +59,11 @@ private:
     // the batch. A batch of one is exact.
     static constexpr size_t kMostBatched = 64;
     void noteBatch(const char* const* names, size_t count, int64_t micros);
-    // The next signal and the queue's counts after it; null after a wakeup.
-    SdlSignal* take(SdlQueueCounts& counts);
-    void handle(SdlSignal* signal, const SdlQueueCounts& counts);
+    // Waits for the next signal; null after a wakeup.
+    SdlSignal* take();
+    // The sizes of the queues now, for a trace line.
+    SdlQueueCounts countsNow();
+    void handle(SdlSignal* signal);
 
     SdlMsgQueue sdlMsgQueue;
     SdlPerfMon* sdlPerfMon;

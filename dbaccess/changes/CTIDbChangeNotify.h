@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "SDITrace/CtiLogStream.h"
-#include "dbaccess/DbQueryProcess.h"
+#include "dbaccess/query/DbQueryProcess.h"
 #include "db/dBProcs.h"
 #include "platform/CDBNotifyClient.h"
 #include "platform/CDBString.h"

@@ -1,7 +1,7 @@
 // Numbering-plan records go to the numbering-plan handler, which reaches the
 // processes through the query process.
 
-#include "dbaccess/NumPlanChanges.h"
+#include "dbaccess/changes/NumPlanChanges.h"
 #include "dbaccess/changes/CTIDbChangeNotify.h"
 
 bool CTIDbChangeNotify::ProcessDbChangeForNumPlan(CDBString& change)

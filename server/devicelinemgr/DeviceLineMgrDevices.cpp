@@ -382,32 +382,30 @@ void ProcessCTIDeviceLineMgr::ready_DeAcquireDeviceNotify(SdlSignal& s)
 
 // ------------------------------------------------------------ station answers and clean-ups
 
+DeviceFirstParty* ProcessCTIDeviceLineMgr::firstPartyFor(const CCtiApiDeviceHandle& localHandle, const char* handler)
+{
+    bool found = false;
+    if (DeviceFirstParty* party = firstPartyOf(localHandle, found)) return party;
+    if (found)
+        printSDLTraceInfo(kLevelArbitrary, handler, "Party object does not exist return");
+    else
+        printSDLTraceError(handler, "couldn't find device in mDeviceHandleToDeviceObjectRef table localDeviceHandle %d|%d ",
+                           w0(localHandle), w1(localHandle));
+    return nullptr;
+}
+
 void ProcessCTIDeviceLineMgr::ready_CtiDeviceCloseDeviceRes(SdlSignal& s)
 {
     auto& answer = static_cast<CtiDeviceCloseDeviceRes&>(s);
-    bool found = false;
-    if (DeviceFirstParty* party = firstPartyOf(answer.mDeviceHandle, found))
+    if (DeviceFirstParty* party = firstPartyFor(answer.mDeviceHandle, "ready_CtiDeviceCloseDeviceRes"))
         party->deviceCloseDeviceRes(answer);
-    else if (found)
-        printSDLTraceInfo(kLevelArbitrary, "ready_CtiDeviceCloseDeviceRes", "Party object does not exist return");
-    else
-        printSDLTraceError("ready_CtiDeviceCloseDeviceRes",
-                           "couldn't find device in mDeviceHandleToDeviceObjectRef table localDeviceHanel %d|%d ",
-                           w0(answer.mDeviceHandle), w1(answer.mDeviceHandle));
 }
 
 void ProcessCTIDeviceLineMgr::ready_CtiResetDeviceCloseNotify(SdlSignal& s)
 {
     auto& notice = static_cast<CtiResetDeviceCloseNotify&>(s);
-    bool found = false;
-    if (DeviceFirstParty* party = firstPartyOf(notice.mDeviceHandle, found))
+    if (DeviceFirstParty* party = firstPartyFor(notice.mDeviceHandle, "ready_CtiResetDeviceCloseNotify"))
         party->deviceResetNotify(notice);
-    else if (found)
-        printSDLTraceInfo(kLevelArbitrary, "ready_CtiResetDeviceCloseNotify", "Party object does not exist return");
-    else
-        printSDLTraceError("ready_CtiResetDeviceCloseNotify",
-                           "couldn't find device in mDeviceHandleToDeviceObjectRef table localDeviceHandle %d|%d ",
-                           w0(notice.mDeviceHandle), w1(notice.mDeviceHandle));
 }
 
 void ProcessCTIDeviceLineMgr::cleanupDeviceByName(const CCtiApiDeviceName& deviceName, const char* handler)

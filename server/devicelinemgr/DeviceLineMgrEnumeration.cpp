@@ -110,32 +110,33 @@ void ProcessCTIDeviceLineMgr::ready_DeviceGetLinesCloseReq(SdlSignal& s)
     mEnumHandleToDeviceName.erase(handle);
 }
 
+// The router of an open enumeration a database answer names; an unknown
+// number traced.
+DeviceEventRouter* ProcessCTIDeviceLineMgr::enumerationAnswerRouter(uint32_t handle, const char* handler,
+                                                                     const char* text)
+{
+    if (!mEnumHandleToDeviceName.contains(handle)) {
+        printSDLTraceError(handler, "Could not find sequence number %d in mEnumHandleToDeviceName",
+                           static_cast<int>(handle));
+        return nullptr;
+    }
+    printSDLTraceInfo(kLevelArbitrary, handler, "%s", text);
+    bool found = false;
+    return enumerationRouter(handle, handler, found, true);
+}
+
 void ProcessCTIDeviceLineMgr::ready_DbDnRes(SdlSignal& s)
 {
     auto& answer = static_cast<CtiDbDnRes&>(s);
-    static constexpr const char* kOp = "ready_DbDnRes";
-    if (!mEnumHandleToDeviceName.contains(answer.mSeqNumb)) {
-        printSDLTraceError(kOp, "Could not find sequence number %d in mEnumHandleToDeviceName",
-                           static_cast<int>(answer.mSeqNumb));
-        return;
-    }
-    printSDLTraceInfo(kLevelArbitrary, kOp, "DbDnRes");
-    bool found = false;
-    if (DeviceEventRouter* router = enumerationRouter(answer.mSeqNumb, kOp, found, true)) router->dbDnRes(answer);
+    if (DeviceEventRouter* router = enumerationAnswerRouter(answer.mSeqNumb, "ready_DbDnRes", "DbDnRes"))
+        router->dbDnRes(answer);
 }
 
 void ProcessCTIDeviceLineMgr::ready_DbNoMoreDns(SdlSignal& s)
 {
     auto& answer = static_cast<DbNoMoreDns&>(s);
-    static constexpr const char* kOp = "ready_DbNoMoreDns";
-    if (!mEnumHandleToDeviceName.contains(answer.mSeqNumb)) {
-        printSDLTraceError(kOp, "Could not find sequence number %d in mEnumHandleToDeviceName",
-                           static_cast<int>(answer.mSeqNumb));
-        return;
-    }
-    printSDLTraceInfo(kLevelArbitrary, kOp, "NoMoreDNs");
-    bool found = false;
-    if (DeviceEventRouter* router = enumerationRouter(answer.mSeqNumb, kOp, found, true)) router->dbNoMoreDns(answer);
+    if (DeviceEventRouter* router = enumerationAnswerRouter(answer.mSeqNumb, "ready_DbNoMoreDns", "NoMoreDNs"))
+        router->dbNoMoreDns(answer);
 }
 
 void ProcessCTIDeviceLineMgr::ready_CtiDeviceLineAssignmentsRes(SdlSignal& s)

@@ -23,6 +23,25 @@ constexpr uint32_t kAutoAcceptRefused = 1;
 int w0(const CCtiApiLineHandle& h) { return static_cast<int>(h.mCtiHandlerId); }
 int w1(const CCtiApiLineHandle& h) { return static_cast<int>(h.mApiLineId); }
 
+// The answer a request gets when its line is not open, but for the result.
+CtiLineChangeIntercomSpeeddialRes failureOf(const CtiLineChangeIntercomSpeeddialReq& r)
+{
+    CtiLineChangeIntercomSpeeddialRes a;
+    a.mAsyncResp = r.mAsyncResp;
+    a.mCtiInterface = r.mCtiInterface;
+    a.mLineHandle = r.mAppLineHandle;
+    return a;
+}
+
+CtiLineUpdateAutoAcceptCallStatusRes failureOf(const CtiLineUpdateAutoAcceptCallStatusReq& r)
+{
+    CtiLineUpdateAutoAcceptCallStatusRes a;
+    a.mLineHandle = r.mLineHandle;
+    a.mAutoAcceptCallStatus = r.mAutoAcceptCallStatus;
+    a.mAsyncResp = r.mAsyncResp;
+    return a;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ the shared steps
@@ -118,10 +137,7 @@ void ProcessCTIDeviceLineMgr::ready_CtiLineChangeIntercomSpeeddialReq(SdlSignal&
 {
     auto& r = static_cast<CtiLineChangeIntercomSpeeddialReq&>(s);
     static constexpr const char* kOp = "ready_CtiLineChangeIntercomSpeeddialReq";
-    CtiLineChangeIntercomSpeeddialRes failure;
-    failure.mAsyncResp = r.mAsyncResp;
-    failure.mCtiInterface = r.mCtiInterface;
-    failure.mLineHandle = r.mAppLineHandle;
+    CtiLineChangeIntercomSpeeddialRes failure = failureOf(r);
     CCtiApiLineHandle local;
     Line* line = requestLine(r.mAppLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
     if (!line) return;
@@ -141,10 +157,7 @@ void ProcessCTIDeviceLineMgr::ready_CtiLineUpdateAutoAcceptCallStatusReq(SdlSign
 {
     auto& r = static_cast<CtiLineUpdateAutoAcceptCallStatusReq&>(s);
     static constexpr const char* kOp = "ready_CtiLineUpdateAutoAcceptCallStatusReq";
-    CtiLineUpdateAutoAcceptCallStatusRes failure;
-    failure.mLineHandle = r.mLineHandle;
-    failure.mAutoAcceptCallStatus = r.mAutoAcceptCallStatus;
-    failure.mAsyncResp = r.mAsyncResp;
+    CtiLineUpdateAutoAcceptCallStatusRes failure = failureOf(r);
     CCtiApiLineHandle local;
     Line* line = requestLine(r.mLineHandle, local, failure, failure.mResult, r.mSenderPid, kOp);
     if (!line) return;

@@ -1,6 +1,7 @@
 // What tests and benchmarks ask of the device/line manager: each answer is
-// read from the manager's tables here, so a change of a table's type stays
-// inside the manager.
+// read from the manager's tables here, and the two odd situations tests
+// build are made here, so a change of a table's type stays inside the
+// manager.
 
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
 
@@ -86,4 +87,23 @@ std::optional<CCtiApiDeviceHandle> ProcessCTIDeviceLineMgr::localDeviceOf(const 
 bool ProcessCTIDeviceLineMgr::enumerationOpen(uint32_t enumHandle) const
 {
     return mEnumHandleToDeviceName.contains(enumHandle);
+}
+
+const DeviceObjectRef* ProcessCTIDeviceLineMgr::deviceEntry(const CCtiApiDeviceHandle& local) const
+{
+    return mDeviceHandleToDeviceObjectRef.find(local);
+}
+
+void ProcessCTIDeviceLineMgr::carryLineOn(const CCtiApiDeviceName& device, const CCtiApiCtiLineDir& number,
+                                          const CCtiApiLineHandle& local)
+{
+    DeviceLineId key;
+    key.mDeviceName = device;
+    key.mLineDN = number;
+    mDeviceLineIdToLocalLineHandle[key] = local;
+}
+
+void ProcessCTIDeviceLineMgr::holdNoRouterFor(const CCtiApiDeviceName& device)
+{
+    mDeviceNameToDeviceEventRouter[device] = nullptr;
 }

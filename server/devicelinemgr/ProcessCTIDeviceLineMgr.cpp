@@ -14,6 +14,7 @@
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "server/ProcessMaking.h"
 #include "Sdl/runtime/SdlTimers.h"
 #include "db/MmmanService.h"
 #include "server/CtiTraceLine.h"
@@ -61,40 +62,23 @@ uint32_t DeviceNameKeyHash::operator()(const DeviceNameKey& name) const
 
 // ------------------------------------------------------------ states and table
 
-const SdlState& ProcessCTIDeviceLineMgr::ready()
-{
-    static const SdlState s("ready");
-    return s;
-}
+const SdlState& ProcessCTIDeviceLineMgr::ready() { return managerState<"ready">(); }
 
-const SdlState& ProcessCTIDeviceLineMgr::shutting_down()
-{
-    static const SdlState s("shutting_down");
-    return s;
-}
+const SdlState& ProcessCTIDeviceLineMgr::shutting_down() { return managerState<"shutting_down">(); }
 
-const SdlState& ProcessCTIDeviceLineMgr::throttle()
-{
-    static const SdlState s("throttle");
-    return s;
-}
+const SdlState& ProcessCTIDeviceLineMgr::throttle() { return managerState<"throttle">(); }
 
 const SdlProcessType& ProcessCTIDeviceLineMgr::myType()
 {
-    static SdlProcessType t =
-        SdlProcessControl::createProcessType("CTIDeviceLineMgr", sizeof(ProcessCTIDeviceLineMgr));
-    return t;
+    return managerProcessType<ProcessCTIDeviceLineMgr>("CTIDeviceLineMgr");
 }
 
 SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
 {
-    static SdlStateMachine<ProcessCTIDeviceLineMgr>* machine = [] {
+    return managerStateMachine<ProcessCTIDeviceLineMgr>("CTIDeviceLineMgr", [](auto& f) {
         typedef ProcessCTIDeviceLineMgr C;
         typedef SdlStateRow<C> R;
-        auto* f = new SdlStateMachine<C>("CTIDeviceLineMgr", myType()->sdlProcessNumber);
-        f->rows({
-            R(SdlState::start, SdlStartSig::myType.id, &C::StartTransition),
-            R(SdlState::start, kAllSignals, SdlSignalFate::save),
+        f.rows({
             R(throttle(), CtiThrottleTimeout::myType.id, &C::throttle_CtiThrottleTimeout),
             R(throttle(), kAllSignals, &C::throttle_holdSignal),
             R(ready(), CtiThrottleTimeout::myType.id, &C::ready_CtiThrottleTimeout),
@@ -246,11 +230,8 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
             R(ready(), kAllSignals, SdlSignalFate::discard),
             R(shutting_down(), kAllSignals, SdlSignalFate::discard),
         });
-        addCallRequestRows(*f);
-        f->definitionDone();
-        return f;
-    }();
-    return *machine;
+        addCallRequestRows(f);
+    });
 }
 
 // ------------------------------------------------------------ life
@@ -288,15 +269,10 @@ DeviceLineObjectFactory& noDeviceLineObjects()
 
 SdlProcessId ProcessCTIDeviceLineMgr::create(const SdlProcessId& parent, DeviceLineMgrSetup setup)
 {
-    static std::mutex creating;
-    std::lock_guard<std::mutex> hold(creating);
-    try {
+    return makeManagerProcess<ProcessCTIDeviceLineMgr>(SdlProcessId(0, 0), [&] {
         FSM();
-        return (new ProcessCTIDeviceLineMgr(parent, std::move(setup)))->startProcess();
-    } catch (const SdlExceptionStateMachine& e) {
-        if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlError(e, SdlProcessId(0, 0));
-        return SdlProcessId();
-    }
+        return new ProcessCTIDeviceLineMgr(parent, std::move(setup));
+    });
 }
 
 ProcessCTIDeviceLineMgr::ProcessCTIDeviceLineMgr(const SdlProcessId& parent, DeviceLineMgrSetup setup)

@@ -321,11 +321,18 @@ public:
     std::vector<std::pair<CCtiApiDeviceHandle, CCtiApiDeviceHandle>> appDevices() const;
     std::optional<CCtiApiDeviceHandle> localDeviceOf(const CCtiApiDeviceName& device) const;
     bool enumerationOpen(uint32_t enumHandle) const;
+    // The device objects held under a local device handle, or null.
+    const DeviceObjectRef* deviceEntry(const CCtiApiDeviceHandle& local) const;
+    size_t deviceEntryCount() const { return mDeviceHandleToDeviceObjectRef.size(); }
     std::list<CCtiApiDeviceName> devicesPendingVerify() const { return mDevicesPendingVerifyList; }
 
+    // Two situations no signal of the manager's makes and its handlers still
+    // meet safely, built for tests: a line carried by a further device under
+    // its number, and a device name whose router entry holds none.
+    void carryLineOn(const CCtiApiDeviceName& device, const CCtiApiCtiLineDir& number, const CCtiApiLineHandle& local);
+    void holdNoRouterFor(const CCtiApiDeviceName& device);
+
 private:
-    // The tests' way to plant a stale or odd entry the manager must cope with.
-    friend class DeviceLineMgrPlant;
     friend struct DeviceLineMgrDeviceRelay;
 
     ProcessCTIDeviceLineMgr(const SdlProcessId& parent, DeviceLineMgrSetup setup);
@@ -338,6 +345,8 @@ private:
     // The first party of a local device handle's entry; found tells whether
     // the handle has an entry at all.
     DeviceFirstParty* firstPartyOf(const CCtiApiDeviceHandle& localHandle, bool& found);
+    // The same, each miss traced under handler.
+    DeviceFirstParty* firstPartyFor(const CCtiApiDeviceHandle& localHandle, const char* handler);
     void writeInfo(uint32_t level, const char* handler, const char* format, va_list args);
 
     // After a close: the name's local handle goes once its entry has gone.
@@ -351,6 +360,7 @@ private:
     // The router of an enumeration handle, or null after the traces; found
     // tells whether the handle is known.
     DeviceEventRouter* enumerationRouter(uint32_t handle, const char* handler, bool& found, bool fromPacket);
+    DeviceEventRouter* enumerationAnswerRouter(uint32_t handle, const char* handler, const char* text);
     // Sets the restriction flag of the opened line the listed line names on
     // the device; false when none is open.
     bool setLineRestriction(const CCtiApiDeviceName& deviceName, const CtiLineData& line, CCtiApiLineHandle& local);

@@ -17,7 +17,7 @@
 #include "CtiInterface/CtiDeviceLineInfo.h"
 #include "CtiInterface/CtiLazy.h"
 
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceObjects.h"
 #include "server/devices/CtiDeviceRequest.h"
 #include "server/devices/ObjectStateTable.h"
 #include "signals/SignalsDeviceLineMgr.h"

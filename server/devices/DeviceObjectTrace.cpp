@@ -6,7 +6,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "server/CtiTraceLine.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceObjects.h"
 
 namespace devtrace {
 

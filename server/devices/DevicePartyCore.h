@@ -13,7 +13,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/devices/CtiDeviceRequest.h"
 #include "server/devices/ObjectStateTable.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceObjects.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsPlxrTimers.h"

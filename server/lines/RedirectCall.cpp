@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/LineObjects.h"
 #include "server/lines/LineTrace.h"
 #include "server/lines/RedirectXml.h"
 #include "signals/SignalsDbLines.h"

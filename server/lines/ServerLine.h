@@ -20,7 +20,8 @@
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "CtiInterface/CtiSparseText.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceObjects.h"
+#include "server/objects/LineObjects.h"
 #include "server/lines/CtiLineRequest.h"
 #include "server/ServerMetrics.h"
 #include "server/lines/LineObjectCall.h"
@@ -237,21 +238,74 @@ public:
         opCloseLine,
         opUpdateLineFilter,
         opUpdateAutoAccept,
-        opEvent,           // a notice of call control for the line or its opened lines
-        opNarrowEvent,     // one refused also while the line waits for its registration notice
-        opRequest,         // an application's request on its opened line
-        opNarrowRequest,   // one refused also while the line waits for its registration notice
-        opReadyRequest,    // one served only while the line is ready
-        opAnswer,          // the station's answer to a request the line filed
-        opNarrowAnswer,    // one dropped also while the line waits for its registration notice
-        opStationUpdate,   // an update the line sends the station of its own
-        opStationFilter,   // the union of the opened lines' filters, sent to the station
+        // Call control's notices for the line or its opened lines.
+        opInServiceNotify,
+        opOutOfServiceNotify,
+        opCloseNotify,
+        opExistingCallNotify,
+        opCallStateNotify,
+        opNewCallNotify,
+        opToneChangeNotify,
+        opCcNodeIdChangedNotify,
+        opDtmfCompleteNotify,
+        opGcidNotify,
+        opCallInfoChangeNotify,
+        opCallCloseNotify,
+        opDtmfNotify,
+        opRingNotify,
+        opTransferStartedNotify,
+        opTransferEndedNotify,
+        opConferenceStartedNotify,
+        opConferenceEndedNotify,
+        opBargeStartedNotify,
+        opBargeEndedNotify,
+        opCBargeStartedNotify,
+        opCBargeEndedNotify,
+        opCallPrivacyChangeNotify,
+        opCallSelectChangedNotify,
+        opHoldReversionNotify,
+        opConferenceStateChangedNotify,
+        opCallSecurityStatusUpdateNotify,
+        opCallPresentNotify,
+        opCallFeatureCancelledNotify,
+        opParkStatusNotify,
+        opHuntCallStatusNotify,
+        opMonitorTerminatedNotify,
+        opIntercomSpeeddialChangeNotify,
+        opIntercomSpeeddialRestorationFailedNotify,
+        opAutoAcceptChangeNotify,
+        opCfwdInd,
+        // An application's requests on its opened line.
+        opCallRequest,   // each call request of the one list, alike in every state
+        opChangeIntercomSpeeddial,
+        opSetCFWD,
+        opGetCFWDInfo,
+        opSetMWI,
+        opRedirectCall,
+        opCreatePersistentConnection,
+        opDisconnectPersistentConnection,
+        // The answers to requests the line filed.
+        opCallAnswer,    // the answer of each call request of the one list
+        opDaRes,
+        opSsCallInfoRes,
+        opDevicePkidRes,
+        opRestartNCATimerRes,
+        opRedirectCallResponse,
+        opRedirectCallError,
+        opRetryRedirect,
+        opCallInfoError,
+        opExistingCallEventRes,
+        // What the line sends the station of its own.
+        opRestoreIntercomSpeeddial,
+        opFilterUpdate,
+        opAutoAcceptUpdate,
+        opIntercomDefaultDeviceChange,
+        opFilterUnion,   // the union of the opened lines' filters after a close
         kOps
     };
     static constexpr size_t kStates = LineState_closing + 1;
     typedef StateTable<ServerLine, LineObjectCall, kOps, kStates> Table;
     static const Table& table();
-    static const char* opText(uint32_t op);
 
     void refused(LineObjectCall& c);
     // A filed request's answer waits for its timer.
@@ -277,6 +331,9 @@ public:
     void closed_closeLine(LineObjectCall& c);
     void opening_updateLineFilter(LineObjectCall& c);
     void star_updateLineFilter(LineObjectCall& c);
+    void ready_filterUnion(LineObjectCall& c);
+    void opening_filterUnion(LineObjectCall& c);
+    void star_filterUnion(LineObjectCall& c);
 
 private:
     // Runs the handler the table gives op in the line's state.
@@ -285,9 +342,6 @@ private:
     // when it does not, the row's refusal (a trace, and the refusal where
     // one is given) or hold has run, or its skip kept quiet.
     bool admits(Op op, const char* operation, BorrowedWork refusal = {});
-    // What the row of op in the line's state says, for a caller whose
-    // work differs by it.
-    Admit admission(Op op) const;
     // An entry with one body for every state that runs it, and what it
     // answers where its state refuses it (nothing, for a notice).
     template <class Body>
@@ -300,6 +354,9 @@ private:
     {
         if (admits(op, operation, refusal)) body();
     }
+    bool filed(uint32_t key, const char* star);
+    ServerOpenedLine* stepLine(const CCtiApiLineHandle& appLine, const SdlProcessId& sender, uint32_t key,
+                               const char* star);
     std::string label() const;
     std::string suffix() const;
     std::string path() const { return std::string(mPath.of(mDirectoryNumber.c_str())); }
@@ -346,13 +403,13 @@ private:
 
     // Requests of the call family and their answers.
     template <class Req, class Res, class Call>
-    uint32_t relayRequest(Req& request, const char* op, const char* signalName, uint32_t lineFields, Call&& call);
+    uint32_t relayRequest(Req& request, Op tableOp, const char* op, const char* signalName, uint32_t lineFields, Call&& call);
     template <class Req, class Res, class Call>
     uint32_t star_relay(Req& request, const char* op, const char* signalName, uint32_t lineFields, Call&& call);
     template <class Res, class Req>
     void answerSelf(const Req& request, uint32_t lineFields, uint32_t result);
     template <class Res, class Call>
-    void relayAnswer(Res& answer, const char* op, const char* signalName, const linefamily::AnswerTexts& texts,
+    void relayAnswer(Res& answer, Op tableOp, const char* op, const char* signalName, const linefamily::AnswerTexts& texts,
                      Call&& call);
     // Members that look at a request before the relay: false when the line
     // has answered it itself.

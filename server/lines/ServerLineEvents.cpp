@@ -23,10 +23,8 @@ using linedelivery::Rule;
 using linedelivery::State;
 
 constexpr uint32_t kArbitrary = linetrace::kArbitrary;
-constexpr ServerLine::Op kEvent = ServerLine::opEvent;
 constexpr uint32_t kIdleState = 1;
 constexpr uint32_t kClearedAtLastMember = 2;
-constexpr ServerLine::Op kNarrowEvent = ServerLine::opNarrowEvent;
 
 constexpr const char* kCallInfoStateText =
     "OpenedLine App%d|%d- callInfoChangeNotify state = %d -  Filter=%s event not send";
@@ -84,53 +82,53 @@ void ServerLine::fanOutByRule(Event& event, const char* operation, const char* s
     }
 
 // name, bit, word traced when clear, bit first, state rule, known call, state text
-LINE_EVENT_BY_RULE(gcidNotify, CtiGlobalCallHandleChangeNotify, kEvent, "gcidNotify", 0, nullptr, false,
+LINE_EVENT_BY_RULE(gcidNotify, CtiGlobalCallHandleChangeNotify, opGcidNotify, "gcidNotify", 0, nullptr, false,
                    State::Traced, true, nullptr)
-LINE_EVENT_BY_RULE(callInfoChangeNotify, CtiCallInfoChangeNotify, kEvent, "callInfoChangeNotify", 1, nullptr,
+LINE_EVENT_BY_RULE(callInfoChangeNotify, CtiCallInfoChangeNotify, opCallInfoChangeNotify, "callInfoChangeNotify", 1, nullptr,
                    false, State::Traced, true, kCallInfoStateText)
-LINE_EVENT_BY_RULE(callCloseNotify, CtiCallCloseNotify, kEvent, "callCloseNotify", 4, nullptr, false,
+LINE_EVENT_BY_RULE(callCloseNotify, CtiCallCloseNotify, opCallCloseNotify, "callCloseNotify", 4, nullptr, false,
                    State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(dtmfNotify, CtiDTMFNotify, kEvent, "dtmfNotify", 5, nullptr, false, State::Traced, false,
+LINE_EVENT_BY_RULE(dtmfNotify, CtiDTMFNotify, opDtmfNotify, "dtmfNotify", 5, nullptr, false, State::Traced, false,
                    nullptr)
-LINE_EVENT_BY_RULE(ringNotify, CtiRingingNotify, kEvent, "ringNotify", 6, nullptr, false, State::Traced, false,
+LINE_EVENT_BY_RULE(ringNotify, CtiRingingNotify, opRingNotify, "ringNotify", 6, nullptr, false, State::Traced, false,
                    nullptr)
-LINE_EVENT_BY_RULE(lineCallTransferStartedNotify, CtiLineCallTransferStartedNotify, kEvent,
+LINE_EVENT_BY_RULE(lineCallTransferStartedNotify, CtiLineCallTransferStartedNotify, opTransferStartedNotify,
                    "lineCallTransferStartedNotify", 11, "TransferStartedEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(lineCallTransferEndedNotify, CtiLineCallTransferEndedNotify, kEvent,
+LINE_EVENT_BY_RULE(lineCallTransferEndedNotify, CtiLineCallTransferEndedNotify, opTransferEndedNotify,
                    "lineCallTransferEndedNotify", 12, "TransferEndedEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(lineCallConferenceStartedNotify, CtiLineCallConferenceStartedNotify, kEvent,
+LINE_EVENT_BY_RULE(lineCallConferenceStartedNotify, CtiLineCallConferenceStartedNotify, opConferenceStartedNotify,
                    "lineCallConferenceStartedNotify", 14, "ConferenceStartedEvent", true, State::Traced, false,
                    nullptr)
-LINE_EVENT_BY_RULE(lineCallConferenceEndedNotify, CtiLineCallConferenceEndedNotify, kNarrowEvent,
+LINE_EVENT_BY_RULE(lineCallConferenceEndedNotify, CtiLineCallConferenceEndedNotify, opConferenceEndedNotify,
                    "lineCallConferenceEndedNotify", 15, "ConferenceEndedEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(bargeStartedNotify, CtiBargeStartedNotify, kNarrowEvent, "bargeStartedNotify", 17,
+LINE_EVENT_BY_RULE(bargeStartedNotify, CtiBargeStartedNotify, opBargeStartedNotify, "bargeStartedNotify", 17,
                    "BargeStartedEvent", true, State::Traced, false, kBargeStateText)
-LINE_EVENT_BY_RULE(bargeEndedNotify, CtiBargeEndedNotify, kEvent, "bargeEndedNotify", 18, "BargeEndedEvent",
+LINE_EVENT_BY_RULE(bargeEndedNotify, CtiBargeEndedNotify, opBargeEndedNotify, "bargeEndedNotify", 18, "BargeEndedEvent",
                    true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(cBargeStartedNotify, CtiCBargeStartedNotify, kEvent, "cBargeStartedNotify", 19,
+LINE_EVENT_BY_RULE(cBargeStartedNotify, CtiCBargeStartedNotify, opCBargeStartedNotify, "cBargeStartedNotify", 19,
                    "CBargeStartedEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(cBargeEndedNotify, CtiCBargeEndedNotify, kEvent, "cBargeEndedNotify", 20, "CBargeEndedEvent",
+LINE_EVENT_BY_RULE(cBargeEndedNotify, CtiCBargeEndedNotify, opCBargeEndedNotify, "cBargeEndedNotify", 20, "CBargeEndedEvent",
                    true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(callPrivacyChangeNotify, CtiCallPrivacyChangeNotify, kEvent, "callPrivacyChangeNotify", 21,
+LINE_EVENT_BY_RULE(callPrivacyChangeNotify, CtiCallPrivacyChangeNotify, opCallPrivacyChangeNotify, "callPrivacyChangeNotify", 21,
                    "PrivacyChangedEvent", true, State::Traced, true, nullptr)
-LINE_EVENT_BY_RULE(callSelectChangedNotify, CtiCallSelectChangedNotify, kNarrowEvent, "callSelectChangedNotify", 22,
+LINE_EVENT_BY_RULE(callSelectChangedNotify, CtiCallSelectChangedNotify, opCallSelectChangedNotify, "callSelectChangedNotify", 22,
                    "CallSelectChangedEvent", true, State::Traced, true, nullptr)
-LINE_EVENT_BY_RULE(lineCallHoldReversionNotify, CtiLineCallHoldReversionNotify, kNarrowEvent,
+LINE_EVENT_BY_RULE(lineCallHoldReversionNotify, CtiLineCallHoldReversionNotify, opHoldReversionNotify,
                    "lineCallHoldReversionNotify", 27, "HoldReversionEvent", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(conferenceStateChangedNotify, CtiCallConferenceStateChangedNotify, kEvent,
+LINE_EVENT_BY_RULE(conferenceStateChangedNotify, CtiCallConferenceStateChangedNotify, opConferenceStateChangedNotify,
                    "conferenceStateChangedNotify", -1, nullptr, false, State::Traced, true, nullptr)
-LINE_EVENT_BY_RULE(CallSecurityStatusUpdateNotify, CtiCallSecurityStatusUpdateNotify, kEvent,
+LINE_EVENT_BY_RULE(CallSecurityStatusUpdateNotify, CtiCallSecurityStatusUpdateNotify, opCallSecurityStatusUpdateNotify,
                    "CallSecurityStatusUpdateNotify", 38, "CallSecurityStatusUpdateEvent", true, State::Silent, false,
                    nullptr)
-LINE_EVENT_BY_RULE(CallPresentEventNotify, CtiCallPresentEventNotify, kEvent, "CallPresentEvent", 39, nullptr,
+LINE_EVENT_BY_RULE(CallPresentEventNotify, CtiCallPresentEventNotify, opCallPresentNotify, "CallPresentEvent", 39, nullptr,
                    false, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(CtiCallFeatureCancelledEventNotify, CtiCallFeatureCancelledEventNotify, kEvent,
+LINE_EVENT_BY_RULE(CtiCallFeatureCancelledEventNotify, CtiCallFeatureCancelledEventNotify, opCallFeatureCancelledNotify,
                    "callFeatureCancelledNotify", 40, nullptr, false, State::Silent, false, nullptr)
-LINE_EVENT_BY_RULE(lineParkStatusEventNotify, CtiLineParkStatusEventNotify, kEvent, "lineParkStatusEventNotify",
+LINE_EVENT_BY_RULE(lineParkStatusEventNotify, CtiLineParkStatusEventNotify, opParkStatusNotify, "lineParkStatusEventNotify",
                    41, nullptr, false, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(lineHuntCallStatusNotify, CtiLineHuntCallStatusNotify, kEvent, "lineHuntCallStatusNotify", 42,
+LINE_EVENT_BY_RULE(lineHuntCallStatusNotify, CtiLineHuntCallStatusNotify, opHuntCallStatusNotify, "lineHuntCallStatusNotify", 42,
                    "HuntCallStatusNotify", true, State::Traced, false, nullptr)
-LINE_EVENT_BY_RULE(lineMonitorTerminatedEventNotify, CtiLineMonitorTerminatedEventNotify, kEvent,
+LINE_EVENT_BY_RULE(lineMonitorTerminatedEventNotify, CtiLineMonitorTerminatedEventNotify, opMonitorTerminatedNotify,
                    "lineMonitorTerminatedEventNotify", 43, nullptr, false, State::Traced, false, nullptr)
 
 // A completion names the playback by the async id call control was given:
@@ -142,13 +140,13 @@ void ServerLine::dtmfCompleteNotify(CtiLinePlayDTMFCompleteNotify& event)
     SeldomTables* t = mSeldom.made();
     auto it = t ? t->mDtmfPlaybacks.find(event.dwSequenceNumber) : decltype(t->mDtmfPlaybacks)::iterator();
     if (!t || it == t->mDtmfPlaybacks.end()) {
-        fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kEvent, rule);
+        fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", opDtmfCompleteNotify, rule);
         return;
     }
     const DtmfPlayback owner = it->second;
     t->mDtmfPlaybacks.erase(it);
     event.dwSequenceNumber = owner.appRequestId;
-    fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", kEvent, rule,
+    fanOutByRule(event, "dtmfCompleteNotify", "CtiLinePlayDTMFCompleteNotify", opDtmfCompleteNotify, rule,
                  &owner.appLineHandle);
 }
 
@@ -156,17 +154,17 @@ void ServerLine::newCallNotify(CtiNewCallNotify& event)
 {
     const CCtiApiCallHandle& call = event.mNewCallEvent->callHandle;
     mCallsCounted.started(uint64_t{call.mDorvaneId} << 32 | call.mCallLegId);
-    fanOut(event, "newCallNotify", "CtiNewCallNotify", kEvent, &ServerOpenedLine::newCallNotify);
+    fanOut(event, "newCallNotify", "CtiNewCallNotify", opNewCallNotify, &ServerOpenedLine::newCallNotify);
 }
 
 void ServerLine::toneChangeNotify(CtiToneChangeNotify& event)
 {
-    fanOut(event, "toneChangeNotify", "CtiToneChangeNotify", kEvent, &ServerOpenedLine::toneChangeNotify);
+    fanOut(event, "toneChangeNotify", "CtiToneChangeNotify", opToneChangeNotify, &ServerOpenedLine::toneChangeNotify);
 }
 
 void ServerLine::ctiCcNodeIdChangedNotify(CtiCcNodeIdChangedNotify& event)
 {
-    fanOut(event, "ctiCcNodeIdChangedNotify", "CtiCcNodeIdChangedNotify", kEvent,
+    fanOut(event, "ctiCcNodeIdChangedNotify", "CtiCcNodeIdChangedNotify", opCcNodeIdChangedNotify,
            &ServerOpenedLine::ctiCcNodeIdChangedNotify);
 }
 
@@ -181,7 +179,7 @@ void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
     if (!assertLine("existingCallNotify")) return;
     printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
     issueCorrelationTagMap(event);
-    runIn(opEvent, "existingCallNotify", [&] {
+    runIn(opExistingCallNotify, "existingCallNotify", [&] {
         const CCtiApiLineHandle routing = event.mExistingCallEvent.routingHandle;
         if (ServerOpenedLine* app = openedLine(routing)) {
             app->existingCallNotify(event);
@@ -205,13 +203,13 @@ void ServerLine::callStateNotify(CtiCallStateNotify& event)
         mCallsCounted.ended(uint64_t{state.callHandle.mDorvaneId} << 32 | state.callHandle.mCallLegId,
                             static_cast<uint32_t>(state.stateChangeCause));
     if (state.callState != kIdleState || state.huntCallClearedAtMember != kClearedAtLastMember) {
-        fanOut(event, "callStateNotify", "CtiCallStateNotify", kEvent, &ServerOpenedLine::callStateNotify);
+        fanOut(event, "callStateNotify", "CtiCallStateNotify", opCallStateNotify, &ServerOpenedLine::callStateNotify);
         return;
     }
     if (!assertLine("callStateNotify")) return;
     printObjectInfo("callStateNotify", "CtiCallStateNotify");
     issueCorrelationTagMap(event);
-    runIn(opEvent, "callStateNotify", [&] {
+    runIn(opCallStateNotify, "callStateNotify", [&] {
         mSeldom.edit().mCallHandleToHLCallStateMap.insertKeyAndValue(state.callHandle, event);
         HuntCallClearDelayTimer timer;
         timer.mLineHandle = state.lineHandle;
@@ -263,7 +261,7 @@ void ServerLine::IntercomSpeeddialChangeNotify(CtiLineIntercomSpeeddialChangeNot
 {
     if (!assertLine("IntercomSpeeddialChangeNotify")) return;
     auto refused = [&] { printObjectInfo("IntercomSpeeddialChangeNotify", "CtiLineIntercomSpeeddialChangeNotify"); };
-    runIn(opEvent, "IntercomSpeeddialChangeNotify", [&] {
+    runIn(opIntercomSpeeddialChangeNotify, "IntercomSpeeddialChangeNotify", [&] {
         if (mDnUsage == kIntercomUsage && !mIntercomActiveStatus) {
             printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialChangeNotify",
                               "Ignoring IntercomSpeeddialChangeNotify due to mIntercomActiveStatus = false");
@@ -287,7 +285,7 @@ void ServerLine::IntercomSpeeddialChangeNotify(CtiLineIntercomSpeeddialChangeNot
 void ServerLine::IntercomSpeeddialRestorationFailedNotify(CtiLineIntercomSpeeddialRestorationFailedNotify& event)
 {
     if (!assertLine("IntercomSpeeddialRestorationFailedNotify")) return;
-    runIn(opEvent, "IntercomSpeeddialRestorationFailedNotify", [&] {
+    runIn(opIntercomSpeeddialRestorationFailedNotify, "IntercomSpeeddialRestorationFailedNotify", [&] {
         if (ServerOpenedLine* app = openedLine(event.mAppLineHandle)) {
             app->intercomSpeeddialRestorationFailedNotify(event);
             printSDLTraceInfo(kArbitrary, "star_IntercomSpeeddialRestorationFailedNotify",

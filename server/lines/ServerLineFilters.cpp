@@ -77,7 +77,7 @@ uint32_t ServerLine::changeFilter(CtiUpdateLineFilterBitmapReq& request)
     uint32_t filed = 0;
     if (linefilter::differs(next, mLineFilter)) {
         mLineFilter = next;
-        if (admits(opStationUpdate, "star_updateLineFilter") && !mStationPid.isNull() &&
+        if (admits(opFilterUpdate, "star_updateLineFilter") && !mStationPid.isNull() &&
             mpDeviceLineMgr->zqClust().IsNodeInService(mStationPid.nodeId())) {
             fileRequest(CtiUpdateLineFilterBitmapReq::myType.id, *app, request.mAsyncResp, asyncId);
             printSDLTraceInfo(kArbitrary, "star_updateLineFilter", "Sent request to OpenLine with AppLineHandle:%d|%d",
@@ -247,7 +247,7 @@ void ServerLine::autoAcceptChangeNotify(CtiLineAutoAcceptCallStatusChangeNotify&
 {
     if (!assertLine("autoAcceptChangeNotify")) return;
     printObjectInfo("autoAcceptChangeNotify", "CtiLineAutoAcceptCallStatusChangeNotify");
-    runIn(opNarrowEvent, "autoAcceptChangeNotify", [&] {
+    runIn(opAutoAcceptChangeNotify, "autoAcceptChangeNotify", [&] {
         for (auto& [handle, app] : mOpenedLines) {
             static_cast<ServerOpenedLine&>(*app).autoAcceptChangeNotify(notice);
             printSDLTraceInfo(kArbitrary, "star_autoAcceptChangeNotify",

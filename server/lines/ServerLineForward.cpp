@@ -56,7 +56,7 @@ uint32_t ServerLine::setCFWD(CtiLineSetForwardReq& request, const CtiZqList& nod
     printObjectInfo("setCFWD", "CtiLineSetForwardReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (!admits(opRequest, "setCFWD", [&] { answerAt<CtiLineSetForwardRes>(*mProcess, request, kOutOfService); }))
+    if (!admits(opSetCFWD, "setCFWD", [&] { answerAt<CtiLineSetForwardRes>(*mProcess, request, kOutOfService); }))
         return 0;
     const uint32_t id = star_setCFWD(request, nodes);
     printObjectInfo("star_setCFWD", "CtiLineSetForwardReq");
@@ -190,7 +190,7 @@ uint32_t ServerLine::getCFWDInfo(CtiLineGetForwardInfoReq& request)
     printObjectInfo("getCFWDInfo", "CtiLineGetForwardInfoReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (!admits(opRequest, "getCFWDInfo",
+    if (!admits(opGetCFWDInfo, "getCFWDInfo",
                 [&] { answerAt<CtiLineGetForwardInfoRes>(*mProcess, request, kOutOfService); }))
         return 0;
     CtiLineGetForwardInfoRes answer;
@@ -225,7 +225,7 @@ uint32_t ServerLine::setMWI(CtiLineSetMessageWaitingReq& request, const CtiZqLis
     printObjectInfo("setMWI", "CtiLineSetMessageWaitingReq");
     updateSignalTagUserInfo();
     issueCorrelationTagMap(request);
-    if (!admits(opNarrowRequest, "setMWI",
+    if (!admits(opSetMWI, "setMWI",
                 [&] { answerAt<CtiLineSetMessageWaitingRes>(*mProcess, request, kOutOfService); }))
         return 0;
     const CCtiApiLineHandle& handle = request.mLineHandle;
@@ -254,7 +254,7 @@ void ServerLine::daRes(DaRes& answer, bool& done)
 {
     if (!assertLine("daRes")) return;
     printObjectInfo("daRes", "DaRes");
-    if (!admits(opAnswer, "daRes")) return;
+    if (!admits(opDaRes, "daRes")) return;
     const uint32_t id = answer.varDaResMsg.requestID;
     CtiLineRequest record;
     if (!findRequest(id, record)) {
@@ -294,7 +294,7 @@ void ServerLine::cfwdInd(CFwdInd& indication)
 {
     if (!assertLine("cfwdInd")) return;
     printObjectInfo("cfwdInd", "CFwdInd");
-    if (!admits(opEvent, "cfwdInd")) return;
+    if (!admits(opCfwdInd, "cfwdInd")) return;
     const CFwdIndDataSigsVar& k = indication.mData;
     mCfwdAllDestn = k.mCFwdAllDestn.c_str();
     mCfwdBusyDestn = k.mCFwdBusyDestn.c_str();
@@ -327,7 +327,7 @@ void ServerLine::lineInfoChangedNotify(CtiDbLineInfoChangedNotify& notice)
     printSDLTraceInfo(kArbitrary, "line::LineInfoChangedNotify",
                       "IntercomDefDev for acquired device =%s and lineInfoChangeNotifyfwded to line, mState = %d",
                       notice.mOldIComDefDevPkid.c_str(), static_cast<int>(mState));
-    if (f.mbIComDefDevChanged && admits(opStationUpdate, "lineInfoChangedNotify")) {
+    if (f.mbIComDefDevChanged && admits(opIntercomDefaultDeviceChange, "lineInfoChangedNotify")) {
         mIntercomActiveStatus = false;
         printSDLTraceInfo(kArbitrary, "line::LineInfoChangedNotify", " set mIntercomActiveStatus = false");
     }

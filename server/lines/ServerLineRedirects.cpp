@@ -36,7 +36,7 @@ uint32_t ServerLine::redirectCall(CtiLineCallRedirectReq& request, uint32_t ssTy
         r.mResult = kOutOfService;
         mProcess->output(r, request.mSenderPid, kNormalPriority);
     };
-    if (!admits(opRequest, "redirectCall", refusal)) return 0;
+    if (!admits(opRedirectCall, "redirectCall", refusal)) return 0;
     const CCtiApiLineHandle appLine = request.mLineHandle;
     ServerOpenedLine* app = openedLine(appLine);
     if (!app) {
@@ -64,7 +64,7 @@ uint32_t ServerLine::ssCallInfoRes(SsCallInfoRes& answer, uint32_t ssType, const
     retry = false;
     if (!assertLine("ssCallInfoRes")) return 0;
     printObjectInfo("ssCallInfoRes", "SsCallInfoRes");
-    if (!admits(opAnswer, "ssCallInfoRes")) return 0;
+    if (!admits(opSsCallInfoRes, "ssCallInfoRes")) return 0;
     // A redirect whose time ran out takes nothing more.
     if (!mOutstandingLineRequests.contains(answer.varSsCallInfoResMsg.ssKey)) {
         printSDLTraceInfo(kArbitrary, "star_ssCallInfoRes", "Could not find seq#%d in mOutstandingLineRequests",
@@ -88,7 +88,7 @@ bool ServerLine::ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes& answer, const 
 {
     if (!assertLine("ctiDbQueryDevicePkidRes")) return false;
     printObjectInfo("ctiDbQueryDevicePkidRes", "CtiDbQueryDevicePkidRes");
-    if (!admits(opAnswer, "ctiDbQueryDevicePkidRes")) return false;
+    if (!admits(opDevicePkidRes, "ctiDbQueryDevicePkidRes")) return false;
     if (!mOutstandingLineRequests.contains(answer.mSsKey)) {
         printSDLTraceInfo(kArbitrary, "star_ctiDbQueryDevicePkidRes", "Could not find seq#%d in mOutstandingLineRequests",
                           static_cast<int>(answer.mSsKey));
@@ -103,24 +103,36 @@ bool ServerLine::ctiDbQueryDevicePkidRes(CtiDbQueryDevicePkidRes& answer, const 
     return false;
 }
 
+// Whether the line filed a request under key; traced when it did not.
+bool ServerLine::filed(uint32_t key, const char* star)
+{
+    if (mOutstandingLineRequests.contains(key)) return true;
+    printSDLTraceError(star, "Could not find seq# %d in mOutstandingLineRequests", static_cast<int>(key));
+    return false;
+}
+
+// The opened line a redirect step goes to; without it the step's request
+// is given up, traced.
+ServerOpenedLine* ServerLine::stepLine(const CCtiApiLineHandle& appLine, const SdlProcessId& sender, uint32_t key,
+                                       const char* star)
+{
+    ServerOpenedLine* app = openedLine(appLine);
+    if (app) return app;
+    printSDLTraceError(star, kNoOpenedLine, appLine.mCtiHandlerId, appLine.mApiLineId);
+    cleanupOutStandingRequest(sender, key);
+    return nullptr;
+}
+
 bool ServerLine::restartNCATimerRes(CtiRestartNCATimerRes& answer)
 {
     if (!assertLine("restartNCATimerRes")) return false;
     printObjectInfo("restartNCATimerRes", "CtiRestartNCATimerRes");
-    if (!admits(opAnswer, "restartNCATimerRes")) return false;
+    if (!admits(opRestartNCATimerRes, "restartNCATimerRes")) return false;
     CtiLineRequest record;
-    if (!findRequest(answer.mSsKey, record)) {
-        printSDLTraceError("star_restartNCATimerRes", "Could not find seq# %d in mOutstandingLineRequests",
-                           static_cast<int>(answer.mSsKey));
-        return false;
-    }
+    if (!filed(answer.mSsKey, "star_restartNCATimerRes") || !findRequest(answer.mSsKey, record)) return false;
     const CCtiApiLineHandle appLine = record.getAppLineHandle();
-    ServerOpenedLine* app = openedLine(appLine);
-    if (!app) {
-        printSDLTraceError("star_restartNCATimerRes", kNoOpenedLine, appLine.mCtiHandlerId, appLine.mApiLineId);
-        cleanupOutStandingRequest(answer.mSenderPid, answer.mSsKey);
-        return false;
-    }
+    ServerOpenedLine* app = stepLine(appLine, answer.mSenderPid, answer.mSsKey, "star_restartNCATimerRes");
+    if (!app) return false;
     if (app->restartNCATimerRes(answer)) {
         printSDLTraceInfo(kArbitrary, "star_restartNCATimerRes", kSent, appLine.mCtiHandlerId, appLine.mApiLineId);
         return true;
@@ -156,21 +168,21 @@ void ServerLine::finalRedirectAnswer(Answer& answer, uint32_t ssKey, const CtiCa
 
 void ServerLine::redirectCallResp(SsRedirectCallRes& answer, CtiCallRequest& record)
 {
-    if (!admits(opAnswer, "redirectCallResponse")) return;
+    if (!admits(opRedirectCallResponse, "redirectCallResponse")) return;
     finalRedirectAnswer(answer, answer.varSsRedirectCallResMsg.ssKey, record, "redirectCallResponse",
                         [&](ServerOpenedLine& app) { app.redirectCallResponse(answer, record); });
 }
 
 void ServerLine::redirectCallError(SsRedirectCallErr& error, CtiCallRequest& record)
 {
-    if (!admits(opAnswer, "redirectCallError")) return;
+    if (!admits(opRedirectCallError, "redirectCallError")) return;
     finalRedirectAnswer(error, error.varSsRedirectCallErrMsg.ssKey, record, "redirectCallError",
                         [&](ServerOpenedLine& app) { app.redirectCallError(error, record); });
 }
 
 void ServerLine::callInfoError(SsCallInfoErr& error, CtiCallRequest& record)
 {
-    if (!admits(opNarrowAnswer, "callInfoError")) return;
+    if (!admits(opCallInfoError, "callInfoError")) return;
     finalRedirectAnswer(error, error.varSsCallInfoErrMsg.ssKey, record, "callInfoError",
                         [&](ServerOpenedLine& app) { app.callInfoError(error, record); });
 }
@@ -179,19 +191,11 @@ bool ServerLine::retryRedirectRequest(CtiDelayRedirectTimer& timer, CtiCallReque
 {
     if (!assertLine("retryRedirectRequest")) return false;
     printObjectInfo("retryRedirectRequest", "CtiDelayRedirectTimer");
-    if (!admits(opAnswer, "retryRedirectRequest")) return false;
-    if (!mOutstandingLineRequests.contains(timer.mSsKey)) {
-        printSDLTraceError("star_retryRedirectRequest", "Could not find seq# %d in mOutstandingLineRequests",
-                           static_cast<int>(timer.mSsKey));
-        return false;
-    }
+    if (!admits(opRetryRedirect, "retryRedirectRequest")) return false;
+    if (!filed(timer.mSsKey, "star_retryRedirectRequest")) return false;
     const CCtiApiLineHandle appLine = record.getAppLineHandle();
-    ServerOpenedLine* app = openedLine(appLine);
-    if (!app) {
-        printSDLTraceError("star_retryRedirectRequest", kNoOpenedLine, appLine.mCtiHandlerId, appLine.mApiLineId);
-        cleanupOutStandingRequest(timer.mSenderPid, timer.mSsKey);
-        return false;
-    }
+    ServerOpenedLine* app = stepLine(appLine, timer.mSenderPid, timer.mSsKey, "star_retryRedirectRequest");
+    if (!app) return false;
     if (app->retryRedirectRequest(timer)) {
         printSDLTraceInfo(kArbitrary, "star_retryRedirectRequest", kSent, appLine.mCtiHandlerId, appLine.mApiLineId);
         return true;

@@ -46,8 +46,8 @@ void ServerLine::traceAnswer(bool error, const char* operation, const char* text
 // ---------------------------------------------------------------- the request relay
 
 template <class Req, class Res, class Call>
-uint32_t ServerLine::relayRequest(Req& request, const char* op, const char* signalName, uint32_t lineFields,
-                                  Call&& call)
+uint32_t ServerLine::relayRequest(Req& request, Op tableOp, const char* op, const char* signalName,
+                                  uint32_t lineFields, Call&& call)
 {
     if (!assertLine(op)) return 0;
     printObjectInfo(op, signalName);
@@ -56,7 +56,7 @@ uint32_t ServerLine::relayRequest(Req& request, const char* op, const char* sign
         issueCorrelationTagMap(request);
         if constexpr (!std::is_same_v<Req, CtiLineChangeIntercomSpeeddialReq>) updateSignalTagUserInfo();
     }
-    if (!admits(opRequest, op, [&] { answerSelf<Res>(request, lineFields, kOutOfService); })) return 0;
+    if (!admits(tableOp, op, [&] { answerSelf<Res>(request, lineFields, kOutOfService); })) return 0;
     return star_relay<Req, Res>(request, op, signalName, lineFields, call);
 }
 
@@ -107,13 +107,14 @@ void ServerLine::answerSelf(const Req& request, uint32_t lineFields, uint32_t re
 // ---------------------------------------------------------------- the answer relay
 
 template <class Res, class Call>
-void ServerLine::relayAnswer(Res& answer, const char* op, const char* signalName, const AnswerTexts& texts, Call&& call)
+void ServerLine::relayAnswer(Res& answer, Op tableOp, const char* op, const char* signalName, const AnswerTexts& texts,
+                             Call&& call)
 {
     if (!assertLine(op)) return;
     printObjectInfo(op, signalName);
     if constexpr (!std::is_same_v<Res, CtiCallMonitorUpdateRes>) issueCorrelationTagMap(answer);
     // While the line asks where its device is, the record waits for its timer.
-    if (!admits(opAnswer, op)) return;
+    if (!admits(tableOp, op)) return;
     const std::string star = std::string("star_") + op;
     const uint32_t id = linefields::requestId(answer);
     CtiLineRequest record;
@@ -141,14 +142,14 @@ uint32_t ServerLine::relayCall(typename Call::Request& request, Forward&& toOpen
 {
     using Req = typename Call::Request;
     constexpr const CallRequest& row = Call::row;
-    return relayRequest<Req, typename Call::Answer>(request, row.entry, Req::myType.name(), row.line.answerFields,
+    return relayRequest<Req, typename Call::Answer>(request, opCallRequest, row.entry, Req::myType.name(), row.line.answerFields,
                                                      toOpenedLine);
 }
 
 template <class Call, class Hand>
 void ServerLine::relayCallAnswer(typename Call::Answer& answer, Hand&& toOpenedLine)
 {
-    relayAnswer(answer, Call::row.answerEntry, Call::Answer::myType.name(), Call::row.line.texts, toOpenedLine);
+    relayAnswer(answer, opCallAnswer, Call::row.answerEntry, Call::Answer::myType.name(), Call::row.line.texts, toOpenedLine);
 }
 
 template <class Call>
@@ -365,7 +366,7 @@ void ServerLine::beforeHandOver(CtiLineChangeIntercomSpeeddialRes& answer, const
 uint32_t ServerLine::changeIntercomSpeeddialReq(CtiLineChangeIntercomSpeeddialReq& request, const CtiZqList& nodes)
 {
     return relayRequest<CtiLineChangeIntercomSpeeddialReq, CtiLineChangeIntercomSpeeddialRes>(
-        request, "changeIntercomSpeeddialReq", "CtiLineChangeIntercomSpeeddialReq", LH | SH,
+        request, opChangeIntercomSpeeddial, "changeIntercomSpeeddialReq", "CtiLineChangeIntercomSpeeddialReq", LH | SH,
         [&](ServerOpenedLine& app, CtiLineChangeIntercomSpeeddialReq& r, uint32_t asyncId) {
             return app.changeIntercomSpeeddialReq(r, asyncId, mLocalHandle, path(), fullyQualifiedDirNum(),
                                                   mPartitionSearchSpace.str(), nodes);
@@ -380,7 +381,7 @@ uint32_t ServerLine::createPersistentConnection(CtiLineCreatePersistentConnectio
     if (!assertLine("createPersistentConnection")) return 0;
     printObjectInfo("createPersistentConnection", "CtiLineCreatePersistentConnectionReq");
     issueCorrelationTagMap(request);
-    if (!admits(opReadyRequest, "createPersistentConnection", [&] {
+    if (!admits(opCreatePersistentConnection, "createPersistentConnection", [&] {
             answerSelf<Res>(request, SH, kOutOfService);
             printObjectInfo("fail_createPersistentConnection", "CtiLineCreatePersistentConnectionReq");
         }))
@@ -399,7 +400,7 @@ uint32_t ServerLine::disconnectPersistentConnection(CtiLineDisconnectPersistentC
     if (!assertLine("disconnectPersistentConnection")) return 0;
     printObjectInfo("disconnectPersistentConnection", "CtiLineDisconnectPersistentConnectionReq");
     issueCorrelationTagMap(request);
-    if (!admits(opReadyRequest, "disconnectPersistentConnection",
+    if (!admits(opDisconnectPersistentConnection, "disconnectPersistentConnection",
                 [&] { answerSelf<Res>(request, CH | LH, kOutOfService); }))
         return 0;
     return star_relay<Req, Res>(request, "ready_disconnectPersistentConnection",

@@ -195,7 +195,7 @@ void ServerLine::existingCallEventRes(CtiExistingCallEventRes& answer)
 {
     if (!assertLine("existingCallEventRes")) return;
     printObjectInfo("existingCallEventRes", "CtiExistingCallEventRes");
-    if (!admits(opNarrowAnswer, "existingCallEventRes")) return;
+    if (!admits(opExistingCallEventRes, "existingCallEventRes")) return;
     if (ServerOpenedLine* app = openedLine(answer.routingHandle))
         app->existingCallEventRes(answer);
     else

@@ -34,7 +34,7 @@ void ServerLine::inServiceNotify(CtiLineInServiceNotify& notice)
     printObjectInfo("inServiceNotify", "CtiLineInServiceNotify");
     if (!mProcess) return;
     (void)notice;
-    runIn(opEvent, "inServiceNotify", [&] {
+    runIn(opInServiceNotify, "inServiceNotify", [&] {
         CtiLineInServiceNotify n = inServiceNotice();
         sendInServiceNotify(n, "waitForInService");
     });
@@ -44,7 +44,7 @@ void ServerLine::outOfServiceNotify(CtiLineOutOfServiceNotify& notice)
 {
     printObjectInfo("outOfServiceNotify", "CtiLineOutOfServiceNotify");
     if (!mProcess) return;
-    runIn(opEvent, "outOfServiceNotify",
+    runIn(opOutOfServiceNotify, "outOfServiceNotify",
           [&] { sendOutOfServiceNotify(notice.outOfServiceReason, "waitForInService"); });
 }
 
@@ -54,7 +54,7 @@ bool ServerLine::closeNotify(CtiLineCloseNotify& notice)
     printObjectInfo("closeNotify", "CtiLineCloseNotify");
     issueCorrelationTagMap(notice);
     bool closed = false;
-    runIn(opEvent, "closeNotify", [&] {
+    runIn(opCloseNotify, "closeNotify", [&] {
         star_closeNotify(notice);
         // Closed at call control: nothing is left of the line.
         cleanupAllOutStandingRequest();
@@ -235,7 +235,7 @@ bool ServerLine::handleCloseLineReq(CtiLineCloseLineReq& request, const char* na
     static_cast<ServerOpenedLine&>(*it->second).closeLine(mDeviceName, static_cast<uint32_t>(request.mLineCloseReason));
     mOpenedLines.erase(it);
     if (mbIntercomOverride && mAppLHWithIntercomOverride == request.mLineHandle) {
-        if (admits(opStationUpdate, "restoreIntercomSpeeddial")) {
+        if (admits(opRestoreIntercomSpeeddial, "restoreIntercomSpeeddial")) {
             CtiLineChangeIntercomSpeeddialReq restore;
             restore.mAsyncResp = getNextAsyncID();
             restore.mCtiInterface = mProcess->processId();
@@ -271,28 +271,12 @@ void ServerLine::unionAfterClose()
     }
     if (linefilter::differs(rebuilt, mLineFilter)) {
         mLineFilter = rebuilt;
-        switch (admission(opStationFilter)) {
-        case Admit::Run: {
-            CtiUpdateLineFilterBitmapReq update(mProcess->processId(), mLocalHandle, mLineFilter, getNextAsyncID());
-            mProcess->output(update, mStationPid, kNormalPriority);
-            printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "Sending UpdateLineFilterRequest to Station for line:%d|%d",
-                              mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
-            break;
-        }
-        case Admit::Hold:
-            mFilterUpdateNeeded = true;
-            printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "setting mFilterUpdateNeeded flag for line:%d|%d",
-                              mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
-            break;
-        default:
-            printSDLTraceInfo(kArbitrary, "handleCloseLineReq", "Filter change detected for line:%d|%d",
-                              mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
-            break;
-        }
+        LineObjectCall c("handleCloseLineReq");
+        dispatch(opFilterUnion, c);
     }
     if (autoAccept != mAutoAcceptCallStatus) {
         mAutoAcceptCallStatus = autoAccept;
-        if (admits(opStationUpdate, "handleCloseLineReq")) {
+        if (admits(opAutoAcceptUpdate, "handleCloseLineReq")) {
             mProcess->output(CtiLineUpdateAutoAcceptCallStatusReq(mProcess->processId(), mLocalHandle,
                                                                   static_cast<CtiAutoAcceptCallStatus>(autoAccept), 0),
                              mStationPid, kNormalPriority);
@@ -301,4 +285,28 @@ void ServerLine::unionAfterClose()
                               mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
         }
     }
+}
+
+// The union of the opened lines' filters changed by a close: sent to the
+// station while the line is ready, sent once it is open while it opens,
+// and only kept in any other state.
+void ServerLine::ready_filterUnion(LineObjectCall& c)
+{
+    CtiUpdateLineFilterBitmapReq update(mProcess->processId(), mLocalHandle, mLineFilter, getNextAsyncID());
+    mProcess->output(update, mStationPid, kNormalPriority);
+    printSDLTraceInfo(kArbitrary, c.operation, "Sending UpdateLineFilterRequest to Station for line:%d|%d",
+                      mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
+}
+
+void ServerLine::opening_filterUnion(LineObjectCall& c)
+{
+    mFilterUpdateNeeded = true;
+    printSDLTraceInfo(kArbitrary, c.operation, "setting mFilterUpdateNeeded flag for line:%d|%d",
+                      mLocalHandle.mCtiHandlerId, mLocalHandle.mApiLineId);
+}
+
+void ServerLine::star_filterUnion(LineObjectCall& c)
+{
+    printSDLTraceInfo(kArbitrary, c.operation, "Filter change detected for line:%d|%d", mLocalHandle.mCtiHandlerId,
+                      mLocalHandle.mApiLineId);
 }

@@ -12,7 +12,8 @@
 #include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
-#include "server/objects/DeviceLineObjects.h"
+#include "server/objects/DeviceObjects.h"
+#include "server/objects/LineObjects.h"
 #include "server/lines/CtiLineRequest.h"
 #include "server/lines/LineCallFamily.h"
 #include "server/objects/LineDelivery.h"
@@ -326,8 +327,20 @@ public:
         opSnapshotAnswer,   // the answer to the snapshot the opened line asked for
         opFilterChange,     // the snapshot a changed filter asks for
         opAutoAcceptChange,
-        opEvent,            // a call-control event for the application
-        opRequest,          // an application's request
+        // Call control's events for the application.
+        opNewCallNotify,
+        opExistingCallNotify,
+        opCallStateNotify,
+        opToneChangeNotify,
+        opCfwdInd,
+        opSnapshotEnded,
+        opRuleEvent,        // each event the line hands on with its delivery rule
+        opMediaEvent,       // each media event of a call
+        // An application's requests.
+        opCallRequest,      // each call request of the one list
+        opRedirectCall,
+        opSetCFWD,
+        opSetMWI,
         kOps
     };
     static constexpr size_t kStates = openedLineState_stopping + 1;
@@ -337,6 +350,7 @@ public:
     void refused(LineObjectCall& c);
     void outOfService_request(LineObjectCall& c);
     void notOpen_request(LineObjectCall& c);
+    void inService_request(LineObjectCall& c);
 
 private:
     // Takes a key out of one of the seldom tables, where they were made.
@@ -365,13 +379,13 @@ private:
                                 const CCtiApiLineHandle& localHandle, bool& delayed);
     // The final answer of a redirect to the application; the object goes.
     void finalRedirectAnswer(uint32_t ssKey, const CtiCallRequest& record, uint32_t result, bool withGci);
-    uint32_t redirectGateCode();
     // Whether the row of op in the opened line's state admits the caller's
     // work; when it refuses, the refusal's trace has run.
     bool admits(Op op, const char* operation);
-    // The code the table answers a request with in the opened line's state;
-    // 0 where the request goes on.
-    uint32_t requestCode();
+    // The code the table answers request op with in the opened line's
+    // state; 0 where the request goes on.
+    uint32_t requestCode(Op op);
+    uint32_t forwardRefusal(Op op);
 
     bool inService_setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, const CtiZqList& nodes,
                            const lineforward::LineCallForwardInfo& info);

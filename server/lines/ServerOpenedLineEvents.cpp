@@ -34,7 +34,7 @@ bool ServerOpenedLine::passes(const linedelivery::Rule& rule, const CCtiApiCallH
 {
     using linedelivery::State;
     auto stateOk = [&] {
-        if (rule.state == State::Any || admits(opEvent, rule.name)) return true;
+        if (admits(opRuleEvent, rule.name)) return true;
         if (rule.state == State::Traced) {
             if (rule.stateText)
                 printSDLTraceInfo(kArbitrary, rule.name, rule.stateText, mAppLineHandle.mCtiHandlerId,
@@ -92,7 +92,7 @@ void ServerOpenedLine::newCallNotify(CtiNewCallNotify& event)
 {
     if (!assertOpenedLine("newCallNotify")) return;
     printObjectInfo("newCallNotify", "CtiNewCallNotify");
-    if (!admits(opEvent, "newCallNotify")) return;
+    if (!admits(opNewCallNotify, "newCallNotify")) return;
     const CtiNewCallRecord& r = *event.mNewCallEvent;
     // A node started again numbers its calls anew: a held call under this
     // handle is gone.
@@ -117,7 +117,7 @@ void ServerOpenedLine::existingCallNotify(CtiExistingCallNotify& event)
     if (!assertOpenedLine("existingCallNotify")) return;
     printObjectInfo("existingCallNotify", "CtiExistingCallNotify");
     auto& r = event.mExistingCallEvent;
-    const bool live = static_cast<uint32_t>(r.callState) > kIdleState && admits(opEvent, "existingCallNotify");
+    const bool live = static_cast<uint32_t>(r.callState) > kIdleState && admits(opExistingCallNotify, "existingCallNotify");
     if (live && heldOverOutage(r.callHandle)) {
         resumeHeldCall(r.callHandle, static_cast<uint32_t>(r.callState));
     } else if (endedForApp(r.callHandle)) {
@@ -142,7 +142,7 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
 {
     if (!assertOpenedLine("callStateNotify")) return;
     printObjectInfo("callStateNotify", "CtiCallStateNotify");
-    if (!admits(opEvent, "callStateNotify")) return;
+    if (!admits(opCallStateNotify, "callStateNotify")) return;
     const CtiCallStateRecord& r = *event.mCallStateEvent;
     const CCtiApiCallHandle call = r.callHandle;
     // The application was told this call ended: call control's end of it
@@ -190,7 +190,7 @@ void ServerOpenedLine::callStateNotify(CtiCallStateNotify& event)
 void ServerOpenedLine::toneChangeNotify(CtiToneChangeNotify& event)
 {
     if (!assertOpenedLine("toneChangeNotify")) return;
-    if (!admits(opEvent, "toneChangeNotify")) {
+    if (!admits(opToneChangeNotify, "toneChangeNotify")) {
         printSDLTraceInfo(kArbitrary, "toneChangeNotify", "OpenedLine App%d|%d- %s state = %d - event not sent",
                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, "toneChangeNotify", mState);
         return;

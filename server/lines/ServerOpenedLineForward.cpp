@@ -107,6 +107,14 @@ void databaseSearchSpaces(const lineforward::LineCallForwardInfo& info, std::str
 
 // ---------------------------------------------------------------- set forward
 
+// What refuses a forward request: an intercom line, or the table in the
+// opened line's state; 0 where it goes on.
+uint32_t ServerOpenedLine::forwardRefusal(Op op)
+{
+    if (mDnUsage == kIntercomUsage) return kIntercomLine;
+    return requestCode(op);
+}
+
 bool ServerOpenedLine::setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, const CtiZqList& nodes,
                                const lineforward::LineCallForwardInfo& info)
 {
@@ -114,11 +122,7 @@ bool ServerOpenedLine::setCFWD(CtiLineSetForwardReq& request, uint32_t asyncId, 
     printObjectInfo("setCFWD", "CtiLineSetForwardReq");
     printSDLTraceInfo(kArbitrary, "setCFWD", "OpenedLine App%d|%d- setCFWD, requestID=%d AsycId = %d",
                       mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, asyncId, request.mAsyncResp);
-    if (mDnUsage == kIntercomUsage) {
-        fail_setCFWD(request, kIntercomLine);
-        return false;
-    }
-    if (const uint32_t code = requestCode()) {
+    if (const uint32_t code = forwardRefusal(opSetCFWD)) {
         fail_setCFWD(request, code);
         return false;
     }
@@ -262,11 +266,7 @@ bool ServerOpenedLine::setMWI(CtiLineSetMessageWaitingReq& request, uint32_t asy
 {
     if (!assertOpenedLine("setMWI")) return false;
     printObjectInfo("setMWI", "CtiLineSetMessageWaitingReq");
-    if (mDnUsage == kIntercomUsage) {
-        fail_setMWI(request, kIntercomLine);
-        return false;
-    }
-    if (const uint32_t code = requestCode()) {
+    if (const uint32_t code = forwardRefusal(opSetMWI)) {
         fail_setMWI(request, code);
         return false;
     }
@@ -446,7 +446,7 @@ void ServerOpenedLine::cfwdInd(CFwdInd& indication)
 {
     if (!assertOpenedLine("cfwdInd")) return;
     const CFwdIndDataSigsVar& k = indication.mData;
-    if (!admits(opEvent, "cfwdInd")) {
+    if (!admits(opCfwdInd, "cfwdInd")) {
         printSDLTraceInfo(kArbitrary, "cfwdInd", "OpenedLine App%d|%d- cfwdInd state = %d - event not sent",
                           mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, mState);
         return;

@@ -183,7 +183,7 @@ void ServerOpenedLine::stopOutageTimer()
 
 void ServerOpenedLine::snapshotEnded()
 {
-    if (mOutageSnapshotOpen && admits(opEvent, "snapshotEnded")) {
+    if (mOutageSnapshotOpen && admits(opSnapshotEnded, "snapshotEnded")) {
         mOutageSnapshotOpen = false;
         endHeldCalls("the node's snapshot does not list it");
     }

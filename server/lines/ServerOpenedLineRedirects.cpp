@@ -74,8 +74,6 @@ uint32_t callRefusal(const CCtiApiCtiCallInfo& c)
 
 }  // namespace
 
-uint32_t ServerOpenedLine::redirectGateCode() { return requestCode(); }
-
 void ServerOpenedLine::fail_redirectCall(uint32_t appRequestId, uint32_t code)
 {
     printSDLTraceError("fail_redirectCall", "OpenedLine App%d|%d - fail_redirectCall, Seq=%d Error=0x%x",
@@ -93,7 +91,7 @@ bool ServerOpenedLine::redirectCall(CtiLineCallRedirectReq& request, uint32_t as
 {
     if (!assertOpenedLine("redirectCall")) return false;
     printObjectInfo("redirectCall", "CtiLineCallRedirectReq");
-    if (const uint32_t code = redirectGateCode()) {
+    if (const uint32_t code = requestCode(opRedirectCall)) {
         fail_redirectCall(request.mAsyncResp, code);
         return false;
     }
@@ -139,7 +137,7 @@ bool ServerOpenedLine::ssCallInfoRes(const SsCallInfoRes& answer, uint32_t ssTyp
     if (!assertOpenedLine("ssCallInfoRes")) return false;
     printObjectInfo("ssCallInfoRes", "SsCallInfoRes");
     const uint32_t key = answer.varSsCallInfoResMsg.ssKey;
-    if (const uint32_t code = redirectGateCode()) {
+    if (const uint32_t code = requestCode(opRedirectCall)) {
         fail_redirectCall(appRequestId, code);
         forgetEntry(&SeldomTables::mRedirectedCalls, key);
         return false;
@@ -159,7 +157,7 @@ bool ServerOpenedLine::ctiDbQueryDevicePkidRes(const CtiDbQueryDevicePkidRes& an
     if (!assertOpenedLine("ctiDbQueryDevicePkidRes")) return false;
     printObjectInfo("ctiDbQueryDevicePkidRes", "CtiDbQueryDevicePkidRes");
     bool ok = false;
-    if (const uint32_t code = redirectGateCode()) {
+    if (const uint32_t code = requestCode(opRedirectCall)) {
         fail_redirectCall(appRequestId, code);
     } else {
         RedirectCall redirect;
@@ -179,7 +177,7 @@ bool ServerOpenedLine::restartNCATimerRes(const CtiRestartNCATimerRes& answer)
     printObjectInfo("restartNCATimerRes", "CtiRestartNCATimerRes");
     RedirectCall redirect;
     const bool known = mSeldom.get().mRedirectedCalls.findValue(answer.mSsKey, redirect);
-    if (const uint32_t code = redirectGateCode()) {
+    if (const uint32_t code = requestCode(opRedirectCall)) {
         printSDLTraceError("fail_restartNCATimerRes", "OpenedLine App%d|%d - fail_redirectCall, Seq=%d Error=0x%x",
                            mAppLineHandle.mCtiHandlerId, mAppLineHandle.mApiLineId, static_cast<int>(answer.mSsKey), code);
         if (known) redirect.answerApplication(redirect.mSequenceNumber, code, "fail_restartNCATimerRes");

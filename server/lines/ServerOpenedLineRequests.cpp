@@ -111,7 +111,7 @@ bool ServerOpenedLine::requestEntry(Req& request, const Row& row, const char* op
         refuse<Req, Res>(copy, code, row, op);
         return false;
     }
-    if (const uint32_t code = requestCode()) {
+    if (const uint32_t code = requestCode(opCallRequest)) {
         refuse<Req, Res>(copy, code, row, op);
         return false;
     }

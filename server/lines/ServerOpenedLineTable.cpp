@@ -22,12 +22,38 @@ const ServerOpenedLine::Table& ServerOpenedLine::table()
             {.op = opFilterChange, .state = kAny, .admit = Skip},
             {.op = opAutoAcceptChange, .state = kInService, .admit = Run},
             {.op = opAutoAcceptChange, .state = kAny, .admit = Skip},
-            // An event's own rule says what an event out of service traces.
-            {.op = opEvent, .state = kInService, .admit = Run},
-            {.op = opEvent, .state = kAny, .admit = Skip},
-            {.op = opRequest, .state = kInService, .admit = Run},
-            {opRequest, kOutOfServiceState, &T::outOfService_request},
-            {opRequest, kAny, &T::notOpen_request},
+            // An event out of service stays behind; its own rule says whether
+            // that is traced.
+            {.op = opNewCallNotify, .state = kInService, .admit = Run},
+            {.op = opNewCallNotify, .state = kAny, .admit = Skip},
+            {.op = opExistingCallNotify, .state = kInService, .admit = Run},
+            {.op = opExistingCallNotify, .state = kAny, .admit = Skip},
+            {.op = opCallStateNotify, .state = kInService, .admit = Run},
+            {.op = opCallStateNotify, .state = kAny, .admit = Skip},
+            {.op = opToneChangeNotify, .state = kInService, .admit = Run},
+            {.op = opToneChangeNotify, .state = kAny, .admit = Skip},
+            {.op = opCfwdInd, .state = kInService, .admit = Run},
+            {.op = opCfwdInd, .state = kAny, .admit = Skip},
+            {.op = opSnapshotEnded, .state = kInService, .admit = Run},
+            {.op = opSnapshotEnded, .state = kAny, .admit = Skip},
+            {.op = opRuleEvent, .state = kInService, .admit = Run},
+            {.op = opRuleEvent, .state = kAny, .admit = Skip},
+            {.op = opMediaEvent, .state = kInService, .admit = Run},
+            {.op = opMediaEvent, .state = kAny, .admit = Skip},
+            // A request goes on in service; out of service, or before the line
+            // is open or while it stops, it is refused with its own code.
+            {opCallRequest, kInService, &T::inService_request},
+            {opCallRequest, kOutOfServiceState, &T::outOfService_request},
+            {opCallRequest, kAny, &T::notOpen_request},
+            {opRedirectCall, kInService, &T::inService_request},
+            {opRedirectCall, kOutOfServiceState, &T::outOfService_request},
+            {opRedirectCall, kAny, &T::notOpen_request},
+            {opSetCFWD, kInService, &T::inService_request},
+            {opSetCFWD, kOutOfServiceState, &T::outOfService_request},
+            {opSetCFWD, kAny, &T::notOpen_request},
+            {opSetMWI, kInService, &T::inService_request},
+            {opSetMWI, kOutOfServiceState, &T::outOfService_request},
+            {opSetMWI, kAny, &T::notOpen_request},
         },
         &T::refused);
     return t;
@@ -43,6 +69,8 @@ void ServerOpenedLine::outOfService_request(LineObjectCall& c) { c.code = kRefus
 
 void ServerOpenedLine::notOpen_request(LineObjectCall& c) { c.code = kRefusedNotOpen; }
 
+void ServerOpenedLine::inService_request(LineObjectCall& c) { c.code = 0; }
+
 bool ServerOpenedLine::admits(Op op, const char* operation)
 {
     LineObjectCall c(operation);
@@ -56,12 +84,11 @@ bool ServerOpenedLine::admits(Op op, const char* operation)
     return false;
 }
 
-bool ServerOpenedLine::admitsEvent(const char* operation) { return admits(opEvent, operation); }
+bool ServerOpenedLine::admitsEvent(const char* operation) { return admits(opMediaEvent, operation); }
 
-uint32_t ServerOpenedLine::requestCode()
+uint32_t ServerOpenedLine::requestCode(Op op)
 {
-    if (table().admission(opRequest, mState) == Admit::Run) return 0;
     LineObjectCall c("request");
-    (this->*table().find(opRequest, mState))(c);
+    (this->*table().find(op, mState))(c);
     return c.code;
 }

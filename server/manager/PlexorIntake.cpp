@@ -132,7 +132,10 @@ void Plexor::ready_SdlConnectionInd(SdlSignal& s)
         trace(kTraceDetailed, "Plexor: CtiConnections::add(): TCP Handle=[%d,%d,%d,%d]  instance ID=%u  total CTI "
                               "Connections=%zu",
               h.node, h.app, h.number, h.instance, info.mConnectionId, mCtiConnections.size());
-        output(SdlConnectionAck(), ind.mSenderPid, kNormalPriority);
+        // A connection that ends tells the manager once and goes at once.
+        SdlConnectionAck ack;
+        ack.mClosesUnanswered = true;
+        output(ack, ind.mSenderPid, kNormalPriority);
         countConnection(MmmanService::INCREMENT);
         traceConnection(kTraceDetailed, "Plexor::ready_SdlConnectionInd()", "New connection accepted", info);
         startVerifyTimer(info.mConnHandle);
@@ -311,10 +314,11 @@ void Plexor::forwardFrame(const SdlProcessId& session, const FrameView& frame)
 
 void Plexor::ready_SdlCloseInd(SdlSignal& s)
 {
+    const auto& ind = static_cast<const SdlCloseInd&>(s);
     const CCtiConnectionHandle handle = socketHandle(s.mSenderPid);
     stopVerifyTimer(handle);
     if (const CtiConnectionInfo* info = mCtiConnections.find(handle)) {
-        if (static_cast<const SdlCloseInd&>(s).mErrno == ENOBUFS) raiseBacklogDropped(*info);
+        if (ind.mErrno == ENOBUFS) raiseBacklogDropped(*info);
         if (!info->mCtiHandlerPid.isNull()) {
             traceConnection(kTraceError, "Plexor::ready_SdlCloseInd()",
                             "Connection closed indication. Shutting down provider.", *info);
@@ -331,7 +335,7 @@ void Plexor::ready_SdlCloseInd(SdlSignal& s)
         trace(kTraceError, "ready_SdlCloseInd() - Unknown TCP handle [%d,%d,%d,%d]", h.node, h.app, h.number,
               h.instance);
     }
-    output(SdlCloseAck(), s.mSenderPid, kNormalPriority);
+    if (!ind.mFinished) output(SdlCloseAck(), s.mSenderPid, kNormalPriority);
 }
 
 void Plexor::ready_CtiConnectionVerifyTimer(SdlSignal& s)

@@ -51,6 +51,11 @@ public:
     void forgetRouter(const DeviceEventRouter* router);
 
     DeviceObjectRef* find(const CCtiApiDeviceHandle& localHandle);
+    const DeviceObjectRef* find(const CCtiApiDeviceHandle& localHandle) const
+    {
+        auto it = mMap.find(localHandle);
+        return it == mMap.end() ? nullptr : &it->second;
+    }
     bool contains(const CCtiApiDeviceHandle& localHandle) const { return mMap.contains(localHandle); }
     size_t size() const { return mMap.size(); }
     CtiDeviceHandleToDeviceObjectRefMap& entries() { return mMap; }

@@ -12,7 +12,7 @@
 
 namespace linedelivery {
 
-enum class State { Traced, Silent, Any };
+enum class State { Traced, Silent };
 
 struct Rule {
     const char* name;          // the handler's name in its traces

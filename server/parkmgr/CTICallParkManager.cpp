@@ -8,6 +8,7 @@
 #include "Sdl/runtime/SdlException.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "server/ProcessMaking.h"
 #include "db/MmmanService.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStation.h"
@@ -77,32 +78,20 @@ std::vector<uint32_t> CtiParkMonitoringNodeList::getNodeList() const
 
 // ---------------------------------------------------------------- the process
 
-const SdlState& CTICallParkManager::initializing()
-{
-    static const SdlState s("initializing");
-    return s;
-}
-const SdlState& CTICallParkManager::ready()
-{
-    static const SdlState s("ready");
-    return s;
-}
+const SdlState& CTICallParkManager::initializing() { return managerState<"initializing">(); }
+const SdlState& CTICallParkManager::ready() { return managerState<"ready">(); }
 
 const SdlProcessType& CTICallParkManager::myType()
 {
-    static SdlProcessType t = SdlProcessControl::createProcessType("CTICallParkManager", sizeof(CTICallParkManager));
-    return t;
+    return managerProcessType<CTICallParkManager>("CTICallParkManager");
 }
 
 SdlStateMachine<CTICallParkManager>& CTICallParkManager::FSM()
 {
-    static SdlStateMachine<CTICallParkManager>* machine = [] {
+    return managerStateMachine<CTICallParkManager>("CTICallParkManager", [](auto& f) {
         typedef CTICallParkManager C;
         typedef SdlStateRow<C> R;
-        auto* f = new SdlStateMachine<C>("CTICallParkManager", myType()->sdlProcessNumber);
-        f->rows({
-            R(SdlState::start, SdlStartSig::myType.id, &C::StartTransition),
-            R(SdlState::start, kAllSignals, SdlSignalFate::save),
+        f.rows({
             R(initializing(), CtiCallParkRetrieveParkDNRes::myType.id, &C::initializing_CtiCallParkRetrieveParkDNRes),
             R(initializing(), SdlLinkOOS::myType.id, &C::star_SdlLinkOOS),
             R(initializing(), SdlLinkISV::myType.id, &C::star_SdlLinkISV),
@@ -115,23 +104,15 @@ SdlStateMachine<CTICallParkManager>& CTICallParkManager::FSM()
             R(ready(), SdlLinkOOS::myType.id, &C::star_SdlLinkOOS),
             R(ready(), SdlLinkISV::myType.id, &C::star_SdlLinkISV),
         });
-        f->definitionDone();
-        return f;
-    }();
-    return *machine;
+    });
 }
 
 SdlProcessId CTICallParkManager::create(const SdlProcessId& parent)
 {
-    static std::mutex creating;
-    std::lock_guard<std::mutex> hold(creating);
-    try {
+    return makeManagerProcess<CTICallParkManager>(SdlProcessId(0, 0), [&] {
         FSM();
-        return (new CTICallParkManager(parent))->startProcess();
-    } catch (const SdlExceptionStateMachine& e) {
-        if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlError(e, SdlProcessId(0, 0));
-        return SdlProcessId();
-    }
+        return new CTICallParkManager(parent);
+    });
 }
 
 CTICallParkManager::CTICallParkManager(const SdlProcessId& parent)

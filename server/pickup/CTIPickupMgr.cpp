@@ -7,6 +7,7 @@
 #include "Sdl/runtime/SdlException.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "server/ProcessMaking.h"
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsZQStation.h"
@@ -43,37 +44,18 @@ bool contains(const std::vector<SdlProcessId>& list, const SdlProcessId& pid)
 }
 }  // namespace
 
-const SdlState& CTIPickupMgr::started()
-{
-    static const SdlState s("started");
-    return s;
-}
-const SdlState& CTIPickupMgr::ready()
-{
-    static const SdlState s("ready");
-    return s;
-}
-const SdlState& CTIPickupMgr::shutting_down()
-{
-    static const SdlState s("shutting_down");
-    return s;
-}
+const SdlState& CTIPickupMgr::started() { return managerState<"started">(); }
+const SdlState& CTIPickupMgr::ready() { return managerState<"ready">(); }
+const SdlState& CTIPickupMgr::shutting_down() { return managerState<"shutting_down">(); }
 
-const SdlProcessType& CTIPickupMgr::myType()
-{
-    static SdlProcessType t = SdlProcessControl::createProcessType("CTIPickupMgr", sizeof(CTIPickupMgr));
-    return t;
-}
+const SdlProcessType& CTIPickupMgr::myType() { return managerProcessType<CTIPickupMgr>("CTIPickupMgr"); }
 
 SdlStateMachine<CTIPickupMgr>& CTIPickupMgr::FSM()
 {
-    static SdlStateMachine<CTIPickupMgr>* machine = [] {
+    return managerStateMachine<CTIPickupMgr>("CTIPickupMgr", [](auto& f) {
         typedef CTIPickupMgr C;
         typedef SdlStateRow<C> R;
-        auto* f = new SdlStateMachine<C>("CTIPickupMgr", myType()->sdlProcessNumber);
-        f->rows({
-            R(SdlState::start, SdlStartSig::myType.id, &C::StartTransition),
-            R(SdlState::start, kAllSignals, SdlSignalFate::save),
+        f.rows({
             R(ready(), CtiProviderPickupNotificationRegisterRequest::myType.id,
               &C::ready_CtiProviderPickupNotificationRegisterRequest),
             R(ready(), CtiProviderPickupNotificationUnRegisterRequest::myType.id,
@@ -87,23 +69,15 @@ SdlStateMachine<CTIPickupMgr>& CTIPickupMgr::FSM()
             R(ready(), kAllSignals, SdlSignalFate::discard),
             R(shutting_down(), kAllSignals, SdlSignalFate::discard),
         });
-        f->definitionDone();
-        return f;
-    }();
-    return *machine;
+    });
 }
 
 SdlProcessId CTIPickupMgr::create(const SdlProcessId& parent)
 {
-    static std::mutex creating;
-    std::lock_guard<std::mutex> hold(creating);
-    try {
+    return makeManagerProcess<CTIPickupMgr>(parent, [&] {
         FSM();
-        return (new CTIPickupMgr(parent))->startProcess();
-    } catch (const SdlExceptionStateMachine& e) {
-        if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlError(e, parent);
-        return SdlProcessId();
-    }
+        return new CTIPickupMgr(parent);
+    });
 }
 
 CTIPickupMgr::CTIPickupMgr(const SdlProcessId& parent) : SdlProcess(myType(), parent)

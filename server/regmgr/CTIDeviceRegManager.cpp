@@ -7,6 +7,7 @@
 #include "Sdl/runtime/SdlException.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "server/ProcessMaking.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
@@ -31,28 +32,19 @@ bool holds(const PoolNodes& nodes, uint32_t node)
 }
 }  // namespace
 
-const SdlState& CTIDeviceRegManager::ready()
-{
-    static const SdlState s("ready");
-    return s;
-}
+const SdlState& CTIDeviceRegManager::ready() { return managerState<"ready">(); }
 
 const SdlProcessType& CTIDeviceRegManager::myType()
 {
-    static SdlProcessType t =
-        SdlProcessControl::createProcessType("CTIDeviceRegManager", sizeof(CTIDeviceRegManager));
-    return t;
+    return managerProcessType<CTIDeviceRegManager>("CTIDeviceRegManager");
 }
 
 SdlStateMachine<CTIDeviceRegManager>& CTIDeviceRegManager::FSM()
 {
-    static SdlStateMachine<CTIDeviceRegManager>* machine = [] {
+    return managerStateMachine<CTIDeviceRegManager>("CTIDeviceRegManager", [](auto& f) {
         typedef CTIDeviceRegManager C;
         typedef SdlStateRow<C> R;
-        auto* f = new SdlStateMachine<C>("CTIDeviceRegManager", myType()->sdlProcessNumber);
-        f->rows({
-            R(SdlState::start, SdlStartSig::myType.id, &C::StartTransition),
-            R(SdlState::start, kAllSignals, SdlSignalFate::save),
+        f.rows({
             R(ready(), CtiSubscribeRegUnRegNotificationReq::myType.id, &C::ready_CtiSubscribeRegUnRegNotificationReq),
             R(ready(), CtiUnSubscribeRegUnRegNotificationReq::myType.id,
               &C::ready_CtiUnSubscribeRegUnRegNotificationReq),
@@ -77,23 +69,15 @@ SdlStateMachine<CTIDeviceRegManager>& CTIDeviceRegManager::FSM()
             R(ready(), kAllSignals, SdlSignalFate::discard),
             R(SdlState::star, SdlProcessNE::myType.id, SdlSignalFate::discard),
         });
-        f->definitionDone();
-        return f;
-    }();
-    return *machine;
+    });
 }
 
 SdlProcessId CTIDeviceRegManager::create(const SdlProcessId& parent)
 {
-    static std::mutex creating;
-    std::lock_guard<std::mutex> hold(creating);
-    try {
+    return makeManagerProcess<CTIDeviceRegManager>(parent, [&] {
         FSM();
-        return (new CTIDeviceRegManager(parent))->startProcess();
-    } catch (const SdlExceptionStateMachine& e) {
-        if (SdlSystemLog* log = sdlRuntime().systemLog()) log->sdlError(e, parent);
-        return SdlProcessId();
-    }
+        return new CTIDeviceRegManager(parent);
+    });
 }
 
 CTIDeviceRegManager::CTIDeviceRegManager(const SdlProcessId& parent)

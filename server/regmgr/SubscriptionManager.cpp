@@ -375,22 +375,36 @@ void SubscriptionManager::NodeQueue::erase(const CTIDeviceName& device)
 
 // At most one entry per device and node: a second subscription folds into
 // the first, and opposite wishes cancel before anything is sent.
-bool SubscriptionManager::SubscribeDeviceToDVN(uint32_t node, const CTIDeviceName& device)
+// The device's entry in the node's queue, queued with the wish when it has
+// none (made); null, traced under who, when the node is out of service.
+DeviceSubUnsubToDVNInfo* SubscriptionManager::queued(uint32_t node, const CTIDeviceName& device, SubscriptionToDVNType wish,
+                                                     const char* who, bool& made)
 {
+    made = false;
     if (!IsNodeInService(node)) {
-        mTrace.error("   SubscriptionManager::SubscribeDeviceToDVN - Node=", node, " NOT in service");
-        return false;
+        mTrace.error("   SubscriptionManager::", who, " - Node=", node, " NOT in service");
+        return nullptr;
     }
     NodeQueue& q = mTempNodeIdToSubUnsubList[node];
     auto it = q.byDevice.find(device);
-    if (it == q.byDevice.end()) {
-        q.entries.push_back(DeviceSubUnsubToDVNInfo{SubscriptionToDVNType_Subscribe, 1, device});
-        q.byDevice[device] = std::prev(q.entries.end());
-    } else if (it->second->mSubscriptionType == SubscriptionToDVNType_Subscribe) {
-        ++it->second->mSubInstanceCount;
+    if (it != q.byDevice.end()) return &*it->second;
+    q.entries.push_back(DeviceSubUnsubToDVNInfo{wish, 1, device});
+    q.byDevice[device] = std::prev(q.entries.end());
+    made = true;
+    return &q.entries.back();
+}
+
+bool SubscriptionManager::SubscribeDeviceToDVN(uint32_t node, const CTIDeviceName& device)
+{
+    bool made = false;
+    DeviceSubUnsubToDVNInfo* e = queued(node, device, SubscriptionToDVNType_Subscribe, "SubscribeDeviceToDVN", made);
+    if (!e) return false;
+    if (made) return true;
+    if (e->mSubscriptionType == SubscriptionToDVNType_Subscribe) {
+        ++e->mSubInstanceCount;
     } else {
         // Call control still holds the device there, and will go on doing so.
-        q.erase(device);
+        mTempNodeIdToSubUnsubList[node].erase(device);
         UpdateDeviceSubScriptionStatus(device, node, DeviceSubscriptionToDVN_Subscribed);
     }
     return true;
@@ -398,19 +412,14 @@ bool SubscriptionManager::SubscribeDeviceToDVN(uint32_t node, const CTIDeviceNam
 
 bool SubscriptionManager::UnsubscribeDeviceToDVN(uint32_t node, const CTIDeviceName& device)
 {
-    if (!IsNodeInService(node)) {
-        mTrace.error("   SubscriptionManager::UnsubscribeDeviceToDVN - Node=", node, " NOT in service");
-        return false;
-    }
-    NodeQueue& q = mTempNodeIdToSubUnsubList[node];
-    auto it = q.byDevice.find(device);
-    if (it == q.byDevice.end()) {
-        q.entries.push_back(DeviceSubUnsubToDVNInfo{SubscriptionToDVNType_Unsubscribe, 1, device});
-        q.byDevice[device] = std::prev(q.entries.end());
-    } else if (it->second->mSubscriptionType == SubscriptionToDVNType_Subscribe) {
-        if (it->second->mSubInstanceCount > 1) --it->second->mSubInstanceCount;
-        else q.erase(device);
-    }
+    bool made = false;
+    DeviceSubUnsubToDVNInfo* e = queued(node, device, SubscriptionToDVNType_Unsubscribe, "UnsubscribeDeviceToDVN", made);
+    if (!e) return false;
+    if (made || e->mSubscriptionType != SubscriptionToDVNType_Subscribe) return true;
+    if (e->mSubInstanceCount > 1)
+        --e->mSubInstanceCount;
+    else
+        mTempNodeIdToSubUnsubList[node].erase(device);
     return true;
 }
 

@@ -167,6 +167,8 @@ private:
         void erase(const CTIDeviceName& device);
     };
 
+    DeviceSubUnsubToDVNInfo* queued(uint32_t node, const CTIDeviceName& device, SubscriptionToDVNType wish, const char* who,
+                                    bool& made);
     bool requestReady(const AppSubscriptionReqInfo& r) const;
     void answer(const AppSubscriptionReqInfo& r);
     // Queues the device's unsubscription at each of its pool nodes.

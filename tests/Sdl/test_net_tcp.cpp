@@ -138,7 +138,7 @@ protected:
         SdlListenRsp* l = listen();
         return l ? accepted(l->listenPort, client) : SdlProcessId();
     }
-    SdlProcessId accepted(unsigned port, int& client, unsigned corr = 5)
+    SdlProcessId accepted(unsigned port, int& client, unsigned corr = 5, bool closesUnanswered = false)
     {
         client = clientTo(port);
         fds.push_back(client);
@@ -147,6 +147,7 @@ protected:
         SdlProcessId conn = ind->mSenderPid;
         SdlConnectionAck ack;
         ack.appCorr = corr;
+        ack.mClosesUnanswered = closesUnanswered;
         owner->output(ack, conn);
         rt.drain();
         return conn;
@@ -287,6 +288,7 @@ TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
     ASSERT_TRUE(ci);
     EXPECT_EQ(ci->appCorr, 5u);
     EXPECT_EQ(ci->mErrno, 0);
+    EXPECT_FALSE(ci->mFinished);
     SdlCloseReq late;
     owner->output(late, conn);   // ignored while waiting for the ack
     SdlCloseAck cack;
@@ -389,10 +391,12 @@ TEST_F(Tcp, ABurstWithConnectionsResetBeforeTheAcceptIsServedWholeAndLeavesNothi
 }
 
 // A burst that came while the listener was busy, with its readiness
-// notices kept (one a connection: each takes one, none finds the queue
-// empty) or lost (a poll of every descriptor stands for them all: it takes
-// every waiting connection). Either way every connection is handed on.
-TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
+// notices kept (one a connection: the notices that come while a turn is
+// queued join it, so the burst takes a few turns, not one a connection, and
+// each turn takes one connection a notice: none finds the queue empty) or
+// lost (a poll of every descriptor stands for them all: it takes every
+// waiting connection). Either way every connection is handed on.
+TEST_F(Tcp, ABurstWhileBusyIsTakenWholeInAFewTurnsWithItsNoticesKeptOrLost)
 {
     struct Case {
         const char* name;
@@ -410,13 +414,15 @@ TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
             ASSERT_EQ(fcntl(listener->mListenHandle, F_SETSIG, 0), 0);
         }
         const int burst = std::min(24, nettest::systemListenQueue());
+        const uint32_t turnsBefore = listener->mAcceptTurns;
         const uint32_t emptyBefore = listener->mEmptyAccepts;
         const uint32_t pollsBefore = svc->mOverflowPolls;
-        nettest::ConnectBurst clients(burst, static_cast<uint16_t>(l->listenPort));
+        std::unique_ptr<nettest::ConnectBurst> clients;
         {
             SdlProcessGuard busy(*listener);
-            ASSERT_TRUE(clients.allStarted(burst));
-            ASSERT_TRUE(eventually([&] { return clients.connected() == burst; })) << clients.connected();
+            clients = std::make_unique<nettest::ConnectBurst>(burst, static_cast<uint16_t>(l->listenPort));
+            ASSERT_TRUE(clients->allStarted(burst));
+            ASSERT_TRUE(eventually([&] { return clients->connected() == burst; })) << clients->connected();
         }
         int handedOn = 0;
         EXPECT_TRUE(eventually([&] {
@@ -431,6 +437,7 @@ TEST_F(Tcp, ABurstWhileBusyIsTakenWholeOneAcceptANoticeOrAllAfterLostNotices)
             EXPECT_GT(svc->mOverflowPolls.load(), pollsBefore);
         } else {
             EXPECT_EQ(listener->mEmptyAccepts - emptyBefore, 0u);
+            EXPECT_LT(listener->mAcceptTurns - turnsBefore, static_cast<uint32_t>(burst) / 4);
         }
         EXPECT_TRUE(eventually([&] {
             rt.drain();
@@ -559,6 +566,65 @@ TEST_F(Tcp, CloseVariants)
     ASSERT_TRUE(awaitSignal<SdlCloseInd>(rt, *third));
     third->output(ack, conn);
     EXPECT_TRUE(gone(conn));
+}
+
+// An owner that answers no close: each end of the connection tells it
+// once, flagged as finished, and the process goes without waiting for an
+// acknowledgement; the owner's own close is answered with its response
+// alone. Either way the client sees its stream end.
+TEST_F(Tcp, AnOwnerThatAnswersNoCloseHearsOfEachEndOnceAndTheConnectionGoesAtOnce)
+{
+    SdlListenRsp* l = listen();
+    ASSERT_TRUE(l);
+    struct Case {
+        const char* name;
+        std::function<void(const SdlProcessId&, int& client)> end;
+        bool ownerTold;
+    };
+    const Case cases[] = {
+        {"the peer closes",
+         [this](const SdlProcessId& conn, int& client) {
+             read(conn, 1, true);
+             close(client);
+             fds.erase(std::find(fds.begin(), fds.end(), client));
+             client = -1;
+         },
+         true},
+        {"a third process closes",
+         [this](const SdlProcessId& conn, int&) {
+             third->output(SdlCloseReq(), conn);
+             EXPECT_TRUE(awaitSignal<SdlCloseRsp>(rt, *third));
+         },
+         true},
+        {"a read above the protocol's limit", [this](const SdlProcessId& conn, int&) { read(conn, 20000, false); },
+         true},
+        {"the owner closes",
+         [this](const SdlProcessId& conn, int&) {
+             owner->output(SdlCloseReq(), conn);
+             EXPECT_TRUE(awaitSignal<SdlCloseRsp>(rt, *owner));
+         },
+         false},
+    };
+    unsigned corr = 20;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int client = -1;
+        const SdlProcessId conn = accepted(l->listenPort, client, ++corr, true);
+        ASSERT_FALSE(conn.isNull());
+        k.end(conn, client);
+        if (k.ownerTold) {
+            SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
+            ASSERT_TRUE(ci);
+            EXPECT_TRUE(ci->mFinished);
+            EXPECT_EQ(ci->appCorr, corr);
+            EXPECT_EQ(ci->mErrno, 0);
+        }
+        EXPECT_TRUE(gone(conn));
+        if (client >= 0) EXPECT_EQ(endOfStream(client), ReadEnd::Closed);
+        rt.drain();
+        EXPECT_EQ(owner->count<SdlCloseInd>(), 0);
+        EXPECT_EQ(owner->count<SdlProcessNE>(), 0);
+    }
 }
 
 TEST_F(Tcp, SendfileSendsHeaderThenFileFromOffset)

@@ -277,7 +277,9 @@ TEST(QueueWakes, AQueueDestroyedWhileAnotherThreadHoldsItsWakeIsNotTouchedByIt)
 
 // The reader's own signals (enqueueFromReader) keep their place among what
 // other threads wrote (enqueueSignal): after what came before them, before
-// what came after, each priority before the next; the sizes count both.
+// what came after, each priority before the next; the sizes count both. A
+// take between handlings (takeWaiting) keeps the same order and finds
+// nothing, without waiting, once the queue is empty.
 TEST(QueueWakes, TheReadersOwnSignalsKeepTheirPlaceAmongOtherWriters)
 {
     constexpr int H = kHighPriority, N = kNormalPriority, L = kLowPriority, Z = kLazyPriority;
@@ -299,7 +301,9 @@ TEST(QueueWakes, TheReadersOwnSignalsKeepTheirPlaceAmongOtherWriters)
         {"an own lazy after others' lows", {{true, Z, 1}, {false, L, 2}, {false, L, 3}}, {2, 3, 1}},
         {"priorities mixed", {{false, L, 1}, {true, N, 2}, {false, N, 3}, {true, L, 4}, {true, H, 5}}, {5, 2, 3, 1, 4}},
     };
+    for (const bool waiting : {false, true})
     for (const auto& c : cases) {
+        SCOPED_TRACE(waiting ? "takeWaiting" : "getSignalFromAQueue");
         SdlMsgQueueCirc q;
         for (const Step& step : c.steps) {
             TSigA a;
@@ -314,15 +318,17 @@ TEST(QueueWakes, TheReadersOwnSignalsKeepTheirPlaceAmongOtherWriters)
         std::vector<int> order;
         while (q.queued() > 0 && order.size() < c.steps.size()) {
             SdlQueueSizes sizes;
-            SdlSignal* s = q.getSignalFromAQueue(sizes);
+            SdlSignal* s = waiting ? q.takeWaiting() : q.getSignalFromAQueue(sizes);
             ASSERT_NE(s, nullptr) << c.name;
             order.push_back(static_cast<TSigA*>(s)->value);
             int32_t left = 0;
             for (int32_t n : sizes.size) left += n;
-            EXPECT_EQ(left, static_cast<int32_t>(c.steps.size() - order.size())) << c.name;
+            if (!waiting) EXPECT_EQ(left, static_cast<int32_t>(c.steps.size() - order.size())) << c.name;
+            EXPECT_EQ(q.queued(), static_cast<int32_t>(c.steps.size() - order.size())) << c.name;
             delete s;
         }
         EXPECT_EQ(order, c.order) << c.name;
+        EXPECT_EQ(q.takeWaiting(), nullptr) << c.name;
     }
 }
 

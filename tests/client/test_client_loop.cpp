@@ -11,6 +11,7 @@
 
 #include "tests/client/ClientCluster.h"
 #include "support/certs/TestCerts.h"
+#include "support/qbe/QbeLoginFrames.h"
 
 namespace {
 
@@ -166,6 +167,55 @@ TEST_F(HeartbeatCluster, HeartbeatsKeepAnIdleSessionOpenTheServerEndsOneWithoutA
     EXPECT_EQ(wrong.object(), nullptr);
     // The session goes on.
     EXPECT_TRUE(healthy.call<CCtiApiAllocateGlobalCallHandleResponse>(allocate));
+}
+
+TEST_F(HeartbeatCluster, FromAListOfServersTheLoopModeLogsInToTheFirstThatAnswersAndARefusalEndsTheRound)
+{
+    // Nothing listens on the first port: refused at once, the next is tried.
+    plexorclient::Options o = options();
+    o.servers = {{"127.0.0.1", static_cast<unsigned>(qbetest::freePort()), false, {}},
+                 {"127.0.0.1", static_cast<unsigned>(mTcpPort), false, {}}};
+    Session s;
+    Loop loop{s};
+    std::optional<Failure> opened;
+    ASSERT_TRUE(eventually([&] {
+        opened.reset();
+        if (s.start(o, {"ctiapp", mPassword}, [&](const Failure& f) { opened = f; }))
+            loop.until([&] { return opened.has_value(); }, Clock::now() + kWait);
+        return opened && opened->kind != Failure::Kind::Connect;
+    }, servertest::kListeningMs, std::chrono::milliseconds(200)));
+    ASSERT_FALSE(*opened) << opened->text << output();
+    EXPECT_TRUE(s.isOpen());
+    EXPECT_EQ(s.server(), 1u);
+    std::optional<plexorclient::Result<CCtiApiObject>> answered;
+    CCtiApiAllocateGlobalCallHandleRequest allocate;
+    s.request(allocate, [&](plexorclient::Result<CCtiApiObject> a) { answered.emplace(std::move(a)); });
+    loop.until([&] { return answered.has_value(); }, Clock::now() + kWait);
+    ASSERT_TRUE(answered);
+    EXPECT_NE(answered->failure().kind, Failure::Kind::NotOpen) << answered->failure().text;
+    s.close();
+
+    // A refused login is refused by every server of the cluster: the round
+    // ends at the first, with the server's word.
+    o.servers = {{"127.0.0.1", static_cast<unsigned>(mTcpPort), false, {}},
+                 {"127.0.0.1", static_cast<unsigned>(qbetest::freePort()), false, {}}};
+    opened.reset();
+    ASSERT_TRUE(s.start(o, {"ctiapp", "not the password"}, [&](const Failure& f) { opened = f; }));
+    loop.until([&] { return opened.has_value(); }, Clock::now() + kWait);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->kind, Failure::Kind::Login) << opened->text;
+    EXPECT_EQ(s.server(), 0u);
+
+    // None answers: the last one's failure.
+    o.servers = {{"127.0.0.1", static_cast<unsigned>(qbetest::freePort()), false, {}},
+                 {"127.0.0.1", static_cast<unsigned>(qbetest::freePort()), false, {}}};
+    opened.reset();
+    if (s.start(o, {"ctiapp", mPassword}, [&](const Failure& f) { opened = f; }))
+        loop.until([&] { return opened.has_value(); }, Clock::now() + kWait);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->kind, Failure::Kind::Connect) << opened->text;
+    EXPECT_EQ(s.server(), 1u);
+    EXPECT_FALSE(s.isOpen());
 }
 
 }  // namespace

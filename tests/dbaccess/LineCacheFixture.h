@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "db/dBProcs.h"
-#include "dbaccess/DeviceLineCache.h"
+#include "dbaccess/cache/DeviceLineCache.h"
 
 namespace linecache {
 

@@ -15,7 +15,7 @@
 
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlRouter.h"
-#include "dbaccess/DbQueryProcess.h"
+#include "dbaccess/query/DbQueryProcess.h"
 #include "support/Eventually.h"
 #include "tests/db/DbTestFixture.h"
 #include "tests/support/RecordingProbe.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "dbaccess/CacheNotices.h"
+#include "dbaccess/cache/CacheNotices.h"
 #include "tests/dbaccess/LineCacheFixture.h"
 #include "tests/dbaccess/NoticeProbes.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "db/dBProcsDeviceSupport.h"
-#include "dbaccess/CacheRecords.h"
-#include "dbaccess/DeviceStaticInfo.h"
+#include "dbaccess/cache/CacheRecords.h"
+#include "dbaccess/cache/DeviceStaticInfo.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dbaccess/DevicePoolCache.h"
+#include "dbaccess/cache/DevicePoolCache.h"
 #include "tests/dbaccess/CacheFillFixture.h"
 
 namespace {

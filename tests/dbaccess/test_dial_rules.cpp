@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dbaccess/AppDialRules.h"
+#include "dbaccess/cache/AppDialRules.h"
 #include "tests/db/DbTestFixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dbaccess/DeviceLineCache.h"
+#include "dbaccess/cache/DeviceLineCache.h"
 #include "tests/db/DbTestFixture.h"
 
 namespace {

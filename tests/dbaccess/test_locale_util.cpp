@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "db/MmmanService.h"
-#include "dbaccess/DeviceStaticInfo.h"
-#include "dbaccess/LocaleUtil.h"
+#include "dbaccess/cache/DeviceStaticInfo.h"
+#include "dbaccess/cache/LocaleUtil.h"
 #include "tests/db/DbTestFixture.h"
 
 namespace {

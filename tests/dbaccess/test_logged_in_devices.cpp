@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "dbaccess/UserCache.h"
+#include "dbaccess/cache/UserCache.h"
 #include "tests/dbaccess/NoticeProbes.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <sstream>
 
-#include "dbaccess/UserCache.h"
+#include "dbaccess/cache/UserCache.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

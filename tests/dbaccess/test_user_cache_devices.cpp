@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "dbaccess/UserCache.h"
+#include "dbaccess/cache/UserCache.h"
 #include "tests/dbaccess/NoticeProbes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "dbaccess/UserCache.h"
+#include "dbaccess/cache/UserCache.h"
 #include "tests/dbaccess/CacheFillFixture.h"
 
 namespace {

@@ -192,6 +192,73 @@ public:
     }
     void forgetAll() { mCalls.clear(); }
 
+    // What a line's calls became when the session failed over.
+    struct Reconciled {
+        std::vector<std::pair<CCtiApiCallHandle, CCtiApiCallHandle>> moved;   // a continued call's handle, before and now
+        std::vector<CallRecord> ended;
+        int appeared = 0;
+    };
+    // The line's calls as the server the session failed over to lists them:
+    // `listed`, its existing-call events under the line's new handle (line
+    // id `lineId`). A call the book had continues when its leg's handle or
+    // its global call handle is listed, under the listed handles and in the
+    // listed state (its own, or one that may follow it); one not listed
+    // ends; a listed call the book did not have is an existing call. The
+    // line's ended calls are forgotten: the handles are the new server's.
+    Reconciled reconcile(int line, uint32_t lineId, const std::vector<const CCtiApiLineExistingCallEvent*>& listed,
+                         std::vector<std::string>& out, Clock::time_point at = {})
+    {
+        Reconciled result;
+        std::vector<CallRecord> had;
+        for (auto it = mCalls.begin(); it != mCalls.end();) {
+            if (it->second.line != line) {
+                ++it;
+                continue;
+            }
+            if (!it->second.idle()) had.push_back(it->second);
+            it = mCalls.erase(it);
+        }
+        std::vector<bool> matched(had.size(), false);
+        for (const CCtiApiLineExistingCallEvent* e : listed) {
+            const CCtiApiCallHandle& h = e->mApiCallHandle;
+            const CCtiApiGlobalCallHandle& g = e->mGlobalCallHandle;
+            const Key key{mApp, lineId, h.mCallLegId};
+            const std::string what = "call " + text(h) + " listed on line " + std::to_string(line) + " after the failover";
+            if (mCalls.count(key)) {
+                out.push_back(what + " twice");
+                continue;
+            }
+            size_t i = 0;
+            for (; i < had.size(); ++i)
+                if (!matched[i] && ((had[i].handle[0] == h.mDorvaneId && had[i].handle[1] == h.mCallLegId) ||
+                                    (g.mCallId != 0 && had[i].global[0] == g.mDorvaneId && had[i].global[1] == g.mCallId)))
+                    break;
+            if (i == had.size()) {
+                take(*e, line, out, at);
+                ++result.appeared;
+                continue;
+            }
+            matched[i] = true;
+            CallRecord r = had[i];
+            result.moved.push_back({CCtiApiCallHandle(r.handle[0], r.handle[1]), h});
+            r.handle[0] = h.mDorvaneId;
+            r.handle[1] = h.mCallLegId;
+            r.paused = false;
+            const uint32_t state = e->mCallState;
+            if (state == kIdle) out.push_back(what + " Idle");
+            else if (state != r.state() && !mayFollow(r.state(), state))
+                out.push_back(what + ": " + plexorclient::callStateName(state) + " may not follow " + r.history());
+            r.states.push_back(state);
+            mCalls.emplace(key, r);
+        }
+        for (size_t i = 0; i < had.size(); ++i)
+            if (!matched[i]) {
+                had[i].states.push_back(kIdle);
+                result.ended.push_back(had[i]);
+            }
+        return result;
+    }
+
     const std::map<Key, CallRecord>& calls() const { return mCalls; }
     static std::string text(const CCtiApiCallHandle& h)
     {

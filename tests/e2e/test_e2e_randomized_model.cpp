@@ -24,9 +24,10 @@ struct Case {
     const char* broken;   // a text the first violation holds; "" when none
 };
 
-std::unique_ptr<CCtiApiObject> eventOf(const Heard& h)
+// An event of the line under the handle with that line id.
+std::unique_ptr<CCtiApiObject> eventOf(const Heard& h, uint32_t lineId = 5)
 {
-    const CCtiApiLineHandle line(1, 5);
+    const CCtiApiLineHandle line(1, lineId);
     const CCtiApiCallHandle call(2, h.leg);
     switch (h.kind) {
     case Kind::New: {
@@ -291,6 +292,125 @@ TEST(RandomizedTable, IsTheStandInsTableOfStateChanges)
         EXPECT_EQ(mayFollow(s, s), simcallstates::mayFollow(static_cast<CtiCallState>(s), static_cast<CtiCallState>(s)));
         EXPECT_EQ(mayFollow(s, kIdle),
                   simcallstates::mayFollow(static_cast<CtiCallState>(s), CtiIdleState));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A failover: line 0's calls heard under its old handle (line id 5), then
+// listed by the new server under the line's new handle (line id 9), then
+// what it hears there.
+constexpr uint32_t kNewLineId = 9;
+constexpr uint32_t kLegA = 33554433, kLegB = 33554440, kLegC = 33554441, kLegD = 33554442;
+struct Listed {
+    uint32_t leg, global, state;
+};
+struct ReconcileCase {
+    const char* name;
+    std::vector<Heard> before;
+    std::vector<Listed> listed;
+    std::vector<Heard> after;
+    uint32_t afterLineId = kNewLineId;
+    // The line's calls up at the end, by leg and state; old leg to new leg
+    // of each continued call; how many ended, how many appeared.
+    std::vector<std::pair<uint32_t, uint32_t>> up;
+    std::vector<std::pair<uint32_t, uint32_t>> moved;
+    size_t ended = 0;
+    int appeared = 0;
+    const char* broken = "";
+};
+
+const ReconcileCase kReconcileCases[] = {
+    {.name = "a call listed under its own leg goes on in its state",
+     .before = {{Kind::New, kDialtone}, {Kind::State, kDialing}, {Kind::State, kConnected}},
+     .listed = {{kLegA, 7, kConnected}},
+     .up = {{kLegA, kConnected}},
+     .moved = {{kLegA, kLegA}}},
+    {.name = "a call listed under a new leg is told by its global handle",
+     .before = {{Kind::New, kOffering}, {Kind::State, kConnected}, {Kind::State, kOnhold}},
+     .listed = {{kLegB, 7, kOnhold}},
+     .after = {{Kind::State, kConnected, 7, kLegB}, {Kind::State, kIdle, 7, kLegB}},
+     .moved = {{kLegA, kLegB}}},
+    {.name = "two held calls on one line told apart by their identity, not their state",
+     .before = {{Kind::New, kOffering, 7, kLegA}, {Kind::State, kConnected, 7, kLegA}, {Kind::State, kOnhold, 7, kLegA},
+                {Kind::New, kOffering, 8, kLegC}, {Kind::State, kConnected, 8, kLegC}, {Kind::State, kOnhold, 8, kLegC}},
+     .listed = {{kLegD, 8, kOnhold}, {kLegB, 7, kOnhold}},
+     .up = {{kLegB, kOnhold}, {kLegD, kOnhold}},
+     .moved = {{kLegC, kLegD}, {kLegA, kLegB}}},
+    {.name = "a call in a new state it may have reached meanwhile",
+     .before = {{Kind::New, kOffering}},
+     .listed = {{kLegA, 7, kConnected}},
+     .up = {{kLegA, kConnected}},
+     .moved = {{kLegA, kLegA}}},
+    {.name = "a call not listed ends",
+     .before = {{Kind::New, kDialtone}, {Kind::State, kDialing}},
+     .ended = 1},
+    {.name = "a call not listed ends and its old handle hears nothing more",
+     .before = {{Kind::New, kDialtone}},
+     .after = {{Kind::State, kIdle}},
+     .afterLineId = 5,
+     .ended = 1,
+     .broken = "before its new-call or existing-call event"},
+    {.name = "a call ended before the loss is forgotten, not ended again",
+     .before = {{Kind::New, kDialtone}, {Kind::State, kIdle}}},
+    {.name = "a listed call the line did not have appears",
+     .listed = {{kLegA, 9, kOffering}},
+     .up = {{kLegA, kOffering}},
+     .appeared = 1},
+    {.name = "a continued call listed in a state that may not follow its own",
+     .before = {{Kind::New, kDialtone}, {Kind::State, kDialing}},
+     .listed = {{kLegA, 7, kOnhold}},
+     .up = {{kLegA, kOnhold}},
+     .moved = {{kLegA, kLegA}},
+     .broken = "may not follow"},
+    {.name = "a call listed twice",
+     .before = {{Kind::New, kOffering}},
+     .listed = {{kLegA, 7, kOffering}, {kLegA, 7, kOffering}},
+     .up = {{kLegA, kOffering}},
+     .moved = {{kLegA, kLegA}},
+     .broken = "twice"},
+    {.name = "a continued call listed Idle",
+     .before = {{Kind::New, kOffering}},
+     .listed = {{kLegA, 7, kIdle}},
+     .moved = {{kLegA, kLegA}},
+     .broken = "after the failover Idle"},
+};
+
+TEST(RandomizedModel, AFailedOverLineKeepsEachListedCallByItsIdentityAndEndsTheRest)
+{
+    for (const ReconcileCase& c : kReconcileCases) {
+        SCOPED_TRACE(c.name);
+        CallBook book(0);
+        std::vector<std::string> violations;
+        for (const Heard& h : c.before) book.take(*eventOf(h), 0, violations);
+        ASSERT_TRUE(violations.empty()) << violations.front();
+        std::vector<std::unique_ptr<CCtiApiObject>> events;
+        std::vector<const CCtiApiLineExistingCallEvent*> listed;
+        for (const Listed& l : c.listed) {
+            events.push_back(eventOf({Kind::Existing, l.state, l.global, l.leg}, kNewLineId));
+            listed.push_back(static_cast<const CCtiApiLineExistingCallEvent*>(events.back().get()));
+        }
+        const auto r = book.reconcile(0, kNewLineId, listed, violations);
+        for (const Heard& h : c.after) book.take(*eventOf(h, c.afterLineId), 0, violations);
+        if (*c.broken == '\0') {
+            EXPECT_TRUE(violations.empty()) << violations.front();
+        } else {
+            ASSERT_FALSE(violations.empty());
+            EXPECT_NE(violations.front().find(c.broken), std::string::npos) << violations.front();
+        }
+        std::vector<std::pair<uint32_t, uint32_t>> up, moved;
+        for (const auto& [key, call] : book.calls()) {
+            EXPECT_EQ(std::get<1>(key), kNewLineId) << "a call left under the line's old handle";
+            if (!call.idle()) up.emplace_back(call.handle[1], call.state());
+        }
+        for (const auto& [was, is] : r.moved) moved.emplace_back(was.mCallLegId, is.mCallLegId);
+        EXPECT_EQ(up, c.up);
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(r.ended.size(), c.ended);
+        for (const CallRecord& e : r.ended) EXPECT_TRUE(e.idle());
+        EXPECT_EQ(r.appeared, c.appeared);
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include "CtiInterface/CtiApiObjects.h"
 #include "tools/gateway/Conversation.h"
-#include "tools/gateway/SessionLoops.h"
 #include "tools/gateway/GatewayOptions.h"
 #include "tools/gateway/ObjectJson.h"
 #include "tools/gateway/Protocol.h"
@@ -147,6 +146,10 @@ TEST(GatewayOptions, OtherAddressesNeedTlsAndTheServerIsReachedOverLoopbackOrTls
         {{"--port", "0"}, false},
         {{"--rate", "x"}, false},
         {{"--tls-client-ca", "ca.pem"}, false},
+        {{"--servers", "127.0.0.1:2748,127.0.0.2:2750"}, true},
+        {{"--servers", "127.0.0.1,10.0.0.5"}, false},
+        {{"--servers", "127.0.0.1,10.0.0.5", "--server-tls", "--server-ca", "ca.pem"}, true},
+        {{"--servers", "127.0.0.1:x"}, false},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv{const_cast<char*>("plexor-gateway")};
@@ -154,6 +157,18 @@ TEST(GatewayOptions, OtherAddressesNeedTlsAndTheServerIsReachedOverLoopbackOrTls
         std::string error;
         EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), error).has_value(), c.parses) << error;
     }
+    // The list in order, each server reached as the options say.
+    const char* args[] = {"plexor-gateway", "--servers", "127.0.0.1:2750,[::1]", "--server-port", "2760", "--server-tls",
+                          "--server-ca", "ca.pem"};
+    std::string error;
+    const auto o = parseOptions(static_cast<int>(std::size(args)), const_cast<char**>(args), error);
+    ASSERT_TRUE(o) << error;
+    ASSERT_EQ(o->server.servers.size(), 2u);
+    EXPECT_EQ(o->server.servers[0].host, "127.0.0.1");
+    EXPECT_EQ(o->server.servers[0].port, 2750u);
+    EXPECT_EQ(o->server.servers[1].host, "::1");
+    EXPECT_TRUE(o->server.servers[1].tls);
+    EXPECT_EQ(o->server.servers[1].tlsFiles.caFile, "ca.pem");
 }
 
 TEST(GatewaySchema, EveryOperationAndEveryWireRequestButTheSessionsOwnHasADefinition)
@@ -211,12 +226,10 @@ public:
 struct Talk {
     explicit Talk(Limits limits)
         : outlet(std::make_shared<FakeOutlet>()),
-          conversation(std::make_shared<Conversation>(outlet, [](std::function<void()>) {}, loops,
-                                                      std::make_shared<const plexorclient::Options>(), limits,
-                                                      "test"))
+          conversation(std::make_shared<Conversation>(
+              outlet, [](std::function<void(std::string)>) { return std::shared_ptr<Link>(); }, limits, "test"))
     {
     }
-    SessionLoops loops{1};
     std::shared_ptr<FakeOutlet> outlet;
     std::shared_ptr<Conversation> conversation;
 };

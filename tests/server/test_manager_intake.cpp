@@ -118,3 +118,24 @@ TEST_F(ManagerIntake, ACloseForADroppedBacklogRaisesTheAlarmAndAnOrdinaryCloseDo
         EXPECT_EQ(alarmCount("CtiConnectionBacklogDropped"), c.alarms) << c.err;
     }
 }
+
+// The manager takes each connection as one that goes at its close: its
+// acknowledgement says so, and a close that says the connection is gone
+// already is not acknowledged; the record goes all the same, so a frame
+// from the ended connection finds none.
+TEST_F(ManagerIntake, AConnectionGoesAtItsCloseAndAFinishedCloseIsNotAcknowledged)
+{
+    ASSERT_TRUE(startManager());
+    indicate("10.1.2.3", kSdlFamilyIPv4);
+    ASSERT_TRUE(eventually([&] { return peer->count<SdlConnectionAck>() == 1; }));
+    EXPECT_TRUE(peer->all<SdlConnectionAck>()[0]->mClosesUnanswered);
+    SdlCloseInd close;
+    close.mFinished = true;
+    peer->output(close, managerId);
+    data(frame(kPduHeartbeat, kV16, fixedPart(8, 40)));
+    // Handled after the close and the frame: the next indication.
+    indicate("10.1.2.3", kSdlFamilyIPv4);
+    ASSERT_TRUE(eventually([&] { return peer->count<SdlConnectionAck>() == 2; }));
+    EXPECT_EQ(peer->count<SdlCloseAck>(), 0);
+    EXPECT_EQ(peer->count<SdlWriteReq>(), 0);
+}

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "tools/gateway/Link.h"
-#include "tools/gateway/SessionLoops.h"
 
 namespace gateway {
 
@@ -52,10 +51,8 @@ std::string validUtf8(std::string text)
     return changed ? out : text;
 }
 
-Conversation::Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, SessionLoops& loops,
-                           std::shared_ptr<const plexorclient::Options> options, Limits limits, std::string peer)
-    : mOutlet(std::move(outlet)), mSpawn(std::move(spawn)), mLoops(loops), mOptions(std::move(options)),
-      mLimits(limits), mPeer(std::move(peer))
+Conversation::Conversation(std::weak_ptr<Outlet> outlet, LinkMaker makeLink, Limits limits, std::string peer)
+    : mOutlet(std::move(outlet)), mMakeLink(std::move(makeLink)), mLimits(limits), mPeer(std::move(peer))
 {
 }
 
@@ -63,13 +60,8 @@ Conversation::~Conversation() { onClosed(); }
 
 void Conversation::onClosed()
 {
-    const bool loggingIn = mStage == Stage::LoggingIn;
     mStage = Stage::Closing;
-    // A login still running closes its session when it ends.
-    if (loggingIn) return;
-    // The session is closed on a worker, never on the socket's strand (its
-    // close waits for the session's loop).
-    if (auto link = std::move(mLink)) mSpawn([link] { link->close(); });
+    if (auto link = std::move(mLink)) link->close();
 }
 
 void Conversation::closeWith(uint16_t code, const std::string& reason, bool now)
@@ -141,57 +133,41 @@ void Conversation::onMessage(std::string_view text)
 void Conversation::login(Request request)
 {
     mStage = Stage::LoggingIn;
-    // Events reach the socket through its strand, never holding it alive.
+    // Events come on the strand, from the step that read them.
     std::weak_ptr<Conversation> self = weak_from_this();
-    std::weak_ptr<Outlet> outlet = mOutlet;
-    auto link = std::make_shared<Link>(mLoops.pick(), mOptions, [outlet, self](std::string text) {
-        if (auto out = outlet.lock())
-            out->post([self, text = std::move(text)]() mutable {
-                if (auto me = self.lock()) me->onEvent(std::move(text));
-            });
+    mLink = mMakeLink([self](std::string text) {
+        if (auto me = self.lock()) me->onEvent(std::move(text));
     });
-    mLink = link;
     const std::string user = request.body.at("user").get<std::string>();
     std::string password = request.body.at("password").get<std::string>();
     std::fill(request.body["password"].get_ref<std::string&>().begin(),
               request.body["password"].get_ref<std::string&>().end(), '\0');
-    auto me = shared_from_this();
-    mSpawn([me, link, user, password = std::move(password), id = request.id]() mutable {
-        Outcome outcome = link->login(user, std::move(password));
-        std::fill(password.begin(), password.end(), '\0');
-        if (auto out = me->mOutlet.lock())
-            out->post([me, outcome = std::move(outcome), id, user] {
-                if (me->mStage != Stage::LoggingIn) {
-                    me->mSpawn([link = me->mLink] { if (link) link->close(); });
-                    return;
-                }
-                me->answer(id, outcome);
-                if (outcome.error) {
-                    note(me->mPeer, "the login of " + user + " was refused: " + outcome.error->text);
-                    return me->closeWith(kCloseLoginRefused, "login refused: " + outcome.error->name, false);
-                }
-                note(me->mPeer, "logged in as " + user);
-                me->mStage = Stage::Ready;
-            });
+    mLink->login(user, std::move(password), [self, id = request.id, user](Outcome outcome) {
+        auto me = self.lock();
+        if (!me || me->mStage != Stage::LoggingIn) return;
+        me->answer(id, outcome);
+        if (outcome.error) {
+            note(me->mPeer, "the login of " + user + " was refused: " + outcome.error->text);
+            return me->closeWith(kCloseLoginRefused, "login refused: " + outcome.error->name, false);
+        }
+        note(me->mPeer, "logged in as " + user);
+        me->mStage = Stage::Ready;
     });
 }
 
 void Conversation::perform(Request request)
 {
     ++mPending;
-    auto me = shared_from_this();
-    auto link = mLink;
     const bool logout = request.op && request.op->op == Op::Logout;
     auto shared = std::make_shared<Request>(std::move(request));
-    mSpawn([me, link, shared, logout] {
-        Outcome outcome = link->run(*shared);
-        if (auto out = me->mOutlet.lock())
-            out->post([me, shared, outcome = std::move(outcome), logout] {
-                --me->mPending;
-                if (me->mStage == Stage::Closing) return;
-                me->answer(shared->id, outcome);
-                if (logout) me->closeWith(kCloseLogout, "logged out", false);
-            });
+    std::weak_ptr<Conversation> self = weak_from_this();
+    mLink->run(*shared, [self, shared, logout](Outcome outcome) {
+        auto me = self.lock();
+        if (!me) return;
+        --me->mPending;
+        if (me->mStage == Stage::Closing) return;
+        me->answer(shared->id, outcome);
+        if (logout) me->closeWith(kCloseLogout, "logged out", false);
     });
 }
 

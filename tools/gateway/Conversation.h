@@ -2,8 +2,9 @@
 // What one WebSocket says and hears, apart from its bytes: the login first,
 // then requests answered under their ids and events passed on in order;
 // bounds on size, rate, pending requests and unsent messages; the close
-// code and reason when the session or a bound ends it. Every call but the
-// constructor runs on the socket's own strand.
+// code and reason when the session or a bound ends it. Every call, and
+// every answer and event of the socket's session, runs on the socket's own
+// strand.
 
 #include <chrono>
 #include <cstdint>
@@ -18,7 +19,6 @@
 namespace gateway {
 
 class Link;
-class SessionLoops;
 
 // The socket as the conversation sees it.
 class Outlet {
@@ -44,21 +44,19 @@ struct Limits {
     std::chrono::milliseconds loginWithin{30000};
 };
 
-// Runs a task on one of the gateway's workers (a fixed pool).
-using Spawn = std::function<void(std::function<void()>)>;
+// The socket's session, on its strand, its events' texts to the callback.
+using LinkMaker = std::function<std::shared_ptr<Link>(std::function<void(std::string)>)>;
 
 class Conversation : public std::enable_shared_from_this<Conversation> {
 public:
-    // The server's options are shared by every socket of the gateway.
-    Conversation(std::weak_ptr<Outlet> outlet, Spawn spawn, SessionLoops& loops,
-                 std::shared_ptr<const plexorclient::Options> options, Limits limits, std::string peer);
+    Conversation(std::weak_ptr<Outlet> outlet, LinkMaker makeLink, Limits limits, std::string peer);
     ~Conversation();
 
     void onMessage(std::string_view text);
     // Once a second: a session that ended closes the socket, as does a
     // login that did not come in time.
     void tick();
-    // The socket is gone: the session is closed on a worker.
+    // The socket is gone: the session is closed.
     void onClosed();
     // An event's text from the session, in order; past the bound on unsent
     // messages the socket is closed with the reason, at once.
@@ -75,9 +73,7 @@ private:
     bool backlogged(Outlet& out);
 
     std::weak_ptr<Outlet> mOutlet;
-    Spawn mSpawn;
-    SessionLoops& mLoops;
-    std::shared_ptr<const plexorclient::Options> mOptions;
+    LinkMaker mMakeLink;
     Limits mLimits;
     std::string mPeer;
     std::shared_ptr<Link> mLink;

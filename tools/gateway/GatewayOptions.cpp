@@ -8,10 +8,10 @@ namespace gateway {
 
 const char* const kUsage =
     "usage: plexor-gateway [--listen ADDRESS] [--port N] [--tls-cert FILE --tls-key FILE [--tls-client-ca FILE]]\n"
-    "         [--origin ORIGIN]... [--web DIR] [--threads N] [--workers N] [--max-sockets N]\n"
+    "         [--origin ORIGIN]... [--web DIR] [--threads N] [--max-sockets N]\n"
     "         [--max-message BYTES] [--rate N] [--close-rate N] [--max-unsent N] [--max-pending N]\n"
-    "         [--server HOST] [--server-port N] [--server-tls --server-ca FILE [--server-cert FILE\n"
-    "          --server-key FILE]] [--timeout MS]\n"
+    "         [--server HOST] [--server-port N] [--servers HOST[:PORT],...] [--server-tls --server-ca FILE\n"
+    "          [--server-cert FILE --server-key FILE]] [--timeout MS]\n"
     "Serves Plexor's client API as JSON over WebSocket (/api/v1/ws), its schema (/api/v1/schema,\n"
     "/api/v1/asyncapi) and the agent desktop page (/). Loopback by default; any other address\n"
     "needs TLS. Each socket logs in with its first message.\n";
@@ -37,6 +37,7 @@ bool number(const char* text, uint64_t low, uint64_t high, uint64_t& out)
 std::optional<GatewayOptions> parseOptions(int argc, char** argv, std::string& error)
 {
     GatewayOptions o;
+    std::string servers;
     o.server.applicationName = "plexor-gateway";
     // The user's lines are listed by the enumeration requests.
     o.server.oldDeviceLineFetch = true;
@@ -70,7 +71,6 @@ std::optional<GatewayOptions> parseOptions(int argc, char** argv, std::string& e
         else if (a == "--origin") { if (!text(s)) return std::nullopt; o.origins.push_back(s); }
         else if (a == "--web") { if (!text(o.webRoot)) return std::nullopt; }
         else if (a == "--threads") { if (!take(1, 64)) return std::nullopt; o.threads = unsigned(n); }
-        else if (a == "--workers") { if (!take(1, 256)) return std::nullopt; o.workers = unsigned(n); }
         else if (a == "--max-sockets") { if (!take(1, 1000000)) return std::nullopt; o.maxSockets = n; }
         else if (a == "--max-message") { if (!take(256, 16 << 20)) return std::nullopt; o.limits.maxMessageBytes = n; }
         else if (a == "--rate") { if (!take(1, 100000)) return std::nullopt; o.limits.messagesPerSecond = unsigned(n); }
@@ -78,6 +78,7 @@ std::optional<GatewayOptions> parseOptions(int argc, char** argv, std::string& e
         else if (a == "--max-unsent") { if (!take(1, 1000000)) return std::nullopt; o.limits.maxUnsent = n; }
         else if (a == "--max-pending") { if (!take(1, 1000)) return std::nullopt; o.limits.maxPending = unsigned(n); }
         else if (a == "--server") { if (!text(o.server.host)) return std::nullopt; }
+        else if (a == "--servers") { if (!text(servers)) return std::nullopt; }
         else if (a == "--server-port") { if (!take(1, 65535)) return std::nullopt; o.server.port = unsigned(n); }
         else if (a == "--server-tls") o.server.tls = true;
         else if (a == "--server-ca") { if (!text(o.server.tlsFiles.caFile)) return std::nullopt; }
@@ -92,6 +93,21 @@ std::optional<GatewayOptions> parseOptions(int argc, char** argv, std::string& e
         }
     }
     if (o.limits.closePerSecond < o.limits.messagesPerSecond) o.limits.closePerSecond = o.limits.messagesPerSecond;
+    // A list of servers, tried in order at each login, each reached as the
+    // options above say (TLS and its files).
+    if (!servers.empty()) {
+        std::vector<plexorclient::Server> list;
+        if (!plexorclient::parseServers(servers, o.server.port, list, error)) return std::nullopt;
+        for (plexorclient::Server& server : list) {
+            server.tls = o.server.tls;
+            server.tlsFiles = o.server.tlsFiles;
+            if (!server.tls && !isLoopback(server.host)) {
+                error = "reaching the server at " + server.host + " needs --server-tls";
+                return std::nullopt;
+            }
+        }
+        o.server.servers = std::move(list);
+    }
     const bool tls = !o.tlsCertificate.empty() || !o.tlsKey.empty();
     if (tls && (o.tlsCertificate.empty() || o.tlsKey.empty())) {
         error = "--tls-cert and --tls-key go together";

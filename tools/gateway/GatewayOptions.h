@@ -21,8 +21,7 @@ struct GatewayOptions {
     // Origins allowed besides the page's own ("https://desk.example.com").
     std::vector<std::string> origins;
     std::string webRoot;          // the page's files
-    unsigned threads = 2;         // serving every socket
-    unsigned workers = 4;         // running the sessions' requests
+    unsigned threads = 2;         // serving every socket and its session
     size_t maxSockets = 2000;
     Limits limits;
     plexorclient::Options server;  // the Plexor server reached

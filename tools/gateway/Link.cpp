@@ -1,46 +1,38 @@
 #include "tools/gateway/Link.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <future>
-#include <thread>
+
+#include <boost/asio/steady_timer.hpp>
 
 #include "client/ClientObjects.h"
 #include "tools/gateway/ObjectJson.h"
-#include "tools/gateway/SessionLoops.h"
+#include "tools/gateway/SessionPort.h"
 
 namespace gateway {
 
 namespace {
 
 using nlohmann::json;
+using plexorclient::Failure;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kNoCallControlYet = 0x8CCC0017;
 constexpr uint32_t kLineOutOfService = 0x8CCC0076;
 constexpr uint32_t kDeviceNotRegistered = 0x8CCC001E;
-constexpr uint32_t kControllableDevices = 1;
 constexpr std::chrono::milliseconds kRetryPause{200};
 
-uint64_t key(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
-uint64_t key(const CCtiApiLineHandle& h) { return key(h.mCtiHandlerId, h.mApiLineId); }
-uint64_t key(const CCtiApiCallHandle& h) { return key(h.mDorvaneId, h.mCallLegId); }
-
-CCtiApiCallHandle callOf(const json& v)
-{
-    uint32_t a = 0, b = 0;
-    readHandle(v, a, b);
-    return CCtiApiCallHandle(a, b);
-}
+// The session learns its call-control node a little after the login.
+bool noCallControlYet(const Failure& f) { return f.code == kNoCallControlYet; }
 
 }  // namespace
 
 std::string handleText(uint32_t first, uint32_t second) { return std::to_string(first) + ":" + std::to_string(second); }
 
-Link::Link(SessionLoop& loop, std::shared_ptr<const plexorclient::Options> options, EventOut out)
-    : mLoop(loop), mOptions(std::move(options)), mOut(std::move(out))
+Link::Link(boost::asio::any_io_executor strand, std::shared_ptr<const plexorclient::Options> options, EventOut out)
+    : mStrand(strand), mOptions(std::move(options)), mOut(std::move(out)),
+      mProvider(std::make_shared<plexorclient::Provider>()),
+      mPort(std::make_shared<SessionPort>(strand, mProvider))
 {
 }
 
@@ -48,43 +40,20 @@ Link::~Link() { close(); }
 
 void Link::close()
 {
-    std::promise<void> done;
-    auto closed = done.get_future();
-    mLoop.post([this, &done] {
-        mLoop.letGo(mSession);
-        mSession.close();
-        done.set_value();
-    });
-    closed.wait();
+    mPort->stop();
+    mProvider->close();
 }
 
-plexorclient::Result<CCtiApiObject> Link::ask(CCtiApiObject_Request& r)
-{
-    using Answer = plexorclient::Result<CCtiApiObject>;
-    if (mLoop.here())
-        return Answer(nullptr, {plexorclient::Failure::Kind::Usage, 0, "a request cannot wait on the session's loop"});
-    auto answered = std::make_shared<std::promise<Answer>>();
-    auto answer = answered->get_future();
-    mLoop.post([this, &r, answered] {
-        // A session the loop no longer serves is told nothing more.
-        if (!mLoop.serves(mSession)) {
-            const plexorclient::Failure f = mSession.failure();
-            return answered->set_value(
-                Answer(nullptr, f ? f : plexorclient::Failure{plexorclient::Failure::Kind::NotOpen, 0, "no session is open"}));
-        }
-        mSession.request(r, [answered](Answer a) { answered->set_value(std::move(a)); });
-    });
-    return answer.get();
-}
+void Link::kick() { mPort->kick(); }
 
 std::optional<std::string> Link::ended() const
 {
-    if (mSession.isOpen()) return std::nullopt;
-    const plexorclient::Failure f = mSession.failure();
+    if (mProvider->isOpen()) return std::nullopt;
+    const Failure f = mProvider->failure();
     return f ? f.text : std::string("the session ended");
 }
 
-Error Link::failureError(const plexorclient::Failure& f)
+Error Link::failureError(const Failure& f)
 {
     if (f.code != 0) {
         // A code the client's table does not name goes by its number.
@@ -96,126 +65,112 @@ Error Link::failureError(const plexorclient::Failure& f)
         }
         return Error{f.code, name, f.text};
     }
-    return refusal(f.kind == plexorclient::Failure::Kind::Closed || f.kind == plexorclient::Failure::Kind::Silent ||
-                           f.kind == plexorclient::Failure::Kind::NotOpen
+    return refusal(f.kind == Failure::Kind::Closed || f.kind == Failure::Kind::Silent ||
+                           f.kind == Failure::Kind::NotOpen
                        ? Refusal::Ended
                        : Refusal::Failed,
                    f.text);
 }
 
-Outcome Link::login(const std::string& user, std::string password)
+void Link::retrying(Attempt attempt, Retry retry, std::function<void(Failure)> done)
 {
-    plexorclient::Credentials credentials{user, std::move(password)};
-    mSession.onEnvelope([this](plexorclient::Envelope e) { event(std::move(e)); });
-    std::promise<plexorclient::Failure> told;
-    auto opened = told.get_future();
-    mLoop.post([&] {
-        const auto answer = [&told](const plexorclient::Failure& f) { told.set_value(f); };
-        if (mSession.start(*mOptions, credentials, answer)) mLoop.add(mSession);
-    });
-    const plexorclient::Failure refused = opened.get();
-    std::fill(credentials.password.begin(), credentials.password.end(), '\0');
-    if (refused) return failed(failureError(refused));
-    mUser = user;
-    Outcome listed = directory();
-    if (listed.error) return listed;
-    {
-        // The events held so far go out after the answer to the login.
-        std::lock_guard<std::mutex> lock(mMutex);
-        mReleased = true;
-        for (std::string& text : mHeld) mOut(std::move(text));
-        std::vector<std::string>().swap(mHeld);
-    }
-    Outcome out;
-    out.result = {{"user", user},
-                  {"serverVersion", mSession.info().serverVersion},
-                  {"heartbeatSeconds", mSession.info().heartbeatSeconds},
-                  {"lines", linesJson()}};
-    return out;
+    retryFrom(std::make_shared<Attempt>(std::move(attempt)), std::move(retry), std::move(done),
+              Clock::now() + mOptions->timeout);
 }
 
-Outcome Link::directory()
+void Link::retryFrom(std::shared_ptr<Attempt> attempt, Retry retry, std::function<void(Failure)> done,
+                     Clock::time_point until)
 {
-    std::vector<LineEntry> found;
-    CCtiApiProviderGetDeviceInfoRequest list;
-    list.mDeviceGroup = kControllableDevices;
-    auto opened = call<CCtiApiProviderGetDeviceInfoResponse>(list);
-    if (!opened) return failed(failureError(opened.failure()));
-    std::vector<std::string> devices;
-    for (bool more = true; more;) {
-        CCtiApiGetDeviceInfoFetchRequest fetch;
-        fetch.mEnumHandle = opened->mEnumHandle;
-        fetch.mMaxDevicesInResponse = 100;
-        auto page = call<CCtiApiGetDeviceInfoFetchResponse>(fetch);
-        if (!page) return failed(failureError(page.failure()));
-        for (uint32_t i = 0; i < page->mDeviceCnt && i < std::size(page->m_apiDeviceInfo); ++i)
-            devices.emplace_back(page->m_apiDeviceInfo[i].mDeviceName.c_str());
-        more = page->mbMore && page->mDeviceCnt > 0;
-    }
-    CCtiApiGetDeviceInfoCloseRequest done;
-    done.mEnumHandle = opened->mEnumHandle;
-    ask(done);
-    for (const std::string& device : devices) {
-        CCtiApiDeviceGetLineInfoRequest lines;
-        lines.mDeviceName = device.c_str();
-        // The session learns its devices at login: asked again until it knows this one.
-        plexorclient::Result<CCtiApiDeviceGetLineInfoResponse> listed{nullptr, {}};
-        const auto deadline = Clock::now() + mOptions->timeout;
-        do {
-            listed = call<CCtiApiDeviceGetLineInfoResponse>(lines);
-            if (listed || listed.failure().kind != plexorclient::Failure::Kind::Refused) break;
-            std::this_thread::sleep_for(kRetryPause);
-        } while (Clock::now() < deadline);
-        if (!listed) return failed(failureError(listed.failure()));
-        for (bool more = true; more;) {
-            CCtiApiGetLineInfoFetchRequest fetch;
-            fetch.mEnumHandle = listed->mEnumHandle;
-            fetch.mMaxLinesInResponse = 100;
-            auto page = call<CCtiApiGetLineInfoFetchResponse>(fetch);
-            if (!page) return failed(failureError(page.failure()));
-            for (uint32_t i = 0; i < page->mLineCount && i < std::size(page->pApiLineInfo); ++i)
-                {
-                LineEntry entry;
-                entry.device = device;
-                entry.number = page->pApiLineInfo[i].mDN.c_str();
-                found.push_back(std::move(entry));
-            }
-            more = page->mbMore && page->mLineCount > 0;
-        }
-        CCtiApiGetLineInfoCloseRequest close;
-        close.mEnumHandle = listed->mEnumHandle;
-        ask(close);
-    }
-    // Read again, a line keeps what the session knows of it.
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (LineEntry& l : found)
-        for (const LineEntry& known : mLines)
-            if (known.device == l.device && known.number == l.number) l = known;
-    for (const LineEntry& known : mLines)
-        if (known.open && std::none_of(found.begin(), found.end(), [&](const LineEntry& l) {
-                return l.device == known.device && l.number == known.number;
-            }))
-            found.push_back(known);
-    mLines = std::move(found);
-    return Outcome{};
+    auto self = shared_from_this();
+    (*attempt)([self, attempt, retry, done, until](Failure f) {
+        if (!f || !retry(f) || Clock::now() + kRetryPause >= until || self->mProvider->failure()) return done(f);
+        auto pause = std::make_shared<boost::asio::steady_timer>(self->mStrand, kRetryPause);
+        pause->async_wait([self, pause, attempt, retry, done, until](boost::system::error_code) {
+            self->retryFrom(attempt, retry, done, until);
+        });
+    });
+    kick();
+}
+
+void Link::listAll(std::function<void()> done)
+{
+    auto self = shared_from_this();
+    retrying(
+        [self](std::function<void(Failure)> tried) {
+            self->mProvider->listDevices([self, tried] {
+                bool all = true;
+                for (const auto& d : self->mProvider->devices()) all = all && d.linesListed;
+                tried(all ? Failure() : Failure{Failure::Kind::Refused, 0, "a device's lines were not listed"});
+            });
+        },
+        [](const Failure&) { return true; }, [done](Failure) { done(); });
+}
+
+void Link::login(const std::string& user, std::string password, Reply reply)
+{
+    plexorclient::Credentials credentials{user, std::move(password)};
+    std::weak_ptr<Link> weak = weak_from_this();
+    mProvider->onServerEvent([weak](const plexorclient::EventInfo& info, const CCtiApiObject& e) {
+        if (auto self = weak.lock()) self->event(info, e);
+    });
+    // The socket hears the server's events themselves; the model's own
+    // are not kept for a reader that never comes.
+    mProvider->onEvent([](const plexorclient::ModelEvent&) {});
+    auto self = shared_from_this();
+    const auto opened = [self, user, reply](const Failure& refused) {
+        if (refused) return reply(failed(failureError(refused)));
+        self->listAll([self, user, reply] {
+            // The events held so far go out after the answer to the login.
+            Outcome out;
+            out.result = {{"user", user},
+                          {"serverVersion", self->mProvider->info().serverVersion},
+                          {"heartbeatSeconds", self->mProvider->info().heartbeatSeconds},
+                          {"lines", self->linesJson()}};
+            reply(std::move(out));
+            self->mReleased = true;
+            for (std::string& text : self->mHeld) self->mOut(std::move(text));
+            std::vector<std::string>().swap(self->mHeld);
+        });
+    };
+    const bool started = mProvider->start(*mOptions, credentials, opened);
+    std::fill(credentials.password.begin(), credentials.password.end(), '\0');
+    if (!started) return opened(mProvider->failure());
+    kick();
 }
 
 json Link::linesJson() const
 {
-    std::lock_guard<std::mutex> lock(mMutex);
     json lines = json::array();
-    for (const LineEntry& l : mLines)
-        lines.push_back({{"line", l.number}, {"device", l.device}, {"open", l.open}, {"inService", l.inService}});
+    const auto opened = mProvider->lines();
+    const auto add = [&](const std::string& device, const std::string& number) {
+        bool open = false, inService = false;
+        for (const auto& l : opened)
+            if (l->device() == device && l->number() == number && l->isOpen()) {
+                open = true;
+                inService = l->inService();
+            }
+        lines.push_back({{"line", number}, {"device", device}, {"open", open}, {"inService", inService}});
+    };
+    const auto devices = mProvider->devices();
+    for (const auto& d : devices)
+        for (const std::string& number : d.lines) add(d.name, number);
+    // A line opened by its wire request on a device not listed.
+    for (const auto& l : opened)
+        if (std::none_of(devices.begin(), devices.end(), [&](const plexorclient::DeviceInfo& d) {
+                return d.name == l->device() && std::count(d.lines.begin(), d.lines.end(), l->number());
+            }))
+            add(l->device(), l->number());
     return lines;
 }
 
-std::optional<Link::LineEntry> Link::lineNamed(const std::string& name, Error& error) const
+std::optional<Link::Named> Link::lineNamed(const std::string& name, Error& error) const
 {
     const LineName wanted = splitLine(name);
-    std::lock_guard<std::mutex> lock(mMutex);
-    std::vector<const LineEntry*> on;
-    for (const LineEntry& l : mLines)
-        if (l.number == wanted.number && (wanted.device.empty() || l.device == wanted.device)) on.push_back(&l);
+    std::vector<Named> on;
+    for (const auto& d : mProvider->devices())
+        for (const std::string& number : d.lines)
+            if (number == wanted.number && (wanted.device.empty() || d.name == wanted.device))
+                on.push_back({d.name, number});
     if (on.empty()) {
         error = refusal(Refusal::NoLine, "no line " + name + " among the user's lines");
         return std::nullopt;
@@ -225,309 +180,319 @@ std::optional<Link::LineEntry> Link::lineNamed(const std::string& name, Error& e
                                              wanted.number);
         return std::nullopt;
     }
-    return *on.front();
+    return on.front();
 }
 
-std::optional<CCtiApiLineHandle> Link::openHandle(const std::string& name, Error& error) const
+std::shared_ptr<plexorclient::Line> Link::openLineNamed(const std::string& name, Error& error) const
 {
-    const auto line = lineNamed(name, error);
-    if (!line) return std::nullopt;
-    if (!line->open) {
+    const LineName wanted = splitLine(name);
+    std::vector<std::shared_ptr<plexorclient::Line>> on;
+    for (const auto& l : mProvider->lines())
+        if (l->isOpen() && l->number() == wanted.number && (wanted.device.empty() || l->device() == wanted.device))
+            on.push_back(l);
+    if (on.size() == 1) return on.front();
+    if (on.size() > 1)
+        error = refusal(Refusal::NoLine, "line " + wanted.number + " is open on several devices; name one as DEVICE:" +
+                                             wanted.number);
+    else if (lineNamed(name, error))
         error = refusal(Refusal::NoLine, "line " + name + " is not open (line.open opens it)");
-        return std::nullopt;
-    }
-    return line->handle;
+    return nullptr;
 }
 
-Outcome Link::openLine(const std::string& name)
+std::shared_ptr<plexorclient::Call> Link::callNamed(const plexorclient::Line& line, const json& handle,
+                                                    Error& error) const
 {
-    Error error;
-    auto line = lineNamed(name, error);
-    // A device still registering lists its lines a little later.
-    for (const auto until = Clock::now() + mOptions->timeout; !line && Clock::now() < until;) {
-        std::this_thread::sleep_for(kRetryPause);
-        if (Outcome listed = directory(); listed.error) return listed;
-        line = lineNamed(name, error);
+    uint32_t a = 0, b = 0;
+    readHandle(handle, a, b);
+    for (const auto& c : line.calls()) {
+        const CCtiApiCallHandle h = c->handle();
+        if (h.mDorvaneId == a && h.mCallLegId == b) return c;
     }
-    if (!line) return failed(error);
-    Outcome out;
-    out.result = {{"line", line->number}, {"device", line->device}};
-    if (line->open) {
-        out.result["calls"] = calls(&line->number).result["calls"];
-        return out;
-    }
-    CCtiApiLineOpenRequest open;
-    open.mDeviceName = line->device.c_str();
-    open.mLineName = line->number.c_str();
-#define GATEWAY_EVERY_EVENT(flag) open.mLineEventFilter.flag = true;
-    CTI_LINE_EVENT_FILTER_FLAGS(GATEWAY_EVERY_EVENT)
-#undef GATEWAY_EVERY_EVENT
-    open.mLineEventFilter.dwToneChanged = 0xFFFFFFFF;
-    // A phone that is still registering answers out of service for a while.
-    const auto deadline = Clock::now() + mOptions->timeout;
-    for (;;) {
-        auto opened = call<CCtiApiLineOpenResponse>(open);
-        if (opened) {
-            std::lock_guard<std::mutex> lock(mMutex);
-            for (LineEntry& l : mLines)
-                if (l.device == line->device && l.number == line->number) {
-                    l.open = true;
-                    l.handle = opened->mApiLineHandle;
-                }
-            break;
-        }
-        const auto& f = opened.failure();
-        const bool notYet = f.kind == plexorclient::Failure::Kind::Refused &&
-                            (f.code == kLineOutOfService || f.code == kDeviceNotRegistered);
-        if (!notYet || Clock::now() >= deadline) return failed(failureError(f));
-        std::this_thread::sleep_for(kRetryPause);
-    }
-    out.result["calls"] = json::array();
-    return out;
+    error = refusal(Refusal::NoCall, "no call " + handleText(a, b) + " on line " + line.number());
+    return nullptr;
 }
 
-Outcome Link::closeLine(const std::string& name)
+Outcome Link::calls(const std::string* name) const
 {
-    Error error;
-    const auto handle = openHandle(name, error);
-    if (!handle) return failed(error);
-    CCtiApiLineCloseRequest close;
-    close.mApiLineHandle = *handle;
-    auto closed = ask(close);
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (LineEntry& l : mLines)
-        if (l.open && l.handle == *handle) {
-            l.open = false;
-            l.inService = false;
-        }
-    std::erase_if(mCalls, [&](const auto& c) { return c.first.first == key(*handle); });
-    if (!closed) return failed(failureError(closed.failure()));
-    return Outcome{};
-}
-
-Outcome Link::calls(const std::string* line) const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
     json out = json::array();
-    for (const auto& [k, state] : mCalls) {
-        std::string number;
-        for (const LineEntry& l : mLines)
-            if (l.open && key(l.handle) == k.first) number = l.number;
-        if (line && splitLine(*line).number != number) continue;
-        out.push_back({{"line", number},
-                       {"call", handleText(static_cast<uint32_t>(k.second >> 32), static_cast<uint32_t>(k.second))},
-                       {"state", plexorclient::callStateName(state)}});
+    const std::string number = name ? splitLine(*name).number : "";
+    for (const auto& l : mProvider->lines()) {
+        if (!l->isOpen() || (name && l->number() != number)) continue;
+        for (const auto& c : l->calls()) {
+            const CCtiApiCallHandle h = c->handle();
+            out.push_back({{"line", l->number()},
+                           {"call", handleText(h.mDorvaneId, h.mCallLegId)},
+                           {"state", plexorclient::callStateName(c->state())}});
+        }
     }
     Outcome o;
     o.result = {{"calls", out}};
     return o;
 }
 
-std::optional<CCtiApiGlobalCallHandle> Link::globalCallHandle(Error& error)
+void Link::openLine(const std::string& name, Reply reply)
 {
-    // The session learns its call-control node after the login.
-    const auto deadline = Clock::now() + mOptions->timeout;
-    for (;;) {
-        CCtiApiAllocateGlobalCallHandleRequest allocate;
-        auto got = call<CCtiApiAllocateGlobalCallHandleResponse>(allocate);
-        if (got) return got->mGlobalCallHandle;
-        if (got.failure().code != kNoCallControlYet || Clock::now() >= deadline) {
-            error = failureError(got.failure());
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(kRetryPause);
-    }
-}
-
-Outcome Link::dial(const std::string& line, const std::string& to)
-{
-    Error error;
-    const auto handle = openHandle(line, error);
-    if (!handle) return failed(error);
-    const auto global = globalCallHandle(error);
-    if (!global) return failed(error);
-    CCtiApiLineInitiateCallRequest initiate;
-    initiate.mApiLineHandle = *handle;
-    initiate.mGlobalCallHandle = *global;
-    initiate.mDestinationAddr = to.c_str();
-    initiate.mFeaturePriority = 1;
-    auto made = call<CCtiApiLineInitiateCallResponse>(initiate);
-    if (!made) return failed(failureError(made.failure()));
-    Outcome out;
-    out.result = {{"call", handleText(made->mCallHandle.mDorvaneId, made->mCallHandle.mCallLegId)}};
-    return out;
-}
-
-Outcome Link::callRequest(CCtiApiObject_LineCallRequest& r, const json& body)
-{
-    Error error;
-    const auto handle = openHandle(body.at("line").get<std::string>(), error);
-    if (!handle) return failed(error);
-    r.mApiLineHandle = *handle;
-    r.mApiCallHandle = callOf(body.at("call"));
-    auto answer = ask(r);
-    if (!answer) return failed(failureError(answer.failure()));
-    return Outcome{};
-}
-
-Outcome Link::consult(const Request& request, bool transfer)
-{
-    Error error;
-    const auto global = globalCallHandle(error);
-    if (!global) return failed(error);
-    const std::string to = request.body.at("to").get<std::string>();
-    const auto start = [&](auto setup) -> Outcome {
-        using Response = std::conditional_t<std::is_same_v<decltype(setup), CCtiApiLineCallSetupTransferRequest>,
-                                            CCtiApiLineCallSetupTransferResponse, CCtiApiLineCallSetupConferenceResponse>;
-        const auto handle = openHandle(request.body.at("line").get<std::string>(), error);
-        if (!handle) return failed(error);
-        setup.mApiLineHandle = *handle;
-        setup.mApiCallHandle = callOf(request.body.at("call"));
-        setup.mGlobalCallHandle = *global;
-        setup.mDestinationAddr = to.c_str();
-        auto consulting = call<Response>(setup);
-        if (!consulting) return failed(failureError(consulting.failure()));
-        Outcome out;
-        const CCtiApiCallHandle c = consulting->mConsultCallHandle;
-        out.result = {{"consult", handleText(c.mDorvaneId, c.mCallLegId)}};
-        return out;
+    auto self = shared_from_this();
+    // A device still registering lists its lines a little later.
+    const auto open = [self, name, reply] {
+        Error error;
+        const auto line = self->lineNamed(name, error);
+        if (!line) return reply(failed(error));
+        const auto answer = [self, line = *line, reply] {
+            Outcome out;
+            out.result = {{"line", line.number}, {"device", line.device},
+                          {"calls", self->calls(&line.number).result["calls"]}};
+            reply(std::move(out));
+        };
+        Error notOpen;
+        if (self->openLineNamed(line->device + ":" + line->number, notOpen)) return answer();
+        // A phone that is still registering answers out of service for a while.
+        self->retrying(
+            [self, line = *line](std::function<void(Failure)> tried) {
+                // Every event of the line, as the socket passes them all on.
+                CCtiApiLineEventFilter every;
+#define GATEWAY_EVERY_EVENT(flag) every.flag = true;
+                CTI_LINE_EVENT_FILTER_FLAGS(GATEWAY_EVERY_EVENT)
+#undef GATEWAY_EVERY_EVENT
+                every.dwToneChanged = 0xFFFFFFFF;
+                self->mProvider->openLine(
+                    line.device, line.number,
+                    [tried](plexorclient::Outcome<std::shared_ptr<plexorclient::Line>> o) { tried(o ? Failure() : o.failure()); },
+                    &every);
+            },
+            [](const Failure& f) {
+                return f.kind == Failure::Kind::Refused && (f.code == kLineOutOfService || f.code == kDeviceNotRegistered);
+            },
+            [reply, answer](Failure f) {
+                if (f) return reply(failed(failureError(f)));
+                answer();
+            });
     };
-    return transfer ? start(CCtiApiLineCallSetupTransferRequest{}) : start(CCtiApiLineCallSetupConferenceRequest{});
+    Error error;
+    if (lineNamed(name, error)) return open();
+    retrying(
+        [self, name](std::function<void(Failure)> tried) {
+            self->mProvider->listDevices([self, name, tried] {
+                Error e;
+                tried(self->lineNamed(name, e) ? Failure() : Failure{Failure::Kind::Refused, 0, e.text});
+            });
+        },
+        [](const Failure&) { return true; }, [open](Failure) { open(); });
 }
 
-Outcome Link::run(const Request& request)
+void Link::closeLine(const std::string& name, Reply reply)
 {
-    if (auto why = ended()) return failed(refusal(Refusal::Ended, "the session ended: " + *why));
-    return request.wire ? wire(request) : operation(request);
+    Error error;
+    const auto line = openLineNamed(name, error);
+    if (!line) return reply(failed(error));
+    line->close([reply](plexorclient::Outcome<> o) {
+        if (!o) return reply(failed(failureError(o.failure())));
+        reply(Outcome{});
+    });
+    kick();
 }
 
-Outcome Link::operation(const Request& request)
+void Link::dial(const std::string& name, const std::string& to, Reply reply)
+{
+    Error error;
+    const auto line = openLineNamed(name, error);
+    if (!line) return reply(failed(error));
+    auto made = std::make_shared<std::shared_ptr<plexorclient::Call>>();
+    retrying(
+        [line, to, made](std::function<void(Failure)> tried) {
+            line->dial(to, [made, tried](plexorclient::Outcome<std::shared_ptr<plexorclient::Call>> o) {
+                if (o) *made = *o;
+                tried(o ? Failure() : o.failure());
+            });
+        },
+        noCallControlYet,
+        [reply, made](Failure f) {
+            if (f) return reply(failed(failureError(f)));
+            const CCtiApiCallHandle h = (*made)->handle();
+            Outcome out;
+            out.result = {{"call", handleText(h.mDorvaneId, h.mCallLegId)}};
+            reply(std::move(out));
+        });
+}
+
+void Link::onCall(const Request& request, void (plexorclient::Call::*op)(plexorclient::Done<>), Reply reply)
+{
+    Error error;
+    const auto line = openLineNamed(request.body.at("line").get<std::string>(), error);
+    if (!line) return reply(failed(error));
+    const auto call = callNamed(*line, request.body.at("call"), error);
+    // A call the model does not know (yet, or any more) is asked of the
+    // server all the same, whose answer then says what it knows of it.
+    if (!call) return unknownCall(request, *line, std::move(reply));
+    ((*call).*op)([reply](plexorclient::Outcome<> o) {
+        if (!o) return reply(failed(failureError(o.failure())));
+        reply(Outcome{});
+    });
+    kick();
+}
+
+void Link::unknownCall(const Request& request, const plexorclient::Line& line, Reply reply)
+{
+    std::unique_ptr<CCtiApiObject_LineCallRequest> r;
+    switch (request.op->op) {
+    case Op::CallAnswer: r = std::make_unique<CCtiApiLineCallAnswerRequest>(); break;
+    case Op::CallHold: r = std::make_unique<CCtiApiLineCallHoldRequest>(); break;
+    case Op::CallRetrieve: r = std::make_unique<CCtiApiLineCallUnHoldRequest>(); break;
+    default: r = std::make_unique<CCtiApiLineCallDisconnectRequest>(); break;
+    }
+    uint32_t a = 0, b = 0;
+    readHandle(request.body.at("call"), a, b);
+    r->mApiLineHandle = line.handle();
+    r->mApiCallHandle = CCtiApiCallHandle(a, b);
+    mProvider->request(*r, [reply](plexorclient::Result<CCtiApiObject> answer) {
+        if (!answer) return reply(failed(failureError(answer.failure())));
+        reply(Outcome{});
+    });
+    kick();
+}
+
+void Link::consult(const Request& request, bool transfer, Reply reply)
+{
+    Error error;
+    const auto line = openLineNamed(request.body.at("line").get<std::string>(), error);
+    const auto call = line ? callNamed(*line, request.body.at("call"), error) : nullptr;
+    if (!call) return reply(failed(error));
+    const std::string to = request.body.at("to").get<std::string>();
+    auto made = std::make_shared<std::shared_ptr<plexorclient::Call>>();
+    retrying(
+        [call, to, transfer, made](std::function<void(Failure)> tried) {
+            call->consult(to, !transfer, [made, tried](plexorclient::Outcome<std::shared_ptr<plexorclient::Call>> o) {
+                if (o) *made = *o;
+                tried(o ? Failure() : o.failure());
+            });
+        },
+        noCallControlYet,
+        [reply, made](Failure f) {
+            if (f) return reply(failed(failureError(f)));
+            const CCtiApiCallHandle c = (*made)->handle();
+            Outcome out;
+            out.result = {{"consult", handleText(c.mDorvaneId, c.mCallLegId)}};
+            reply(std::move(out));
+        });
+}
+
+void Link::complete(const Request& request, bool transfer, Reply reply)
+{
+    Error error;
+    const auto line = openLineNamed(request.body.at("line").get<std::string>(), error);
+    const auto call = line ? callNamed(*line, request.body.at("call"), error) : nullptr;
+    const auto other = call ? callNamed(*line, request.body.at("consult"), error) : nullptr;
+    if (!other) return reply(failed(error));
+    const auto told = [reply](plexorclient::Outcome<> o) {
+        if (!o) return reply(failed(failureError(o.failure())));
+        reply(Outcome{});
+    };
+    if (transfer) call->transfer(*other, told);
+    else call->conference(*other, told);
+    kick();
+}
+
+void Link::run(const Request& request, Reply reply)
+{
+    if (auto why = ended()) return reply(failed(refusal(Refusal::Ended, "the session ended: " + *why)));
+    return request.wire ? wire(request, std::move(reply)) : operation(request, std::move(reply));
+}
+
+void Link::operation(const Request& request, Reply reply)
 {
     const json& b = request.body;
     const auto text = [&](const char* k) { return b.at(k).get<std::string>(); };
     switch (request.op->op) {
-    case Op::Login: return failed(refusal(Refusal::AlreadyLoggedIn, "the socket is logged in already"));
-    case Op::Logout: close(); return Outcome{};
+    case Op::Login: return reply(failed(refusal(Refusal::AlreadyLoggedIn, "the socket is logged in already")));
+    case Op::Logout:
+        close();
+        return reply(Outcome{});
     case Op::LinesList: {
         // Read anew: a device's lines change as it registers.
-        if (Outcome listed = directory(); listed.error) return listed;
-        Outcome out;
-        out.result = {{"lines", linesJson()}};
-        return out;
+        auto self = shared_from_this();
+        mProvider->listDevices([self, reply] {
+            Outcome out;
+            out.result = {{"lines", self->linesJson()}};
+            reply(std::move(out));
+        });
+        return kick();
     }
-    case Op::LineOpen: return openLine(text("line"));
-    case Op::LineClose: return closeLine(text("line"));
+    case Op::LineOpen: return openLine(text("line"), std::move(reply));
+    case Op::LineClose: return closeLine(text("line"), std::move(reply));
     case Op::LineCalls: {
         const std::string line = b.contains("line") ? text("line") : "";
         if (!line.empty()) {
             Error error;
-            if (!lineNamed(line, error)) return failed(error);
+            if (!lineNamed(line, error)) return reply(failed(error));
         }
-        return calls(line.empty() ? nullptr : &line);
+        return reply(calls(line.empty() ? nullptr : &line));
     }
-    case Op::LineDial: return dial(text("line"), text("to"));
-    case Op::CallAnswer: return plain<CCtiApiLineCallAnswerRequest>(b);
-    case Op::CallHold: return plain<CCtiApiLineCallHoldRequest>(b);
-    case Op::CallRetrieve: return plain<CCtiApiLineCallUnHoldRequest>(b);
-    case Op::CallHangup: return plain<CCtiApiLineCallDisconnectRequest>(b);
-    case Op::CallDtmf: {
-        CCtiApiLineCallPlayDTMFRequest r;
-        std::vector<uint8_t> codes;
-        for (char c : text("digits")) codes.push_back(*plexorclient::dtmfCode(c));
-        r.mDtmfDigits.set(codes.data(), static_cast<unsigned>(codes.size()));
-        r.mDigitCount = static_cast<CTI_UINT>(codes.size());
-        return callRequest(r, b);
-    }
+    case Op::LineDial: return dial(text("line"), text("to"), std::move(reply));
+    case Op::CallAnswer: return onCall(request, &plexorclient::Call::answer, std::move(reply));
+    case Op::CallHold: return onCall(request, &plexorclient::Call::hold, std::move(reply));
+    case Op::CallRetrieve: return onCall(request, &plexorclient::Call::retrieve, std::move(reply));
+    case Op::CallHangup: return onCall(request, &plexorclient::Call::drop, std::move(reply));
+    case Op::CallDtmf:
     case Op::CallRedirect: {
-        CCtiApiLineCallRedirectRequest r;
-        const std::string to = text("to");
-        r.mDestinationAddr = to.c_str();
-        r.mFeaturePriority = 1;
-        return callRequest(r, b);
+        Error error;
+        const auto line = openLineNamed(text("line"), error);
+        const auto call = line ? callNamed(*line, b.at("call"), error) : nullptr;
+        if (!call) return reply(failed(error));
+        const auto told = [reply](plexorclient::Outcome<> o) {
+            if (!o) return reply(failed(failureError(o.failure())));
+            reply(Outcome{});
+        };
+        if (request.op->op == Op::CallDtmf) call->dtmf(text("digits"), told);
+        else call->redirect(text("to"), told);
+        return kick();
     }
-    case Op::CallTransfer: return consult(request, true);
-    case Op::CallConference: return consult(request, false);
-    case Op::CallCompleteTransfer: {
-        CCtiApiLineCallCompleteTransferRequest r;
-        r.mConsultCallHandle = callOf(b.at("consult"));
-        return callRequest(r, b);
+    case Op::CallTransfer: return consult(request, true, std::move(reply));
+    case Op::CallConference: return consult(request, false, std::move(reply));
+    case Op::CallCompleteTransfer: return complete(request, true, std::move(reply));
+    case Op::CallCompleteConference: return complete(request, false, std::move(reply));
     }
-    case Op::CallCompleteConference: {
-        CCtiApiLineCallCompleteConferenceRequest r;
-        r.mConsultCallHandle = callOf(b.at("consult"));
-        return callRequest(r, b);
-    }
-    }
-    return failed(refusal(Refusal::UnknownOp, "no such operation"));
+    reply(failed(refusal(Refusal::UnknownOp, "no such operation")));
 }
 
-Outcome Link::wire(const Request& request)
+void Link::wire(const Request& request, Reply reply)
 {
     auto& r = static_cast<CCtiApiObject_Request&>(*request.wire);
     if (auto it = request.body.find("line"); it != request.body.end()) {
         Error error;
         auto* lineRequest = dynamic_cast<CCtiApiObject_LineRequest*>(&r);
         if (!lineRequest)
-            return failed(refusal(Refusal::BadMember, std::string("a ") + r.apiObjectName() + " names no line"));
-        const auto handle = openHandle(it->get<std::string>(), error);
-        if (!handle) return failed(error);
-        lineRequest->mApiLineHandle = *handle;
+            return reply(failed(refusal(Refusal::BadMember, std::string("a ") + r.apiObjectName() + " names no line")));
+        const auto line = openLineNamed(it->get<std::string>(), error);
+        if (!line) return reply(failed(error));
+        lineRequest->mApiLineHandle = line->handle();
     }
     if (auto it = request.body.find("call"); it != request.body.end()) {
         auto* callRequest = dynamic_cast<CCtiApiObject_LineCallRequest*>(&r);
         if (!callRequest)
-            return failed(refusal(Refusal::BadMember, std::string("a ") + r.apiObjectName() + " names no call"));
-        callRequest->mApiCallHandle = callOf(*it);
+            return reply(failed(refusal(Refusal::BadMember, std::string("a ") + r.apiObjectName() + " names no call")));
+        uint32_t a = 0, b = 0;
+        readHandle(*it, a, b);
+        callRequest->mApiCallHandle = CCtiApiCallHandle(a, b);
     }
-    auto answer = ask(r);
-    // A line opened by its wire request is known by its number from then on.
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (const auto* open = dynamic_cast<const CCtiApiLineOpenResponse*>(answer.object())) {
-            const auto& asked = static_cast<const CCtiApiLineOpenRequest&>(r);
-            for (LineEntry& l : mLines)
-                if (l.number == asked.mLineName.c_str() && l.device == asked.mDeviceName.c_str()) {
-                    l.open = true;
-                    l.handle = open->mApiLineHandle;
-                }
-        }
-    }
-    if (!answer && !answer.object()) return failed(failureError(answer.failure()));
-    if (!answer) {
-        return failed(failureError(answer.failure()));
-    }
-    Outcome out;
-    out.wireResult = plexorclient::toJson(*answer.object());
-    return out;
+    // The model sees the request's effects in the events that follow (a
+    // line opened this way is known from its first event on).
+    mProvider->request(r, [reply](plexorclient::Result<CCtiApiObject> answer) {
+        if (!answer) return reply(failed(failureError(answer.failure())));
+        Outcome out;
+        out.wireResult = plexorclient::toJson(*answer.object());
+        reply(std::move(out));
+    });
+    kick();
 }
 
-void Link::event(plexorclient::Envelope envelope)
+void Link::event(const plexorclient::EventInfo& info, const CCtiApiObject& e)
 {
-    CCtiApiObject& e = *envelope.event;
-    plexorclient::adoptCarriedHandles(e);
     plexorclient::EventContext context;
-    context.seq = envelope.info.sequence;
-    context.time = envelope.info.received;
-    context.line = envelope.info.lineName;
-    context.device = envelope.info.deviceName.empty() ? plexorclient::deviceNameOf(e) : envelope.info.deviceName;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (const auto* lineEvent = dynamic_cast<const CCtiApiObject_LineEvent*>(&e))
-            for (LineEntry& l : mLines)
-                if (l.open && l.handle == lineEvent->mApiLineHandle) {
-                    if (e.mApiObjectID == CtiApiObjectID_LineInServiceEvent) l.inService = true;
-                    if (e.mApiObjectID == CtiApiObjectID_LineOutOfServiceEvent) l.inService = false;
-                    if (e.mApiObjectID == CtiApiObjectID_LineClosedEvent) l.open = l.inService = false;
-                }
-        if (const auto state = plexorclient::callStateOf(e)) {
-            const Key k{key(state->line), key(state->call)};
-            if (state->state == CtiIdleState) mCalls.erase(k);
-            else mCalls[k] = state->state;
-        }
-    }
-    // The outlet only queues the text for the socket's strand.
+    context.seq = info.sequence;
+    context.time = info.received;
+    context.line = info.lineName;
+    context.device = info.deviceName.empty() ? plexorclient::deviceNameOf(e) : info.deviceName;
     std::string text = plexorclient::eventJson(e, context);
-    std::lock_guard<std::mutex> lock(mMutex);
     if (mReleased) mOut(std::move(text));
     else mHeld.push_back(std::move(text));
 }

@@ -1,104 +1,99 @@
 #pragma once
-// One WebSocket's client-library session: the login, the user's lines and
-// their handles, the calls it tracks, and the operations as requests on the
-// session. The session runs in the library's event-loop mode on one of the
-// gateway's session loops; the operations run on the gateway's workers and
-// wait (for at most the session's time-out) for the answers the loop hands
-// over. Events arrive on the loop's thread, in order, turned into the JSON
-// text the socket sends.
+// One WebSocket's client-library session, as the library's call model: the
+// provider of the logged-in user with its devices and lines, the lines the
+// socket opens with their calls, and the operations on them. The session
+// runs in the library's event-loop mode on the socket's own strand (its
+// descriptor waited on by the gateway's io threads, see SessionPort); every
+// call here, every answer and every event is on that strand, and nothing
+// waits: an operation's outcome goes to its callback when the step that
+// reads the answer runs. Events leave as the JSON text the socket sends, in
+// arrival order, from the thread that read them.
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <nlohmann/json.hpp>
 
-#include "client/PlexorClient.h"
+#include "client/CallModel.h"
 #include "tools/gateway/Protocol.h"
 
 namespace gateway {
 
-class SessionLoop;
+class SessionPort;
 
-class Link {
+class Link : public std::enable_shared_from_this<Link> {
 public:
-    // The event's JSON text, in arrival order, on the loop's thread.
+    // The event's JSON text, in arrival order, on the strand.
     using EventOut = std::function<void(std::string)>;
+    using Reply = std::function<void(Outcome)>;
 
-    Link(SessionLoop& loop, std::shared_ptr<const plexorclient::Options> options, EventOut out);
+    Link(boost::asio::any_io_executor strand, std::shared_ptr<const plexorclient::Options> options, EventOut out);
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
     // Logs in and lists the user's lines; a refusal carries the server's code.
-    Outcome login(const std::string& user, std::string password);
-    Outcome run(const Request& request);
-    // Closes the session (answered within the time-out).
+    void login(const std::string& user, std::string password, Reply reply);
+    // The request (kept by the caller until its reply) run on the model.
+    void run(const Request& request, Reply reply);
+    // Closes the session without a wait.
     void close();
     // Why the session ended; none while it runs.
     std::optional<std::string> ended() const;
 
 private:
-    struct LineEntry {
+    struct Named {
         std::string device;
         std::string number;
-        bool open = false;
-        bool inService = false;
-        CCtiApiLineHandle handle;
     };
-    using Key = std::pair<uint64_t, uint64_t>;   // line, call
-
-    // The request sent on the loop and its answer awaited (never on the loop's thread).
-    plexorclient::Result<CCtiApiObject> ask(CCtiApiObject_Request& request);
-    template <class R>
-    plexorclient::Result<R> call(CCtiApiObject_Request& request)
-    {
-        return plexorclient::Session::typed<R>(ask(request));
-    }
-    Outcome operation(const Request& request);
-    Outcome wire(const Request& request);
-    Outcome directory();
-    Outcome openLine(const std::string& name);
-    Outcome closeLine(const std::string& name);
-    Outcome dial(const std::string& line, const std::string& to);
-    Outcome consult(const Request& request, bool transfer);
-    Outcome callRequest(CCtiApiObject_LineCallRequest& r, const nlohmann::json& body);
-    // A request on a call that carries nothing but the call.
-    template <class R>
-    Outcome plain(const nlohmann::json& body)
-    {
-        R r;
-        return callRequest(r, body);
-    }
+    using Attempt = std::function<void(std::function<void(plexorclient::Failure)>)>;
+    using Retry = std::function<bool(const plexorclient::Failure&)>;
+    // Runs the attempt again after a pause while retry says so and the
+    // time-out has not passed; the last failure (or none) to done.
+    void retrying(Attempt attempt, Retry retry, std::function<void(plexorclient::Failure)> done);
+    void retryFrom(std::shared_ptr<Attempt> attempt, Retry retry, std::function<void(plexorclient::Failure)> done,
+                   std::chrono::steady_clock::time_point until);
+    // The user's devices listed again until the server has listed the lines
+    // of each (a device still registering is refused for a while).
+    void listAll(std::function<void()> done);
+    void operation(const Request& request, Reply reply);
+    void wire(const Request& request, Reply reply);
+    void openLine(const std::string& name, Reply reply);
+    void closeLine(const std::string& name, Reply reply);
+    void dial(const std::string& line, const std::string& to, Reply reply);
+    void consult(const Request& request, bool transfer, Reply reply);
+    void complete(const Request& request, bool transfer, Reply reply);
+    // An operation on a call that takes nothing but the call.
+    void onCall(const Request& request, void (plexorclient::Call::*op)(plexorclient::Done<>), Reply reply);
+    void unknownCall(const Request& request, const plexorclient::Line& line, Reply reply);
     Outcome calls(const std::string* line) const;
-    std::optional<CCtiApiGlobalCallHandle> globalCallHandle(Error& error);
-    // The line entry a name means, or why none.
-    std::optional<LineEntry> lineNamed(const std::string& name, Error& error) const;
-    std::optional<CCtiApiLineHandle> openHandle(const std::string& name, Error& error) const;
+    // The device and number a name means among the user's lines, or why none.
+    std::optional<Named> lineNamed(const std::string& name, Error& error) const;
+    // The opened line a name means, or why none.
+    std::shared_ptr<plexorclient::Line> openLineNamed(const std::string& name, Error& error) const;
+    // The line's call a handle names ("DORVANEID:LEGID" or [a, b]), or why none.
+    std::shared_ptr<plexorclient::Call> callNamed(const plexorclient::Line& line, const nlohmann::json& handle,
+                                                  Error& error) const;
     nlohmann::json linesJson() const;
-    void event(plexorclient::Envelope envelope);
+    void event(const plexorclient::EventInfo& info, const CCtiApiObject& event);
+    // The session stepped now: what the last call queued goes out.
+    void kick();
     static Error failureError(const plexorclient::Failure& f);
 
-    SessionLoop& mLoop;
+    boost::asio::any_io_executor mStrand;
     std::shared_ptr<const plexorclient::Options> mOptions;
     EventOut mOut;
-    plexorclient::Session mSession;
-    std::string mUser;
-
-    mutable std::mutex mMutex;
-    std::vector<LineEntry> mLines;
-    std::map<Key, uint32_t> mCalls;
+    std::shared_ptr<plexorclient::Provider> mProvider;
+    std::shared_ptr<SessionPort> mPort;
     // Events before the login's answer is out wait here, in order.
     bool mReleased = false;
     std::vector<std::string> mHeld;
-
 };
 
 // "DORVANEID:LEGID".

@@ -13,7 +13,7 @@
 
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "db/MmmanService.h"
-#include "dbaccess/CTIDbAccess.h"
+#include "dbaccess/cache/CTIDbAccess.h"
 #include "signals/SignalsDbCache.h"
 #include "tests/Sdl/SdlTestRuntime.h"
 #include "tests/db/DbTestFixture.h"

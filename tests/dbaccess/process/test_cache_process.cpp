@@ -321,6 +321,8 @@ CtiDbDeviceListFetchReq controlledOf(const char* userPkid, uint32_t handle)
 TEST_P(CacheProcess, ControlledDevicesGoOutInPacketsOfAHundredOnePerExpiry)
 {
     start("cpenum", manyAppPhones(99));   // ctiapp: 2 seeded and 99 more
+    // Two ticks between packets (the setting is in tenths of milliseconds).
+    MmmanService::setCTIDatabaseQueryInterval(static_cast<uint32_t>(rt->timers.periodMicros() / 50));
     send(controlledOf(kCtiApp, 5));
     send(controlledOf("no-such-user", 6));
     // The user without devices is answered with the clock standing still.
@@ -369,6 +371,59 @@ TEST_P(CacheProcess, APacingBelowTheTickWaitsTheTickWithNoFaultTraced)
         EXPECT_EQ(res.mEnumerationHandle, handle);
         EXPECT_EQ(res.mNumDevices, 2u);
         EXPECT_FALSE(res.mbMore);
+    }
+    EXPECT_EQ(rt->log.count("timer length appears invalid"), 0);
+}
+
+// After the first packet, a pacing below the tick sends the next one at
+// once, behind what waits in the process's queue; a longer one waits its
+// timer. A request sent at low priority once the first packet is in is
+// answered after a packet sent at once.
+TEST_P(CacheProcess, APacingBelowTheTickSendsTheNextPacketsAtOnce)
+{
+    start("cpatonce", manyAppPhones(248));   // 250 in all
+    const int64_t tickMs = rt->timers.periodMicros() / 1000;
+    struct Case {
+        uint32_t setting;   // tenths of the pacing's milliseconds
+        bool atOnce;
+    };
+    const Case cases[] = {{.setting = 0, .atOnce = true},
+                          {.setting = static_cast<uint32_t>(tickMs * 10 / 2), .atOnce = true},
+                          {.setting = static_cast<uint32_t>(tickMs * 10 * 3), .atOnce = false}};
+    uint32_t handle = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        MmmanService::setCTIDatabaseQueryInterval(c.setting);
+        session.clear();
+        send(controlledOf(kCtiApp, ++handle));
+        const auto packets = [&] { return session.copies<CtiDbDeviceListFetchRes>().size(); };
+        ASSERT_TRUE(eventually([&] {
+            rt->clock.advanceMs(1);
+            rt->timers.poll();
+            return packets() >= 1;
+        }));
+        // The clock stands still from here.
+        session.lowPriorityOutput(settingsOf(L"ctiapp"), process);
+        ASSERT_TRUE(eventually([&] { return !session.copies<CtiUserSettingsRes>().empty(); }));
+        if (c.atOnce) {
+            EXPECT_GE(packets(), 2u);
+            ASSERT_TRUE(eventually([&] { return packets() >= 3; }));
+        } else {
+            EXPECT_EQ(packets(), 1u);
+            ASSERT_TRUE(eventually([&] {
+                rt->clock.advanceMs(1);
+                rt->timers.poll();
+                return packets() >= 3;
+            }));
+        }
+        const auto res = session.copies<CtiDbDeviceListFetchRes>();
+        ASSERT_EQ(res.size(), 3u);
+        const uint32_t counts[] = {100, 100, 50};
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(res[i].mEnumerationHandle, handle);
+            EXPECT_EQ(res[i].mNumDevices, counts[i]);
+            EXPECT_EQ(res[i].mbMore, i < 2);
+        }
     }
     EXPECT_EQ(rt->log.count("timer length appears invalid"), 0);
 }

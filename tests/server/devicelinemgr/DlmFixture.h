@@ -13,32 +13,12 @@
 #include "Sdl/link/SdlLinkSignals.h"
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
 #include "signals/SignalsDbRemoteDestinations.h"
+#include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationDevice.h"
+#include "signals/SignalsZQStationLine.h"
 #include "tests/server/SessionFixture.h"
 #include "support/server/DeviceLineDoubles.h"
 #include "tests/server/managers/RecordingLinks.h"
-
-// Plants what the manager must cope with: a stale handle, a record whose
-// line is gone, a name without a router. Tests read through the manager's questions.
-class DeviceLineMgrPlant {
-public:
-    explicit DeviceLineMgrPlant(ProcessCTIDeviceLineMgr& m) : m(m) {}
-    auto& appLines() { return m.mAppLineHandleToLocalLineHandle; }
-    auto& sequenceLines() { return m.mSequenceNumberToLocalLineHandle; }
-    auto& lineIds() { return m.mDeviceLineIdToLocalLineHandle; }
-    auto& callRequests() { return m.mOutstandingCallRequests; }
-    auto& codeMarks() { return m.mCallHandleToCodesFlag; }
-    auto& routers() { return m.mDeviceNameToDeviceEventRouter; }
-    auto& appDevices() { return m.mAppDeviceHandleToLocalDeviceHandle; }
-    auto& localDevices() { return m.mDeviceNameToLocalDeviceHandle; }
-    auto& enumerations() { return m.mEnumHandleToDeviceName; }
-    auto& pendingVerify() { return m.mDevicesPendingVerifyList; }
-    DeviceObjectRefMgr& deviceObjects() { return m.mDeviceHandleToDeviceObjectRef; }
-    CtiLogStream& trace() { return m.CtiTrace; }
-
-private:
-    ProcessCTIDeviceLineMgr& m;
-};
 
 namespace dlmtest {
 
@@ -103,7 +83,6 @@ public:
     {
         return *static_cast<ProcessCTIDeviceLineMgr*>(SdlProcessControl::getProcessInstance(manager));
     }
-    DeviceLineMgrPlant plant() { return DeviceLineMgrPlant(mgr()); }
     SdlProcessId app(int k) const { return apps[k]->processId(); }
 
     // Queued as if it came from that process, local or remote, and handled.
@@ -166,7 +145,7 @@ public:
     CCtiApiDeviceHandle appHandle(int k, const char* device)
     {
         for (const auto& [h, local] : mgr().appDevices()) {
-            DeviceObjectRef* e = plant().deviceObjects().find(local);
+            const DeviceObjectRef* e = mgr().deviceEntry(local);
             if (e && e->mDeviceName == device && h.mCtiHandlerId == app(k).instance()) return h;
         }
         return CCtiApiDeviceHandle();
@@ -175,7 +154,28 @@ public:
     {
         return mgr().localDeviceOf(CCtiApiDeviceName(device)).value_or(CCtiApiDeviceHandle());
     }
-    DeviceObjectRef* entry(const char* device) { return plant().deviceObjects().find(localHandle(device)); }
+    const DeviceObjectRef* entry(const char* device) { return mgr().deviceEntry(localHandle(device)); }
+    // A device open by application k as a third party whose object entry
+    // goes the way a party object takes it, through the manager's services,
+    // while the party forgot to give back the handles: the application's
+    // handle and the name's stay behind. Gives the application's handle.
+    CCtiApiDeviceHandle openedThenLostEntry(int k, const char* device)
+    {
+        acquire(k, device);
+        openDevice(k, device);
+        const CCtiApiDeviceHandle app = appHandle(k, device);
+        const CCtiApiDeviceHandle local = localHandle(device);
+        const DeviceObjectRef* e = mgr().deviceEntry(local);
+        if (!e || !e->mpThirdPartyDev) {
+            ADD_FAILURE() << device << " has no third party";
+            return app;
+        }
+        static_cast<ThirdPartyDouble*>(e->mpThirdPartyDev.get())->mOpened.clear();
+        mgr().deviceObjectRefs().cleanupDeviceObjRef(local);
+        EXPECT_EQ(mgr().deviceEntry(local), nullptr);
+        EXPECT_TRUE(mgr().localDeviceOf(CCtiApiDeviceName(device)).has_value());
+        return app;
+    }
     template <class S>
     std::vector<const S*> answers(int k) const
     {
@@ -204,6 +204,67 @@ public:
         from(app(k), r);
     }
     CCtiApiLineHandle appLine(int k, uint32_t lineId) const { return CCtiApiLineHandle(app(k).instance(), lineId); }
+    // Application k's line on a device of its own, which then loses its line
+    // the way a line can: the line object forgets the open, and call control
+    // closes the line, so the manager keeps the handle with no line behind it.
+    // A request in flight under number for application k's line, filed as
+    // the line's call request is; and the number dropped again by the
+    // filter answer, which takes any number of its line.
+    void fileNumber(uint32_t number, int k = 0, uint32_t lineId = 1)
+    {
+        script.lineRequestId = number;
+        CtiLineCallHoldReq r;
+        r.mLineHandle = appLine(k, lineId);
+        r.mAsyncResp = 1;
+        from(app(k), r);
+        script.lineRequestId = 0;
+        ASSERT_TRUE(mgr().requestInFlight(number).has_value());
+    }
+    void dropNumber(uint32_t number)
+    {
+        const std::optional<CCtiApiLineHandle> local = mgr().requestInFlight(number);
+        if (!local) return;
+        CtiUpdateLineFilterBitmapRes a;
+        a.mLineHandle = *local;
+        a.mAsyncResp = number;
+        from(SdlProcessId(5, kCc, 4242, 1), a);
+        ASSERT_FALSE(mgr().requestInFlight(number).has_value());
+    }
+    void openLineOnItsOwn(int k, uint32_t lineId, const char* device = "SEPLOST")
+    {
+        acquire(k, device);
+        openLine(k, device, "9999", "", lineId);
+        ASSERT_TRUE(mgr().localLineOf(appLine(k, lineId)).has_value());
+    }
+    void loseLine(int k, uint32_t lineId)
+    {
+        const CCtiApiLineHandle local = mgr().localLineOf(appLine(k, lineId)).value();
+        static_cast<LineDouble&>(*mgr().lineAt(local)).mOpenedLines.erase(appLine(k, lineId));
+        script.closeNotifyRemoves = true;
+        CtiLineCloseNotify n;
+        n.lineHandle = local;
+        from(SdlProcessId(5, kCc, 4242, 1), n);
+        script.closeNotifyRemoves = false;
+        ASSERT_EQ(mgr().lineAt(local), nullptr);
+        ASSERT_TRUE(mgr().localLineOf(appLine(k, lineId)).has_value());
+    }
+    void lostLine(int k, uint32_t lineId)
+    {
+        openLineOnItsOwn(k, lineId);
+        loseLine(k, lineId);
+    }
+    // A redirect of call by application k on its line, which the line's
+    // double relays under key.
+    void redirectUnder(uint32_t key, int k, uint32_t lineId, const CCtiApiCallHandle& call, uint32_t asyncId = 66)
+    {
+        script.redirectKey = key;
+        CtiLineCallRedirectReq r;
+        r.mLineHandle = appLine(k, lineId);
+        r.mCallHandle = call;
+        r.mAsyncResp = asyncId;
+        r.mCtiInterface = app(k);
+        from(app(k), r);
+    }
 
     // ---- traces
     int traced(const std::string& part) { return rt.log.count(part); }

@@ -180,8 +180,10 @@ TEST_F(ObjectRefs, DestroyingTheReferencesDeletesEveryPartyObject)
 
 TEST_F(ObjectRefs, DeviceNameFromLocalHandle)
 {
-    const CCtiApiDeviceHandle h = plant().deviceObjects().AddThirdParty(
-        mgr(), router.get(), CCtiApiDeviceName("SEPNAMED"));
+    acquire(0, "SEPNAMED");
+    openDevice(0, "SEPNAMED");
+    const CCtiApiDeviceHandle h = localHandle("SEPNAMED");
+    ASSERT_NE(mgr().deviceEntry(h), nullptr);
     CCtiApiDeviceName name("stale");
     EXPECT_TRUE(mgr().findDeviceNameFromLocalDH(h, name));
     EXPECT_EQ(std::string(name.c_str()), "SEPNAMED");

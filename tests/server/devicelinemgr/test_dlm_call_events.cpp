@@ -332,13 +332,12 @@ TEST_F(DlmCallEvents, TheFirstCodesToneOfAMarkedCallIsHeldBack)
 
 TEST_F(DlmCallEvents, OrphanNoticesCarryTheRedirectKeysOfTheirCall)
 {
-    const uint32_t redirect = CtiLineCallRedirectReq::myType.id;
     const CCtiApiCallHandle other(5, 9999);
-    plant().callRequests()[11] = CtiCallRequest(redirect, nullptr, appLine(0, 1), kCall, 1, 0);
-    plant().callRequests()[12] = CtiCallRequest(redirect, nullptr, appLine(0, 1), other, 2, 0);
-    plant().callRequests()[13] = CtiCallRequest(redirect + 1, nullptr, appLine(0, 1), kCall, 3, 0);
-    // Another line's record of the same call counts too.
-    plant().callRequests()[14] = CtiCallRequest(redirect, nullptr, appLine(2, 7), kCall, 4, 0);
+    redirectUnder(11, 0, 1, kCall, 1);
+    redirectUnder(12, 0, 1, other, 2);
+    // Another application's redirect of the same call counts too.
+    redirectUnder(14, 2, 1, kCall, 4);
+    ASSERT_EQ(mgr().redirectsInFlight(), 3u);
 
     auto keysOf = [&](const char* op) {
         auto got = script.with("line " + text(local()) + " " + op + " keys");
@@ -381,5 +380,5 @@ TEST_F(DlmCallEvents, OrphanNoticesCarryTheRedirectKeysOfTheirCall)
     from(kStation, resume);
     EXPECT_EQ(managerLines(), lines);
     EXPECT_EQ(traced("building seqNumList"), building);
-    EXPECT_EQ(mgr().redirectsInFlight(), 4u);
+    EXPECT_EQ(mgr().redirectsInFlight(), 3u);
 }

@@ -225,7 +225,7 @@ std::vector<CallRow> callRows()
 TEST_F(DlmCalls, RequestsForLinesNotOpenGetTheRowsAnswerAndRecordNothing)
 {
     // A handle never opened, and one whose line has gone.
-    plant().appLines()[appLine(1, 5)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    lostLine(1, 5);
     for (const CallRow& row : callRows()) {
         for (auto [k, lineId] : {std::pair{0, 9u}, std::pair{1, 5u}}) {
             SCOPED_TRACE(std::string(row.name) + " " + std::to_string(lineId));
@@ -250,19 +250,23 @@ TEST_F(DlmCalls, RequestsForLinesNotOpenGetTheRowsAnswerAndRecordNothing)
 
 TEST_F(DlmCalls, OpenLinesGetTheRequestAndTheirAnswerComesBackByNumber)
 {
+    acquire(1, "SEPTWO");
+    openLine(1, "SEPTWO", "2000", "", 2);
     uint32_t number = 70;
     for (const CallRow& row : callRows()) {
         SCOPED_TRACE(row.name);
         const std::string opLine = std::string("line ") + text(local()) + " " + row.operation;
         // A line that relays nothing still leaves its 0.
-        plant().sequenceLines().clear();
+        ASSERT_FALSE(kept(0));
         script.lineRequestId = 0;
         row.send(*this, 0, 1, 44);
         EXPECT_EQ(script.with(opLine).size(), 1u);
         EXPECT_TRUE(kept(0));
-
+        EXPECT_EQ(mgr().requestInFlight(0).value(), local());
+        // The other line's request under the same number is replaced.
         script.lineRequestId = ++number;
-        plant().sequenceLines()[number] = CCtiApiLineHandle(9, 9);   // replaced
+        row.send(*this, 1, 2, 45);
+        ASSERT_EQ(mgr().requestInFlight(number).value(), local(1, 2));
         const int lines = managerLines();
         row.send(*this, 0, 1, 44);
         EXPECT_EQ(script.with(opLine).size(), 2u);
@@ -287,6 +291,9 @@ TEST_F(DlmCalls, OpenLinesGetTheRequestAndTheirAnswerComesBackByNumber)
         row.answer(*this, number);
         EXPECT_EQ(script.with(answerLine).size(), 1u);
         EXPECT_EQ(traced("Could not find Seq#=" + std::to_string(number)), 1);
+        // The 0 goes with its answer too, before the next row.
+        row.answer(*this, 0);
+        EXPECT_FALSE(kept(0));
     }
 }
 
@@ -364,32 +371,38 @@ TEST_F(DlmCalls, DialledCodesMarkOnlyKnownCallsOfOpenLines)
         r.mLineDir = digits;
         from(app(k), r);
     };
-    const CCtiApiCallHandle known(5, 77), unknown(5, 78);
-    line().opened(appLine(0, 1))->know(known);
+    // Each case dials a call of its own, so no case sees another's mark.
     struct Case {
         const char* digits;
-        CCtiApiCallHandle call;
+        bool known;
         bool marked;
     };
     const Case cases[] = {
-        {"#1#", known, true},   {"##", known, true},    {"12#34", known, false}, {"", known, false},
-        {"##", unknown, false}, {"#*#", unknown, false},
+        {"#1#", true, true},   {"##", true, true},    {"12#34", true, false}, {"", true, false},
+        {"##", false, false}, {"#*#", false, false},
     };
     script.lineRequestId = 0;   // a refused dial still marks
+    uint32_t leg = 77;
+    size_t marks = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
-        plant().codeMarks().clear();
-        dial(0, 1, c.digits, c.call);
-        EXPECT_EQ(mgr().codesMarked(c.call), c.marked);
+        const CCtiApiCallHandle call(5, ++leg);
+        if (c.known) line().opened(appLine(0, 1))->know(call);
+        dial(0, 1, c.digits, call);
+        EXPECT_EQ(mgr().codesMarked(call), c.marked);
+        marks += c.marked ? 1 : 0;
+        EXPECT_EQ(mgr().codesMarkedCount(), marks);
     }
     EXPECT_EQ(script.with("dialCall").size(), std::size(cases));
     // Invented call handles never grow the table.
-    plant().codeMarks().clear();
-    for (uint32_t leg = 1000; leg < 1100; ++leg) dial(0, 1, "##", CCtiApiCallHandle(5, leg));
-    EXPECT_TRUE(mgr().codesMarkedCount() == 0);
+    for (uint32_t invented = 1000; invented < 1100; ++invented) dial(0, 1, "##", CCtiApiCallHandle(5, invented));
+    EXPECT_EQ(mgr().codesMarkedCount(), marks);
     // A line not open marks nothing.
+    const CCtiApiCallHandle known(5, ++leg);
+    line().opened(appLine(0, 1))->know(known);
     dial(0, 9, "##", known);
-    EXPECT_TRUE(mgr().codesMarkedCount() == 0);
+    EXPECT_FALSE(mgr().codesMarked(known));
+    EXPECT_EQ(mgr().codesMarkedCount(), marks);
 }
 
 // Requests the station never answers leave nothing behind their line.

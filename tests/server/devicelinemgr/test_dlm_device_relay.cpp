@@ -184,8 +184,10 @@ TEST_F(DlmDeviceRelay, EachRequestReachesItsReceiverOrIsRefusedForTheWrongKind)
 // With both objects held, the party requests go to the first party.
 TEST_F(DlmDeviceRelay, PartyRequestsGoToTheFirstPartyWhenBothAreHeld)
 {
-    ASSERT_NE(plant().deviceObjects().updateThirdParty(mgr(), entry("SEPFP")->mpDeviceEventRouter,
-                                                                    CCtiApiDeviceName("SEPFP"), localHandle("SEPFP")),
+    // The third party a first party makes through the manager's services
+    // as it gives up its registration.
+    ASSERT_NE(mgr().deviceObjectRefs().updateThirdParty(mgr(), entry("SEPFP")->mpDeviceEventRouter,
+                                                        CCtiApiDeviceName("SEPFP"), localHandle("SEPFP")),
               nullptr);
     for (const RequestRow& row : requestRows()) {
         if (std::string(row.receiver) != "party") continue;
@@ -203,8 +205,8 @@ TEST_F(DlmDeviceRelay, PartyRequestsGoToTheFirstPartyWhenBothAreHeld)
 // without answer; only the snapshot request traces.
 TEST_F(DlmDeviceRelay, AKnownHandleWithoutEntryIsDroppedSilently)
 {
-    const CCtiApiDeviceHandle orphan(1, 4242);
-    plant().appDevices()[orphan] = CCtiApiDeviceHandle(manager.nodeId(), 999999);
+    const CCtiApiDeviceHandle orphan = openedThenLostEntry(0, "SEPORPHAN");
+    ASSERT_NE(orphan, CCtiApiDeviceHandle());
     const int before = managerLines();
     for (const RequestRow& row : requestRows()) {
         SCOPED_TRACE(row.name);

@@ -80,7 +80,7 @@ TEST_F(Dlm, FirstOpenMakesTheKindOfPartyTheRequestAsksAndMapsBothHandles)
     script.refuseOpen = true;
     openDevice(1, "SEPREFUSED");
     EXPECT_EQ(localHandle("SEPREFUSED").mCtiHandlerId, 0u);
-    EXPECT_EQ(plant().deviceObjects().size(), 2u);
+    EXPECT_EQ(mgr().deviceEntryCount(), 2u);
     EXPECT_EQ(script.with("tp SEPREFUSED destroyed").size(), 1u);
     EXPECT_TRUE(answers<CtiDeviceOpenDeviceRes>(1).empty());
 }
@@ -127,9 +127,7 @@ TEST_F(Dlm, FailedChangeOverKeepsTheThirdParty)
 
 TEST_F(Dlm, OpenOfANameWhoseHandleLostItsEntry)
 {
-    acquire(0, "SEPZ");
-    openDevice(0, "SEPZ");
-    plant().localDevices()[CCtiApiDeviceName("SEPZ")] = CCtiApiDeviceHandle(manager.nodeId(), 987653);
+    openedThenLostEntry(0, "SEPZ");
     openDevice(1, "SEPZ");
     ASSERT_EQ(answers<CtiDeviceOpenDeviceRes>(1).size(), 1u);
     EXPECT_EQ(answers<CtiDeviceOpenDeviceRes>(1)[0]->mOpenResult, 0x8CCC0004u);
@@ -206,7 +204,7 @@ TEST_F(Dlm, CloseOfUnknownHandleAndTheLastClose)
     openDevice(0, "SEPC");
     close.mDeviceHandle = appHandle(0, "SEPC");
     from(app(0), close);
-    EXPECT_EQ(plant().deviceObjects().size(), 0u);
+    EXPECT_EQ(mgr().deviceEntryCount(), 0u);
     EXPECT_EQ(localHandle("SEPC").mCtiHandlerId, 0u);
     EXPECT_EQ(traced("REMOVING DEVICENAME_TO_DH Entry FROM Map for SEPC"), 1);
     EXPECT_EQ(answers<CtiDeviceCloseDeviceRes>(0).size(), 1u);
@@ -266,7 +264,7 @@ TEST_F(Dlm, CleanupRequestsDropUnusedPartyObjects)
     f.mDeviceName = "SEPG";
     from(manager, f, kHighPriority);
     EXPECT_EQ(localHandle("SEPG").mCtiHandlerId, 0u);
-    EXPECT_EQ(plant().deviceObjects().size(), 0u);
+    EXPECT_EQ(mgr().deviceEntryCount(), 0u);
     from(manager, f, kHighPriority);
     EXPECT_EQ(traced("DeviceHandle not found for devicename SEPG"), 1);
 }

@@ -96,7 +96,7 @@ std::vector<RequestRow> requestRows()
 TEST_F(DlmLineRequests, UnknownLineHandlesAreAnsweredWithTheRowsAnswer)
 {
     // A handle never opened, and one whose line is gone.
-    plant().appLines()[appLine(1, 5)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    lostLine(1, 5);
     for (const RequestRow& row : requestRows()) {
         for (auto [k, lineId] : {std::pair{0, 9u}, std::pair{1, 5u}}) {
             SCOPED_TRACE(std::string(row.name) + " " + std::to_string(lineId));
@@ -121,7 +121,7 @@ TEST_F(DlmLineRequests, OpenLinesGetTheRequestAndKeepItsNumberAsTheRowSays)
     for (const RequestRow& row : requestRows()) {
         SCOPED_TRACE(row.name);
         for (uint32_t id : {0u, 70u}) {
-            plant().sequenceLines().clear();
+            dropNumber(id);
             script.lineRequestId = id;
             const size_t calls = script.with(row.operation).size();
             row.send(*this, 0, 1, 44);
@@ -158,10 +158,8 @@ TEST_F(DlmLineRequests, AutoAcceptChangesOnlyOnLinesOfCtiPortsAndRoutePoints)
                 continue;
             }
             // The same line carried by another device of the table.
-            DeviceLineId key;
-            key.mDeviceName = device.c_str();
-            key.mLineDN = number.c_str();
-            plant().lineIds()[key] = mgr().localLineOf(appLine(1, lineId)).value();
+            mgr().carryLineOn(CCtiApiDeviceName(device.c_str()), CCtiApiCtiLineDir(number.c_str()),
+                              mgr().localLineOf(appLine(1, lineId)).value());
         }
         const size_t calls = script.with("updateLineAutoAccept").size();
         apps[1]->received.clear();

@@ -142,7 +142,7 @@ TEST_F(DlmLines, ClosesRemoveOneApplicationThenTheLine)
     EXPECT_FALSE(mgr().linesOfDevice(CCtiApiDeviceName("SEPONE")) != nullptr);
 
     // A stale handle without its line: an internal failure, the entry stays.
-    plant().appLines()[appLine(0, 9)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    lostLine(0, 9);
     closeLine(0, 9, 82);
     EXPECT_EQ(answers<CtiLineCloseLineRes>(0).back()->mResult, 0x8CCC0090u);
     EXPECT_TRUE(mgr().localLineOf(appLine(0, 9)).has_value());
@@ -194,7 +194,7 @@ TEST_F(DlmLines, TheRouterOfALine)
     DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPONE"));
     EXPECT_EQ(mgr().getDERForLine(appLine(0, 1)), r);
     EXPECT_EQ(mgr().getDERForLine(appLine(0, 2)), nullptr);
-    plant().appLines()[appLine(0, 3)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    lostLine(0, 3);
     EXPECT_EQ(mgr().getDERForLine(appLine(0, 3)), nullptr);
 }
 

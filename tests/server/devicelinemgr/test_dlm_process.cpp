@@ -143,7 +143,11 @@ TEST_F(Dlm, TraceLinesCarryTagLabelTextAndTableCounts)
     EXPECT_EQ(traced("[CTI-INFO] [ProcessCTIDeviceLineMgr::op]     Device=%s%n ::"), 1);
 
     // The counts follow the tables.
-    plant().enumerations()[5] = CCtiApiDeviceName("SEP1");
+    acquire(0, "SEP1");
+    DeviceGetLinesReq lines;
+    lines.mDeviceName = "SEP1";
+    from(app(0), lines);
+    ASSERT_EQ(mgr().tableCounts()[7], 1u);
     bool truncated = false;
     EXPECT_NE(mgr().traceLine(0x200000, "op", truncated, "t").find("T8=1, T9=0"), std::string::npos);
 }
@@ -388,7 +392,7 @@ TEST_F(Dlm, DestroyedManagerDeletesEveryObjectItHolds)
     openLine(0, "SEPA", "1000", "", 1);
     acquire(1, "SEPC");   // acquired, never opened
     ASSERT_EQ(script.alive.size(), 5u);
-    plant().trace() << "left behind";
+    mgr().printSDLTraceInfo(ProcessCTIDeviceLineMgr::kLevelArbitrary, "op", "left behind");
     stopManager();
     EXPECT_TRUE(script.alive.empty());
     EXPECT_EQ(script.with("line ").back().find("destroyed") != std::string::npos, true);

@@ -90,7 +90,7 @@ public:
     }
     DevicePartyObject* party(const char* device)
     {
-        DeviceObjectRef* e = entry(device);
+        const DeviceObjectRef* e = entry(device);
         if (!e) return nullptr;
         if (e->mpFirstPartyDev) return e->mpFirstPartyDev.get();
         return e->mpThirdPartyDev.get();

@@ -4,6 +4,7 @@
 
 #include "tests/server/devicelinemgr/DlmFixture.h"
 
+#include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
@@ -118,13 +119,9 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
     acquire(0, "RDPTWO");
     // The same line on three more devices: one remote, one without a router
     // entry, one whose entry holds none.
-    for (const char* device : {"RDPTWO", "NOSUCHDEV", "NULLDEV"}) {
-        DeviceLineId key;
-        key.mDeviceName = device;
-        key.mLineDN = "1000";
-        plant().lineIds()[key] = local();
-    }
-    plant().routers()[CCtiApiDeviceName("NULLDEV")] = nullptr;
+    for (const char* device : {"RDPTWO", "NOSUCHDEV", "NULLDEV"})
+        mgr().carryLineOn(CCtiApiDeviceName(device), CCtiApiCtiLineDir("1000"), local());
+    mgr().holdNoRouterFor(CCtiApiDeviceName("NULLDEV"));
     DeviceEventRouter* remote = mgr().findDeviceEventRouter(CCtiApiDeviceName("RDPTWO"));
     ASSERT_NE(remote, nullptr);
     remote->mDbDevInfoStatic.mProtocol = 3;
@@ -139,7 +136,7 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
         SCOPED_TRACE(std::to_string(c.protocol) + (c.activeSet ? " active" : " none"));
         remote->mDbDevInfoStatic.mProtocol = c.protocol;
         remote->mIsActiveRDSet = c.activeSet;
-        plant().callRequests().clear();
+        const size_t before = mgr().redirectsInFlight();
         apps[0]->received.clear();
         const size_t asked = lineDid("redirectCall").size();
         redirect();
@@ -149,7 +146,7 @@ TEST_F(DlmRedirects, RemoteDevicesWithoutAnActiveDestinationRefuseTheRedirect)
             EXPECT_EQ(a->mResult, 0x8CCC0124u);
             EXPECT_EQ(a->mAsyncResp, 66u);
             EXPECT_EQ(lineDid("redirectCall").size(), asked);
-            EXPECT_TRUE(mgr().redirectsInFlight() == 0);
+            EXPECT_EQ(mgr().redirectsInFlight(), before);
         } else {
             EXPECT_EQ(lastRedirectAnswer(), nullptr);
             EXPECT_EQ(lineDid("redirectCall").size(), asked + 1);
@@ -307,11 +304,12 @@ TEST_F(DlmRedirects, AnswersByKeyKeepOrEndTheRecordAsTheLineSays)
             EXPECT_EQ(recorded(key), accepted && c.keptWhenAccepted);
 
             // No record for the key: traced and dropped, nothing made.
-            plant().callRequests().erase(key);
-            c.send(*this, key);
+            const uint32_t unfiled = key + 1000;
+            c.send(*this, unfiled);
             EXPECT_EQ(lineDid(c.operation).size(), calls + 1);
-            EXPECT_FALSE(recorded(key));
-            EXPECT_GE(traced("could not find callRequest in OutStandingCallRequest for SSkey=" + std::to_string(key)),
+            EXPECT_FALSE(recorded(unfiled));
+            EXPECT_GE(traced("could not find callRequest in OutStandingCallRequest for SSkey=" +
+                             std::to_string(unfiled)),
                       1);
         }
     }
@@ -327,9 +325,10 @@ TEST_F(DlmRedirects, AnswersForRecordsWhoseLineIsGoneEndTheRecord)
 {
     recordUnder(800);
     // The record outlives its line only when its handle is mapped elsewhere.
-    plant().callRequests()[801] =
-        CtiCallRequest(CtiLineCallRedirectReq::myType.id, nullptr, appLine(1, 4), kCall, 3, 0);
-    plant().appLines()[appLine(1, 4)] = CCtiApiLineHandle(manager.nodeId(), 999999);
+    openLineOnItsOwn(1, 4);
+    redirectUnder(801, 1, 4, kCall, 3);
+    ASSERT_TRUE(recorded(801));
+    loseLine(1, 4);
     SsRedirectCallRes a;
     a.varSsRedirectCallResMsg.ssKey = 801;
     from(kCcPid, a);
@@ -407,14 +406,15 @@ TEST_F(DlmRedirects, DigitAnalysisAnswersGoToTheirLineOrToTheDeviceBeingVerified
         from(from_, a);
     };
     // To a line, the entry erased while the done flag stays set.
-    plant().sequenceLines()[31] = local();
+    fileNumber(31);
+    ASSERT_EQ(mgr().requestInFlight(31).value(), local());
     da(31, kCcPid);
     EXPECT_EQ(lineDid("daRes").size(), 1u);
     EXPECT_FALSE(mgr().requestInFlight(31).has_value());
     EXPECT_EQ(traced("daRes sent: LocalLineHandle: " + text(local()) + ", Seq#=31"), 1);
     // The line clears it: the entry stays.
     script.daClearsDone = true;
-    plant().sequenceLines()[32] = local();
+    fileNumber(32);
     da(32, kCcPid);
     EXPECT_TRUE(mgr().requestInFlight(32).has_value());
     EXPECT_EQ(traced("daRes sent: LocalLineHandle: " + text(local()) + ", Seq#=32"), 1);
@@ -425,12 +425,29 @@ TEST_F(DlmRedirects, DigitAnalysisAnswersGoToTheirLineOrToTheDeviceBeingVerified
 
     // A device listed twice whose router holds the number gets it once and
     // leaves the list; a router that does not hold it is passed by.
+    // The list as remote-destination changes make it; GONE's router goes
+    // after its change, its name stays listed.
+    script.deviceType = 635;
     acquire(0, "RDPONE");
     acquire(0, "RDPTWO");
+    acquire(0, "GONE");
+    script.deviceType = 0;
+    for (const char* name : {"RDPONE", "rdptwo", "GONE", "RDPTWO"}) {
+        CtiDbAddRemoteDestinationReq add;
+        add.mCtiRemoteDeviceName = name;
+        from(app(0), add);
+    }
+    script.dbSimpleOk = false;
+    DbSimpleDeviceServerRes failed;
+    failed.mDeviceName = "GONE";
+    from(db->processId(), failed);
+    script.dbSimpleOk = true;
+    ASSERT_EQ(mgr().findDeviceEventRouter(CCtiApiDeviceName("GONE")), nullptr);
+    ASSERT_EQ(mgr().devicesPendingVerify(),
+              (std::list<CCtiApiDeviceName>{CCtiApiDeviceName("RDPONE"), CCtiApiDeviceName("rdptwo"),
+                                            CCtiApiDeviceName("GONE"), CCtiApiDeviceName("RDPTWO")}));
     auto& holder = static_cast<RouterDouble&>(*mgr().findDeviceEventRouter(CCtiApiDeviceName("RDPTWO")));
     holder.mDaRequests.insert(34);
-    plant().pendingVerify() = {CCtiApiDeviceName("RDPONE"), CCtiApiDeviceName("rdptwo"),
-                                       CCtiApiDeviceName("GONE"), CCtiApiDeviceName("RDPTWO")};
     da(34, kCcPid);
     EXPECT_EQ(script.with("router RDPTWO daRes").size(), 1u);
     EXPECT_TRUE(script.with("router RDPONE daRes").empty());

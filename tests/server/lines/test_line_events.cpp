@@ -2,6 +2,8 @@
 // state, the event's filter bit and the known call, as one table, and the
 // calls the application is told of.
 
+#include <set>
+
 #include "server/objects/LineDelivery.h"
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -96,6 +98,32 @@ TEST_F(LineTest, EventsReachTheApplicationInServiceWithTheirBitForAKnownCall)
             if (s.known) app.mCallHandleToCtiCallInfo[kCall] = CCtiApiCtiCallInfo();
             if (!s.inService) app.mState = openedLineState_outOfService;
             const bool expected = s.inService && s.bit && (s.known || !c.knownCall);
+            EXPECT_EQ(c.fire(*this), expected ? 1u : 0u);
+        }
+    }
+}
+
+// The line's state decides for each event on its own: while the line asks
+// where its device is, nothing reaches the application; while it waits for
+// the device's registration notice, only the events marked so stay behind.
+TEST_F(LineTest, EachEventPassesOrStaysBehindByTheLinesState)
+{
+    const std::set<std::string> heldWhileWaiting = {"conference ended", "barge started", "call select",
+                                                    "hold reversion"};
+    const LineState states[] = {LineState_ready, LineState_opening, LineState_waitingForRegStatusNotify,
+                                LineState_gettingRegistrationStatus};
+    for (const EventCase& c : eventCases()) {
+        for (const LineState state : states) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ServerLine::stateText(state));
+            line = std::make_unique<ServerLine>(host);
+            apps[0]->received.clear();
+            LineEventFilterBitmap f;
+            if (c.bit >= 0) f.set(static_cast<size_t>(c.bit));
+            appHandle = openReady(0, f);
+            line->openedLine(appHandle)->mCallHandleToCtiCallInfo[kCall] = CCtiApiCtiCallInfo();
+            line->mState = state;
+            const bool expected = state != LineState_gettingRegistrationStatus &&
+                                  !(state == LineState_waitingForRegStatusNotify && heldWhileWaiting.count(c.name));
             EXPECT_EQ(c.fire(*this), expected ? 1u : 0u);
         }
     }

@@ -334,6 +334,55 @@ TEST_F(LineTest, AnOpenedLineAnswersARequestInEveryState)
     }
 }
 
+// Each request the opened line gates has rows of its own: out of service,
+// before the line is open and while it stops, each is answered with the
+// state's code and nothing reaches a station; in service none is refused.
+TEST_F(LineTest, EachRequestOfAnOpenedLineIsAnsweredByItsState)
+{
+    const RefusedRequest requests[] = {
+        refusedRequest<CtiLineCallAnswerReq, CtiLineCallAnswerRes>(
+            "call request", [](LineTest& t, CtiLineCallAnswerReq& r) { t.line->request<callrequest::AnswerCall>(r); }),
+        refusedRequest<CtiLineSetMessageWaitingReq, CtiLineSetMessageWaitingRes>(
+            "message waiting", [](LineTest& t, CtiLineSetMessageWaitingReq& r) { t.line->setMWI(r, CtiZqList()); }),
+        refusedRequest<CtiLineCallRedirectReq, CtiLineCallRedirectRes>("redirect",
+                                                                        [](LineTest& t, CtiLineCallRedirectReq& r) {
+                                                                            bool delayed = false;
+                                                                            t.line->redirectCall(r, 0, delayed);
+                                                                        }),
+    };
+    const struct {
+        uint32_t state;
+        uint32_t code;   // 0: not refused
+    } states[] = {
+        {openedLineState_start, ServerOpenedLine::kRefusedNotOpen},
+        {openedLineState_outOfService, ServerOpenedLine::kRefusedOutOfService},
+        {openedLineState_inService, 0},
+        {openedLineState_stopping, ServerOpenedLine::kRefusedNotOpen},
+    };
+    for (const RefusedRequest& c : requests)
+        for (const auto& s : states) {
+            SCOPED_TRACE(std::string(c.name) + ", " + ServerOpenedLine::stateText(s.state));
+            line = std::make_unique<ServerLine>(host);
+            appHandle = openReady(0);
+            opened(*this, appHandle).mState = s.state;
+            rt.drain();
+            links.sent.clear();
+            apps[0]->received.clear();
+            c.send(*this);
+            rt.drain();
+            const std::vector<uint32_t> results = c.results(*this);
+            if (s.code != 0) {
+                EXPECT_EQ(results, std::vector<uint32_t>{s.code});
+                EXPECT_TRUE(links.sent.empty());
+            } else {
+                for (const uint32_t r : results) {
+                    EXPECT_NE(r, ServerOpenedLine::kRefusedNotOpen);
+                    EXPECT_NE(r, ServerOpenedLine::kRefusedOutOfService);
+                }
+            }
+        }
+}
+
 // An opened line takes a call's media event only in service.
 TEST_F(LineTest, AnOpenedLineTakesAMediaEventOnlyInService)
 {

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "dbaccess/NumPlanChanges.h"
+#include "dbaccess/changes/NumPlanChanges.h"
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsZQStation.h"
 #include "tests/Sdl/SdlTestRuntime.h"

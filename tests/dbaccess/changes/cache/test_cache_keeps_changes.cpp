@@ -5,7 +5,7 @@
 
 #include "tests/dbaccess/changes/ChangeTaskFixture.h"
 
-#include "dbaccess/CTIDbAccess.h"
+#include "dbaccess/cache/CTIDbAccess.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsDbCache.h"
