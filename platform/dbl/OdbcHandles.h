@@ -51,7 +51,9 @@ public:
 
     // A statement prepared on this connection, kept by its text for the next
     // statement of the same text: preparing costs a parse and a plan each
-    // time, and the same few statements run at every login.
+    // time, and the same few statements run at every login. (The SQLite
+    // driver compiles a changing statement, an UPDATE or INSERT, again at
+    // each run all the same: what is kept spares it the handle only.)
     struct Prepared {
         SQLHSTMT handle = SQL_NULL_HSTMT;
         SQLSMALLINT params = 0;
