@@ -88,6 +88,8 @@ DriverKind Connector::driverKind() const
 
 size_t Connector::keptStatements() const { return mConnection ? mConnection->preparedKept() : 0; }
 
+size_t Connector::statementsPrepared() const { return mConnection ? mConnection->preparesMade() : 0; }
+
 XResultSetPtr Connector::executeQuery(const std::string& sql) { return runDirect(mConnection, sql)->fetchAll(); }
 
 int Connector::executeUpdate(const std::string& sql)

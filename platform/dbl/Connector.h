@@ -61,6 +61,8 @@ public:
 
     // Prepared statements the connection keeps for reuse (for tests of the layer).
     size_t keptStatements() const;
+    // Statements prepared afresh on the connection in use, over its life.
+    size_t statementsPrepared() const;
 
 protected:
     struct Publisher {};

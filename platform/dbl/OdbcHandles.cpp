@@ -194,10 +194,12 @@ bool Connection::releaseCache()
 std::optional<Connection::Prepared> Connection::takePrepared(const std::string& sql)
 {
     auto it = mPrepared.find(sql);
-    if (it == mPrepared.end() || it->second.empty())
+    if (it == mPrepared.end() || it->second.statements.empty())
         return std::nullopt;
-    const Prepared kept = it->second.back();
-    it->second.pop_back();
+    const Prepared kept = it->second.statements.back();
+    it->second.statements.pop_back();
+    if (it->second.statements.empty())
+        mPrepared.erase(it);
     --mPreparedCount;
     return kept;
 }
@@ -212,16 +214,34 @@ void Connection::keepPrepared(const std::string& sql, const Prepared& prepared)
         SQLFreeHandle(SQL_HANDLE_STMT, prepared.handle);
         return;
     }
-    if (mPreparedCount >= kPreparedPerConnection)
-        freePrepared();
-    mPrepared[sql].push_back(prepared);
+    while (mPreparedCount >= kPreparedPerConnection)
+        freeLeastRecentText();
+    KeptText& kept = mPrepared[sql];
+    kept.statements.push_back(prepared);
+    kept.lastKept = ++mKeeps;
     ++mPreparedCount;
+}
+
+void Connection::freeLeastRecentText()
+{
+    auto oldest = mPrepared.end();
+    for (auto it = mPrepared.begin(); it != mPrepared.end(); ++it)
+        if (oldest == mPrepared.end() || it->second.lastKept < oldest->second.lastKept)
+            oldest = it;
+    if (oldest == mPrepared.end()) {
+        mPreparedCount = 0;
+        return;
+    }
+    for (const Prepared& p : oldest->second.statements)
+        SQLFreeHandle(SQL_HANDLE_STMT, p.handle);
+    mPreparedCount -= oldest->second.statements.size();
+    mPrepared.erase(oldest);
 }
 
 void Connection::freePrepared()
 {
     for (auto& [text, kept] : mPrepared)
-        for (const Prepared& p : kept)
+        for (const Prepared& p : kept.statements)
             SQLFreeHandle(SQL_HANDLE_STMT, p.handle);
     mPrepared.clear();
     mPreparedCount = 0;

@@ -51,7 +51,9 @@ public:
 
     // A statement prepared on this connection, kept by its text for the next
     // statement of the same text: preparing costs a parse and a plan each
-    // time, and the same few statements run at every login.
+    // time, and the same few statements run at every login. (The SQLite
+    // driver compiles a changing statement, an UPDATE or INSERT, again at
+    // each run all the same: what is kept spares it the handle only.)
     struct Prepared {
         SQLHSTMT handle = SQL_NULL_HSTMT;
         SQLSMALLINT params = 0;
@@ -59,22 +61,33 @@ public:
     // A kept statement of the text, its cursor closed and parameters unbound.
     std::optional<Prepared> takePrepared(const std::string& sql);
     // Keeps it for the next statement of the text; frees it when it cannot.
+    // When the connection keeps its most, the text used least lately goes.
     void keepPrepared(const std::string& sql, const Prepared& prepared);
     size_t preparedKept() const { return mPreparedCount; }
+    // Statements prepared afresh on this connection (none taken from those kept).
+    void countPrepare() { ++mPreparesMade; }
+    size_t preparesMade() const { return mPreparesMade; }
 
 private:
     // Runs a fixed statement on a handle of its own; true when it succeeded.
     bool runsFixed(const char* sql) const;
     void waitForLocksInSteps();
     void freePrepared();
+    void freeLeastRecentText();
 
     SQLHENV mEnv = SQL_NULL_HENV;
     SQLHDBC mDbc = SQL_NULL_HDBC;
     bool mConnected = false;
     Driver mDriver = Driver::Other;
     std::optional<FileIdentity> mFile;
-    std::unordered_map<std::string, std::vector<Prepared>> mPrepared;
+    struct KeptText {
+        std::vector<Prepared> statements;
+        unsigned long long lastKept = 0;
+    };
+    std::unordered_map<std::string, KeptText> mPrepared;
     size_t mPreparedCount = 0;
+    unsigned long long mKeeps = 0;
+    size_t mPreparesMade = 0;
 };
 
 // One statement handle, freed on every path.

@@ -15,6 +15,7 @@ PreparedStatement::PreparedStatement(const std::shared_ptr<dbl::detail::Connecti
         return;
     }
     mStatement = std::make_unique<dbl::detail::Statement>(mConnection);
+    mConnection->countPrepare();
     std::u16string wide = dbl::detail::toWide(dbl::detail::adaptStatement(sql, mConnection->driver()));
     mStatement->check(SQLPrepareW(mStatement->handle(), dbl::detail::wideData(wide), static_cast<SQLINTEGER>(wide.size())),
                       "SQLPrepare");
@@ -25,7 +26,7 @@ PreparedStatement::PreparedStatement(const std::shared_ptr<dbl::detail::Connecti
 
 PreparedStatement::~PreparedStatement()
 {
-    if (mStatement)
+    if (mStatement && mReusable)
         mConnection->keepPrepared(mSql, {mStatement->release(), static_cast<SQLSMALLINT>(mParams.size())});
 }
 
@@ -112,6 +113,9 @@ void PreparedStatement::run()
         if (!mParams[i].set)
             throw SQLException("Parameter " + std::to_string(i + 1) + " is not set", "07002");
 
+    // Kept again only once it has run through: after a failure the driver's
+    // handle may be left unusable (a connection lost, a statement aborted).
+    mReusable = false;
     const SQLHSTMT stmt = mStatement->handle();
     mStatement->close();
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
@@ -154,7 +158,9 @@ void PreparedStatement::run()
 dbl::XResultSetPtr PreparedStatement::executeQuery()
 {
     run();
-    return mStatement->fetchAll();
+    dbl::XResultSetPtr rows = mStatement->fetchAll();
+    mReusable = true;
+    return rows;
 }
 
 int PreparedStatement::executeUpdate()
@@ -162,6 +168,7 @@ int PreparedStatement::executeUpdate()
     run();
     const int rows = mStatement->rowsChanged();
     mStatement->close();
+    mReusable = true;
     return rows;
 }
 
@@ -170,6 +177,7 @@ bool PreparedStatement::execute()
     run();
     const bool rows = mStatement->hasResultColumns();
     mStatement->close();
+    mReusable = true;
     return rows;
 }
 

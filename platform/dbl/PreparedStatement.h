@@ -71,6 +71,7 @@ private:
     std::unique_ptr<dbl::detail::Statement> mStatement;
     std::string mSql;
     std::vector<Param> mParams;
+    bool mReusable = true;   // false from a run's start until it went through
 };
 
 } // namespace odbc
