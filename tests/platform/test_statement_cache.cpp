@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/dbl/Connector.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/TempFolder.h"
+#include "support/pg/ConfigDatabase.h"
 
 namespace {
 
