@@ -36,6 +36,9 @@
 #include "signals/SignalsZQStation.h"
 
 namespace {
+// The trace's files kept, each of the log's own size.
+constexpr uint32_t kSimTraceFiles = 10;
+
 // The connection string of --database, or the server's default database.
 bool databaseConnection(const std::string& database, std::string& connection, std::string& error)
 {
@@ -104,6 +107,9 @@ int main(int argc, char** argv)
         sdlRuntime().trace().on = true;
         sdlRuntime().trace().typeFlags = 0xFFFFFFFFu;
         sdlRuntime().trace().dataFlags = 0xFFFFFDFFu;
+        // A set of files, the oldest written over once they are full: with
+        // one, each full file would start over and lose the node's account.
+        if (sdlRuntime().trace().numberFiles == 0) sdlRuntime().trace().numberFiles = kSimTraceFiles;
     }
     simAllowTestFamily();
     // The station family registers and crosses links, as at the real node.
