@@ -154,7 +154,8 @@ int main(int argc, char** argv)
     SimDigitAnalysis::create(model);
     model.calls().parkProcess = SimCallPark::create();
     // The node's own times run at the scale of its link timers.
-    model.calls().alertingMs = static_cast<uint32_t>(model.calls().alertingMs * options.timeScale);
+    model.calls().alertingMs = options.alertingSeconds ? options.alertingSeconds * 1000u
+                                                       : static_cast<uint32_t>(model.calls().alertingMs * options.timeScale);
     model.calls().interDigitMs = static_cast<uint32_t>(model.calls().interDigitMs * options.timeScale);
     SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs, options.loadBeatMs);
     model.calls().pickupManagerOf = [](const SdlProcessId& opener) {
