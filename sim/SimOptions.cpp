@@ -94,7 +94,7 @@ const char* SimOptions::helpText()
            "  overlap dialling: a number that needs more digits waits for them, each digit restarting\n"
            "    the inter-digit time (15 s, times --time-scale), then ends as an invalid number;\n"
            "  a call to an unknown number is disconnected with its cause; an unanswered call\n"
-           "    is cleared after the alerting time (three minutes, times --time-scale);\n"
+           "    is cleared after the alerting time (three minutes, times --time-scale, or --alerting);\n"
            "  Proceeding for a call routed on to another node (Ringback once it rings there), and\n"
            "    Proceeding then Progressing for a call out of the cluster by a route pattern;\n"
            "  CallWaiting for a second call to a phone talking on another (its busy trigger lets it in):\n"
