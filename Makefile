@@ -68,6 +68,7 @@ soak: deps
 	cmake --build $(TEST_DIR) -j$(JOBS) --target test_e2e
 	cd $(TEST_DIR)/tests/e2e && PLEXOR_TEST_BUILD_DIR=$(abspath $(TEST_DIR)) PLEXOR_RANDOM_SEED=$(SEED) \
 	  PLEXOR_RANDOM_STEPS=$(STEPS) $(if $(DB),PLEXOR_RANDOM_DB=$(DB)) $(if $(FAULTS),PLEXOR_RANDOM_FAULTS=$(FAULTS)) \
+	  $(if $(FAILOVER),PLEXOR_RANDOM_FAILOVER=1) \
 	  ./test_e2e --gtest_filter='ReplaySeed.*'
 
 # Each target tests/<layer>/fuzz/fuzz_<name>.cc starts from its seeds in

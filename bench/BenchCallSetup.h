@@ -95,7 +95,11 @@ struct CallSetup {
         o.simOptions = simOptions;
         // Room for the open-line sessions beside the two applications.
         o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '500' WHERE ParamName = 'MaxCTIConnections' "
-                        "AND tkService = 4"};
+                        "AND tkService = 4",
+                        // A large node's opens take minutes, while the other
+                        // application reads nothing: a long heartbeat keeps it.
+                        "UPDATE ProcessConfigDefaults SET ParamValue = '300' WHERE ParamName = "
+                        "'ApplicationHeartbeatMinInterval' AND tkService = 4"};
         if (std::string failed = startPairsCluster(cluster, node, pairs, lines, o); !failed.empty()) return failed;
         for (EventApp& app : apps)
             if (!app.login(cluster, 10)) return "login failed";

@@ -7,6 +7,8 @@
 //   readings a second apart, beside the idle stand-in's;
 // - heap per idle client, resident per idle client: clients connected over
 //   TCP that sent their provider init, left idle together;
+// - the first login of the demo user (who controls every seeded phone), the
+//   time until its open is answered, before it opens every line;
 // - heap per device per session: the heap a further login of the demo user
 //   (who controls every seeded phone) keeps once its discovery has settled,
 //   beside a first session that holds the devices; the first's own beside;

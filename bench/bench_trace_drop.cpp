@@ -12,7 +12,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "qbe/QbeTrace.h"
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 #include "support/InstalledRuntime.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -115,7 +116,8 @@ public:
     std::function<void(const ModelEvent&)> onCallState;
     std::function<void(const ModelEvent&)> onService;
     std::function<void(const EventInfo&, const CCtiApiObject&)> onServerEvent;
-    std::deque<ModelEvent> queue;
+    // Lists: no room held while empty (a gateway holds a model a socket).
+    std::list<ModelEvent> queue;
     std::condition_variable queued;
 
     // The recovery from a lost server (options' failover): the login kept
@@ -160,7 +162,7 @@ private:
     // Hands the outbox to the observers unless another thread is doing so
     // (it hands these too). Lock not held.
     void dispatch();
-    std::deque<ModelEvent> outbox;
+    std::list<ModelEvent> outbox;
     bool dispatching = false;
     void deviceLines(const CtiDeviceAndLineInfoMsg& m, const Envelope& e, const std::shared_ptr<const CCtiApiObject>& wire,
                      std::vector<ModelEvent>& out);

@@ -73,9 +73,10 @@ struct Options {
     // The longest pause between two rounds of the list (the first pause is
     // a tenth of it, doubling); none before the first try on another server.
     std::chrono::milliseconds failoverBackoff{5000};
-    // Once on another server, the call model logs in to the primary again
-    // when it answers a login and no call is up on the session (off: it
-    // stays where it is); the primary is tried every fallBackEvery.
+    // Once on another server, the call model (or a session alone) logs in to
+    // the primary again when it answers a login and no call is up on the
+    // session (off: it stays where it is); the primary is tried every
+    // fallBackEvery.
     bool fallBack = false;
     std::chrono::milliseconds fallBackEvery{30000};
     // The opens a recovery keeps in flight at once (Session::requestAll).
@@ -140,7 +141,7 @@ struct EventInfo {
 struct SessionChange {
     enum class Kind { Suspended, Resumed };
     Kind kind = Kind::Suspended;
-    Failure cause;          // Suspended: why the server was lost
+    Failure cause;          // Suspended: why the server was lost (none: leaving for the primary)
     size_t server = 0;      // the place in the list of the server lost, or resumed on
     // Each line and device opened again, by its names (a device's line
     // empty), with its handle on the lost server and on this one. The new
@@ -358,6 +359,7 @@ private:
     void loopLogin();
     bool loopConnect();
     bool nextServer();
+    void hangUp(const Failure& why, bool ended);
     void end(Failure::Kind kind, std::string text, uint32_t code = 0);
     void deliver(std::unique_ptr<CCtiApiObject> object, uint32_t pdu);
     void drain(std::unique_lock<std::mutex>& lock);

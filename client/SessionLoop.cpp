@@ -190,17 +190,8 @@ bool Session::nextServer()
         const Failure why = failure();
         if (!why || why.kind == Failure::Kind::Login || mPhase == Phase::Open || mLoopServer + 1 >= servers().size())
             return false;
-        mTransport->close();
-        mPending.clear();
-        mWantWrite = false;
-        std::map<uint32_t, Waiting> waiting;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            waiting.swap(mWaiting);
-        }
         // The login's own steps see the session ended and do nothing more.
-        for (auto& [id, w] : waiting)
-            if (w.answered) w.answered(Result<CCtiApiObject>(nullptr, why));
+        hangUp(why, false);
         {
             std::lock_guard<std::mutex> lock(mMutex);
             mEnded = Failure();
@@ -367,10 +358,10 @@ void Session::step()
     mStepper = std::thread::id();
 }
 
-// The session ended: its connection closed, and everyone waiting told.
-void Session::loopEnd()
+// The connection closed and everyone waiting told why; the session stops
+// running when it ends for good.
+void Session::hangUp(const Failure& why, bool ended)
 {
-    const Failure why = failure();
     mTransport->close();
     mPending.clear();
     mWantWrite = false;
@@ -378,11 +369,20 @@ void Session::loopEnd()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         waiting.swap(mWaiting);
-        mRunning = false;
-        mInfo.providerId = 0;
+        if (ended) {
+            mRunning = false;
+            mInfo.providerId = 0;
+        }
     }
     for (auto& [id, w] : waiting)
         if (w.answered) w.answered(Result<CCtiApiObject>(nullptr, why));
+}
+
+// The session ended: its connection closed, and everyone waiting told.
+void Session::loopEnd()
+{
+    const Failure why = failure();
+    hangUp(why, true);
     if (auto told = std::move(mOnOpen)) told(why);
     mLogin.password.assign(mLogin.password.size(), '\0');
     mLogin.password.clear();

@@ -6,6 +6,8 @@
 // also asking for its existing calls and their completion), and a Resumed
 // change once every reopened line has listed its calls. The opens go out
 // pipelined, at most opensInFlight unanswered, as requestAll sends them.
+// With options' fallBack the same steps take the session back to the
+// primary once it answers a login and no line of the session has a call up.
 
 #include "client/AnswerBook.h"
 #include "client/SessionText.h"
@@ -116,8 +118,11 @@ void Session::tracked(const CCtiApiObject& o, uint32_t pdu)
 
 void Session::suspend(const Failure& why)
 {
-    mLost = true;
-    mRecoveryWake.notify_all();
+    // A loss wakes the recovery; a fall-back (no cause) is its own doing.
+    if (why) {
+        mLost = true;
+        mRecoveryWake.notify_all();
+    }
     if (mRecovering) return;
     mRecovering = true;
     mFreshLoss = true;
@@ -148,14 +153,55 @@ void Session::pushResumed()
 
 void Session::recover()
 {
+    // On another server than the primary: the primary tried with a login
+    // of its own, and only when it is served and no line of the session
+    // has a call up (as each line's query counts them, asked only then) the
+    // session leaves for it, suspended with no cause and resumed there.
+    // False when it stays.
+    const auto fallBack = [this] {
+        Options probe = mOptions;
+        probe.servers = {servers().front()};
+        probe.failover = false;
+        probe.fallBack = false;
+        {
+            Session trial;
+            if (!trial.open(probe, mRecoveryLogin)) return false;
+            trial.close();
+        }
+        std::vector<CCtiApiLineGetInfoRequest> queries;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            for (const auto& [key, names] : mOpenLines) {
+                queries.emplace_back();
+                queries.back().mApiLineHandle = CCtiApiLineHandle(key.first, key.second);
+            }
+        }
+        std::vector<CCtiApiObject_Request*> sent;
+        for (auto& q : queries) sent.push_back(&q);
+        for (const auto& r : requestAll(sent, std::max<size_t>(mOptions.opensInFlight, 1)))
+            if (!r || static_cast<const CCtiApiLineGetInfoResponse&>(*r.object()).mNumActiveCalls != 0) return false;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mLost || mRecoveryStop || mRecovering) return false;
+        suspend(Failure());
+        return true;
+    };
     for (;;) {
         size_t next;
+        bool lost;
         {
             std::unique_lock<std::mutex> lock(mMutex);
-            mRecoveryWake.wait(lock, [&] { return mLost || mRecoveryStop; });
+            const auto woken = [&] { return mLost || mRecoveryStop; };
+            if (mOptions.fallBack) mRecoveryWake.wait_for(lock, mOptions.fallBackEvery, woken);
+            else mRecoveryWake.wait(lock, woken);
             if (mRecoveryStop) return;
+            lost = mLost;
+            if (!lost && (mServer == 0 || mRecovering || !mRunning || mEnded)) continue;
             mLost = false;
             next = (mServer + 1) % std::max<size_t>(servers().size(), 1);
+        }
+        if (!lost) {
+            if (!fallBack()) continue;
+            next = 0;
         }
         const auto longest = mOptions.failoverBackoff;
         auto pause = std::max(longest / 10, std::chrono::milliseconds(1));

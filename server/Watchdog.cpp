@@ -19,8 +19,8 @@
 #include "Sdl/runtime/SdlStopSteps.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
-#include "server/ServerMemory.h"
-#include "server/ServerTrace.h"
+#include "server/base/ServerMemory.h"
+#include "server/base/ServerTrace.h"
 #include "server/ServiceNotice.h"
 #include "signals/SignalsCTIProcMon.h"
 

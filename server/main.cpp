@@ -20,10 +20,10 @@
 #include "serviceability/pi/piwriter/PlexorCounters.h"
 #include "VTXDCAccess/VtxPlexorAccess.h"
 #include "server/DescriptorLimit.h"
-#include "server/ServerMemory.h"
-#include "server/ServerMetrics.h"
+#include "server/base/ServerMemory.h"
+#include "server/base/ServerMetrics.h"
 #include "server/ServerStartup.h"
-#include "server/ServerTrace.h"
+#include "server/base/ServerTrace.h"
 
 namespace {
 constexpr const char* kServiceName = "Orvex Plexor";

@@ -263,9 +263,10 @@ private:
     SdlLinkControlFactory mLinkControlFactory;
 };
 
-// The program's one runtime, made on first use. Inline, for every signal
-// reads it several times on every thread.
-inline SdlRuntime& sdlRuntime()
+// The program's one runtime, made on first use. Inline everywhere, for
+// every signal reads it several times on every thread: a look at the made
+// flag, where a call would cost more than the look.
+[[gnu::always_inline]] inline SdlRuntime& sdlRuntime()
 {
     static SdlRuntime runtime;
     return runtime;

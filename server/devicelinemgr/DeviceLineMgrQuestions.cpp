@@ -1,6 +1,6 @@
 // What tests and benchmarks ask of the device/line manager: each answer is
-// read from the manager's tables here, and the two odd situations tests
-// build are made here, so a change of a table's type stays inside the
+// read from the manager's tables here, and the odd situations tests build
+// are made here, so a change of a table's type stays inside the
 // manager.
 
 #include "server/devicelinemgr/ProcessCTIDeviceLineMgr.h"
@@ -106,4 +106,14 @@ void ProcessCTIDeviceLineMgr::carryLineOn(const CCtiApiDeviceName& device, const
 void ProcessCTIDeviceLineMgr::holdNoRouterFor(const CCtiApiDeviceName& device)
 {
     mDeviceNameToDeviceEventRouter[device] = nullptr;
+}
+
+void ProcessCTIDeviceLineMgr::emptyDeviceEntry(const CCtiApiDeviceName& device)
+{
+    CCtiApiDeviceHandle local;
+    if (!mDeviceNameToLocalDeviceHandle.findValue(device, local)) return;
+    if (DeviceObjectRef* e = mDeviceHandleToDeviceObjectRef.find(local)) {
+        e->mpFirstPartyDev.reset();
+        e->mpThirdPartyDev.reset();
+    }
 }

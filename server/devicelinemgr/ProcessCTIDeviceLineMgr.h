@@ -326,11 +326,13 @@ public:
     size_t deviceEntryCount() const { return mDeviceHandleToDeviceObjectRef.size(); }
     std::list<CCtiApiDeviceName> devicesPendingVerify() const { return mDevicesPendingVerifyList; }
 
-    // Two situations no signal of the manager's makes and its handlers still
+    // Situations no signal of the manager's makes and its handlers still
     // meet safely, built for tests: a line carried by a further device under
-    // its number, and a device name whose router entry holds none.
+    // its number, a device name whose router entry holds none, and a
+    // device's object entry left without its party objects.
     void carryLineOn(const CCtiApiDeviceName& device, const CCtiApiCtiLineDir& number, const CCtiApiLineHandle& local);
     void holdNoRouterFor(const CCtiApiDeviceName& device);
+    void emptyDeviceEntry(const CCtiApiDeviceName& device);
 
 private:
     friend struct DeviceLineMgrDeviceRelay;

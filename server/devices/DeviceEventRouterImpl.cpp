@@ -7,7 +7,7 @@
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 #include "server/devices/DeviceObjectTrace.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"

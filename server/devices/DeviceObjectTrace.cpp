@@ -5,7 +5,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 #include "server/objects/DeviceObjects.h"
 
 namespace devtrace {

@@ -8,7 +8,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceObjectTrace.h"
 #include "signals/SignalsZQStationLineDevice.h"

@@ -23,7 +23,7 @@
 #include "server/objects/DeviceObjects.h"
 #include "server/objects/LineObjects.h"
 #include "server/lines/CtiLineRequest.h"
-#include "server/ServerMetrics.h"
+#include "server/base/ServerMetrics.h"
 #include "server/lines/LineObjectCall.h"
 #include "server/lines/LineSpeeddial.h"
 #include "server/lines/ServerOpenedLine.h"

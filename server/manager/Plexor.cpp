@@ -21,7 +21,7 @@
 #include "db/MmmanService.h"
 #include "db/dBProcs.h"
 #include "qbe/QbeTCPProtocol.h"
-#include "server/ServerTrace.h"
+#include "server/base/ServerTrace.h"
 #include "signals/SignalsChangeNotifyPools.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"

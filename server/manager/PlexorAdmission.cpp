@@ -6,7 +6,7 @@
 
 #include "Sdl/net/SdlNetSignals.h"
 #include "db/MmmanService.h"
-#include "server/ServerTrace.h"
+#include "server/base/ServerTrace.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/manager/Plexor.h"
 #include "signals/SignalsPlxrProvider.h"

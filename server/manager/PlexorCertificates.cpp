@@ -4,7 +4,7 @@
 
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "db/MmmanService.h"
-#include "server/ServerTrace.h"
+#include "server/base/ServerTrace.h"
 #include "server/manager/Plexor.h"
 #include "server/manager/PeerCertificate.h"
 #include "signals/SignalsChangeNotifyPools.h"

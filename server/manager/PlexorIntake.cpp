@@ -15,8 +15,8 @@
 #include "db/dBProcs.h"
 #include "qbe/QbeFrame.h"
 #include "qbe/QbeTCPProtocol.h"
-#include "server/ServerMetrics.h"
-#include "server/ServerTrace.h"
+#include "server/base/ServerMetrics.h"
+#include "server/base/ServerTrace.h"
 #include "server/manager/Plexor.h"
 #include "signals/SignalsPlxrProvider.h"
 

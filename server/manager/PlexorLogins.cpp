@@ -2,7 +2,7 @@
 // never complete.
 
 #include "db/MmmanService.h"
-#include "server/ServerTrace.h"
+#include "server/base/ServerTrace.h"
 #include "server/manager/Plexor.h"
 #include "signals/SignalsPlxrProvider.h"
 

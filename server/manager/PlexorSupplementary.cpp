@@ -7,7 +7,7 @@
 #include "Sdl/link/SdlLinkSignals.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "server/ServerTrace.h"
+#include "server/base/ServerTrace.h"
 #include "server/manager/Plexor.h"
 #include "signals/SignalsChangeNotifyPools.h"
 #include "signals/SignalsDbCache.h"

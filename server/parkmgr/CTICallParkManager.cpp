@@ -8,7 +8,7 @@
 #include "Sdl/runtime/SdlException.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "server/ProcessMaking.h"
+#include "server/base/ProcessMaking.h"
 #include "db/MmmanService.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStation.h"

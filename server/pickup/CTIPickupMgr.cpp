@@ -7,7 +7,7 @@
 #include "Sdl/runtime/SdlException.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "server/ProcessMaking.h"
+#include "server/base/ProcessMaking.h"
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsZQStation.h"

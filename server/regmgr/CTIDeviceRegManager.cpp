@@ -7,7 +7,7 @@
 #include "Sdl/runtime/SdlException.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "server/ProcessMaking.h"
+#include "server/base/ProcessMaking.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"

@@ -1,6 +1,6 @@
 #include "server/session/CTIHandler.h"
 
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "db/MmmanService.h"
 #include "qbe/QbeRequestArea.h"
-#include "server/ServerMetrics.h"
+#include "server/base/ServerMetrics.h"
 #include "server/session/CTIHandler.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsPlxr.h"

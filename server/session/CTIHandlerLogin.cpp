@@ -7,7 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "server/ServerMetrics.h"
+#include "server/base/ServerMetrics.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"

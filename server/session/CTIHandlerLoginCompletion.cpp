@@ -3,7 +3,7 @@
 // discovery, and the two outcome events with their alarms.
 
 #include "Sdl/runtime/SdlRuntime.h"
-#include "server/ServerMetrics.h"
+#include "server/base/ServerMetrics.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"

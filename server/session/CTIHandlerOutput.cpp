@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "server/ServerMetrics.h"
+#include "server/base/ServerMetrics.h"
 #include "server/session/CTIHandler.h"
 
 namespace {

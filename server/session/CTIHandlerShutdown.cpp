@@ -2,7 +2,7 @@
 // what it registered elsewhere, the word to the client and the manager, and
 // the stop.
 
-#include "server/ServerMemory.h"
+#include "server/base/ServerMemory.h"
 #include "server/session/CTIHandler.h"
 #include "server/session/SessionDeviceCleanup.h"
 #include "signals/SignalsCtiDirectory.h"

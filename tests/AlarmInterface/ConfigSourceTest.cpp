@@ -8,7 +8,7 @@
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/SchemaLoader.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/pg/ConfigDatabase.h"
 
 using namespace alarmtest;
 

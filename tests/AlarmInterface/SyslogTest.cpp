@@ -16,7 +16,7 @@
 #include "AlarmTestSupport.h"
 #include "support/Eventually.h"
 #include "support/net/HeldPort.h"
-#include "tests/support/net/StuckListener.h"
+#include "support/net/StuckListener.h"
 
 using namespace alarmtest;
 

@@ -14,7 +14,7 @@
 #include "CtiInterface/CtiApiTrace.h"
 #include "CtiInterface/CtiApiTracePrinters.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
-#include "tests/support/api/ApiObjectFactory.h"
+#include "support/api/ApiObjectFactory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CtiInterface/CtiApiObjects.h"
-#include "tests/support/api/ApiObjectFactory.h"
+#include "support/api/ApiObjectFactory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "SDITrace/SdiSdlLogInterleaved.h"
 #include "Sdl/runtime/SdlService.h"
 #include "TempRoot.h"
-#include "tests/Sdl/LineRecorder.h"
+#include "support/runtime/LineRecorder.h"
 #include "support/InstalledRuntime.h"
 
 class CapturingLog : public LineRecorder<SdiSdlLogInterleaved> {

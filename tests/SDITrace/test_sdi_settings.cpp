@@ -17,7 +17,7 @@
 #include "SDITrace/SDIDBConfigData.h"
 #include "SDITrace/SDILogEvent.h"
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/pg/ConfigDatabase.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetResolveSignals.h"
 #include "Sdl/net/SdlTCP.h"
-#include "tests/support/net/NetTestService.h"
-#include "tests/support/net/SignalKeeper.h"
+#include "support/net/NetTestService.h"
+#include "support/net/SignalKeeper.h"
 
 // Lines of the shared log written since a mark.
 struct NetLogMark {

@@ -14,7 +14,7 @@
 #include "Sdl/runtime/FastGettimeofday.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "support/InstalledRuntime.h"
 
 // Time stands where the test puts it: the tick count never moves, so every

@@ -8,7 +8,7 @@
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlThreadedProcess.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 class TSigA : public SdlSignal {
     SDL_SIGNAL_CLASS(TSigA, SdlSignal)

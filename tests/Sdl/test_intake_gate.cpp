@@ -8,7 +8,7 @@
 
 #include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/runtime/SdlMsgQueue.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace {
 // A link control that is only its queue, whose entries carry `weight` messages.

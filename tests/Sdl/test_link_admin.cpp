@@ -14,7 +14,7 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetSignals.h"
 #include "sim/SimSignals.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "support/link/LinkTestPeer.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "sim/SimSignals.h"
 #include "tests/Sdl/FakeLinkSocket.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "support/link/LinkTestPeer.h"
 
 using namespace linktest;

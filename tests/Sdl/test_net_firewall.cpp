@@ -9,7 +9,7 @@
 #include "Sdl/net/SdlFirewallClient.h"
 #include "Sdl/runtime/PlexorRoot.h"
 #include "support/Eventually.h"
-#include "tests/support/net/FirewallService.h"
+#include "support/net/FirewallService.h"
 
 using ipprefs_mod::IpPrefsMod;
 using ipprefs_mod::IpPrefsModException;

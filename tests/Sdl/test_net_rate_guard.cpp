@@ -4,7 +4,7 @@
 
 #include "Sdl/net/SdlConnectionRateGuard.h"
 #include "Sdl/net/SdlNetworkService.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace {
 class RateGuard : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include "Sdl/net/dns/SdlResolverService.h"
 #include "Sdl/net/SdlNetResolveSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
-#include "tests/support/net/DnsResponder.h"
+#include "support/net/DnsResponder.h"
 #include "support/InstalledRuntime.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/Sdl/NetTestOwner.h"
-#include "tests/support/net/ConnectBurst.h"
-#include "tests/support/net/SocketBytes.h"
-#include "tests/support/net/StuckListener.h"
+#include "support/net/ConnectBurst.h"
+#include "support/net/SocketBytes.h"
+#include "support/net/StuckListener.h"
 #include "support/InstalledRuntime.h"
 
 namespace {

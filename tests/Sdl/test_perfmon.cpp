@@ -8,7 +8,7 @@
 #include "Sdl/runtime/SdlStats.h"
 #include "Sdl/runtime/SdlThreadMonitor.h"
 #include "tests/Sdl/TestProcesses.h"
-#include "tests/support/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 std::string capture(void (*write)(FILE*))

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tests/Sdl/TestProcesses.h"
 
@@ -285,14 +286,16 @@ private:
 // A process that only the router thread entered goes without its lock. A
 // second thread that then enters it while deliveries run, by its lock or by
 // delivering a signal itself, must still never be inside it together with a
-// router delivery, and a handler that takes its own process's lock must not
-// wait for itself.
+// router delivery, nor must a third that asks for the lock while the second
+// still waits for it, and a handler that takes its own process's lock must
+// not wait for itself.
 TEST(SdlProcessBase, ProcessEnteredFromTwoThreadsIsEnteredByOneAtATime)
 {
     const struct {
         const char* how;
         bool byDelivery;
-    } cases[] = {{"lock", false}, {"delivery", true}};
+        int threads;
+    } cases[] = {{"lock", false, 1}, {"delivery", true, 1}, {"lock from two threads", false, 2}};
     for (const auto& c : cases) {
         TestRuntime rt;
         Occupied* p = new Occupied();
@@ -306,26 +309,32 @@ TEST(SdlProcessBase, ProcessEnteredFromTwoThreadsIsEnteredByOneAtATime)
                 p->output(a, pid);
             }
         });
-        // The second thread comes while the first deliveries run unlocked.
+        // The other threads come while the first deliveries run unlocked.
         ASSERT_TRUE(eventually([&] { return p->handled.load() > 0; })) << c.how;
-        int entries = 0;
+        std::atomic<int> entries{0};
         const auto deadline = testwait::deadlineIn(testwait::kWaitMs);
-        while (entries < 2000 && testwait::Clock::now() < deadline) {
-            if (c.byDelivery) {
-                TSigA* a = new TSigA();
-                a->value = 1;   // not a multiple of three: no lock of its own
-                a->mDestinationPid = pid;
-                if (p->inputSignal(a, SignalRouterThread, SdlQueueCounts())) delete a;
-            } else {
-                SdlProcessGuard g(*p);
-                p->occupy();
+        const auto enter = [&] {
+            for (int mine = 0; mine < 2000 && testwait::Clock::now() < deadline; ++mine) {
+                if (c.byDelivery) {
+                    TSigA* a = new TSigA();
+                    a->value = 1;   // not a multiple of three: no lock of its own
+                    a->mDestinationPid = pid;
+                    if (p->inputSignal(a, SignalRouterThread, SdlQueueCounts())) delete a;
+                } else {
+                    SdlProcessGuard g(*p);
+                    p->occupy();
+                }
+                ++entries;
             }
-            ++entries;
-        }
+        };
+        std::vector<std::thread> others;
+        for (int t = 1; t < c.threads; ++t) others.emplace_back(enter);
+        enter();
+        for (std::thread& t : others) t.join();
         sender.join();
-        const int expected = kSignals + (c.byDelivery ? entries : 0);
+        const int expected = kSignals + (c.byDelivery ? entries.load() : 0);
         ASSERT_TRUE(eventually([&] { return p->handled.load() == expected; })) << c.how;
-        EXPECT_GT(entries, 0) << c.how;
+        EXPECT_GT(entries.load(), 0) << c.how;
         EXPECT_EQ(p->overlaps.load(), 0) << c.how;
         p->stopProcess();
         rt.router.stop();

@@ -5,7 +5,7 @@
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlProcessId.h"
 #include "Sdl/runtime/SdlService.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "support/InstalledRuntime.h"
 
 namespace {

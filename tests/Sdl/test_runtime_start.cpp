@@ -15,7 +15,7 @@
 #include "support/Eventually.h"
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
-#include "tests/support/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 const SdlState& waiting()

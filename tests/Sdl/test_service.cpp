@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Sdl/runtime/SdlService.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "support/InstalledRuntime.h"
 
 TEST(SdlService, HostAddressConfigurationHoldsUpperCaseForms)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/Sdl/SyslogTestSupport.h"
-#include "tests/support/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 #include "support/InstalledRuntime.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "tests/Sdl/TestProcesses.h"
 #include "support/InstalledRuntime.h"
 

@@ -5,7 +5,7 @@
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "tests/Sdl/SyslogTestSupport.h"
 #include "tests/Sdl/TestProcesses.h"
-#include "tests/support/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 #include "support/InstalledRuntime.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
 #include "support/certs/TestCerts.h"
-#include "tests/support/net/SocketBytes.h"
+#include "support/net/SocketBytes.h"
 #include "support/InstalledRuntime.h"
 
 class SockOwner

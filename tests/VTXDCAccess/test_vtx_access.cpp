@@ -6,7 +6,7 @@
 
 #include "platform/CDBNotifyClient.h"
 #include "support/Eventually.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/pg/ConfigDatabase.h"
 
 using namespace vtxtest;
 

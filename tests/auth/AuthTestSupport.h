@@ -27,7 +27,7 @@
 #include "Sdl/runtime/PlexorRoot.h"
 #include "platform/dbl/Connector.h"
 #include "platform/dbl/DataSources.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/pg/ConfigDatabase.h"
 
 namespace authtest {
 

@@ -13,7 +13,7 @@
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "auth/DVNSessionEncryption.h"
 #include "auth/Directory.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace authtest {
 

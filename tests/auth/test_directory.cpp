@@ -11,8 +11,8 @@
 #include "tests/auth/DirectoryFixture.h"
 #include "tests/auth/UserRows.h"
 #include "support/certs/TestCerts.h"
-#include "tests/support/ldap/SlapdServer.h"
-#include "tests/support/pg/PgServer.h"
+#include "support/ldap/SlapdServer.h"
+#include "support/pg/PgServer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "auth/json/cJSON.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace {
 

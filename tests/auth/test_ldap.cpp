@@ -6,7 +6,7 @@
 #include "auth/authenticationLDAP.h"
 #include "tests/auth/UserRows.h"
 #include "support/certs/TestCerts.h"
-#include "tests/support/ldap/SlapdServer.h"
+#include "support/ldap/SlapdServer.h"
 #include "support/net/HeldPort.h"
 
 namespace {

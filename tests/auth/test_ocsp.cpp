@@ -24,7 +24,7 @@
 #include "tests/auth/AuthTestSupport.h"
 #include "tests/auth/DirectoryFixture.h"
 #include "support/certs/TestCerts.h"
-#include "tests/support/net/StuckListener.h"
+#include "support/net/StuckListener.h"
 #include "support/net/HeldPort.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "auth/AuthenticationImpl.h"
 #include "platform/Preferences.h"
 #include "tests/auth/UserRows.h"
-#include "tests/support/token/TokenFixtures.h"
+#include "support/token/TokenFixtures.h"
 
 namespace {
 

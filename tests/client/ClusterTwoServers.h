@@ -17,7 +17,7 @@
 #include "support/server/RootSharedMemory.h"
 #include "tests/client/HeardEvents.h"
 #include "tests/client/ModelCluster.h"
-#include "tests/support/net/NetNamespaces.h"
+#include "support/net/NetNamespaces.h"
 
 namespace clienttest {
 

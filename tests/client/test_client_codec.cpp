@@ -25,7 +25,7 @@
 #include "support/BuildDir.h"
 #include "tests/qbe/QbeEventFrames.h"
 #include "tests/qbe/QbeHandFrames.h"
-#include "tests/support/api/ApiObjectFactory.h"
+#include "support/api/ApiObjectFactory.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The session against a server whose heartbeat interval is short: driven
 // from the test's own poll loop with no thread of the library, kept open by
 // its heartbeats and ended by the server without them, and an answer of
-// another class than the one awaited taken as a broken frame.
+// another class than the one awaited taken as a broken frame; from a list
+// of servers, the login at the first that answers.
 
-#include <fstream>
-#include <dirent.h>
 #include <poll.h>
 
 #include <set>
 
 #include "tests/client/ClientCluster.h"
+#include "tests/client/SessionThreads.h"
 #include "support/certs/TestCerts.h"
 #include "support/qbe/QbeLoginFrames.h"
 
@@ -21,24 +21,6 @@ using plexorclient::Session;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned kHeartbeatSeconds = 2;
-
-// The threads of this process.
-// The library's session threads in this process now (the process's other
-// threads, the sanitizers' and the test's, may come and go).
-int threads()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (const dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-            std::string name;
-            if (std::getline(comm, name) && name == "plexor-session") ++n;
-        }
-        closedir(d);
-    }
-    return n;
-}
 
 class HeartbeatCluster : public ClientCluster {
 protected:
@@ -65,7 +47,7 @@ struct Loop {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(s.deadline() - Clock::now()).count();
             poll(&p, p.fd >= 0 ? 1 : 0, static_cast<int>(std::clamp<long>(left, 0, 200)));
             s.step();
-            mostThreads = std::max(mostThreads, threads());
+            mostThreads = std::max(mostThreads, sessionThreads());
         }
     }
 };
@@ -84,7 +66,7 @@ TEST_F(HeartbeatCluster, ASessionDrivenFromItsApplicationsPollLoopLogsInOverTlsA
     for (const char16_t* c = servertest::kSecureUser; *c; ++c) user += static_cast<char>(*c);
     Session s;
     Loop loop{s};
-    const int before = threads();
+    const int before = sessionThreads();
     std::optional<Failure> opened;
     // Tried again while the server is not listening yet.
     ASSERT_TRUE(eventually([&] {

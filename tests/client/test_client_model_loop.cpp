@@ -4,13 +4,12 @@
 // operations' callbacks (each told on the loop's thread), a refusal with
 // the server's code, and the forms that wait refused at once.
 
-#include <dirent.h>
 #include <poll.h>
 
-#include <fstream>
 #include <set>
 
 #include "tests/client/ModelCluster.h"
+#include "tests/client/SessionThreads.h"
 
 namespace {
 
@@ -21,22 +20,6 @@ using plexorclient::Line;
 using plexorclient::Outcome;
 using plexorclient::Provider;
 using Clock = std::chrono::steady_clock;
-
-// The library's session threads in this process now.
-int sessionThreads()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-        while (const dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream comm(std::string("/proc/self/task/") + e->d_name + "/comm");
-            std::string name;
-            if (std::getline(comm, name) && name == "plexor-session") ++n;
-        }
-        closedir(d);
-    }
-    return n;
-}
 
 // The application's loop: poll on what the session wants until the
 // model's deadline, then a step; until done() or the time-out.

@@ -23,12 +23,23 @@ public:
         mAll.push_back(std::move(e));
         mChanged.notify_all();
     }
-    bool waitFor(SessionChange::Kind kind)
+    bool waitFor(SessionChange::Kind kind, int times = 1)
     {
         std::unique_lock<std::mutex> lock(mMutex);
         return mChanged.wait_for(lock, kWait, [&] {
-            return std::any_of(mAll.begin(), mAll.end(), [&](const Envelope& e) { return e.change && e.change->kind == kind; });
+            return std::count_if(mAll.begin(), mAll.end(), [&](const Envelope& e) {
+                       return e.change && e.change->kind == kind;
+                   }) >= times;
         });
+    }
+    // The library's changes so far, in order.
+    std::vector<SessionChange> changes() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        std::vector<SessionChange> out;
+        for (const Envelope& e : mAll)
+            if (e.change) out.push_back(*e.change);
+        return out;
     }
     // The envelopes from the first Suspended change on.
     std::vector<const Envelope*> sinceLoss() const
@@ -216,6 +227,93 @@ TEST_F(FailoverTest, ASessionAloneLostMidReopenResumesOnce)
         EXPECT_TRUE(answered) << r.line << ": " << answered.failure().text;
     }
     s.close();
+}
+
+// With the fall-back option a session alone returns to the primary once it
+// answers again, and only while no line of the session has a call up:
+// suspended with no cause, its lines opened again there under new handles,
+// resumed on the primary. A session without the option stays.
+TEST_F(FailoverTest, ASessionAloneFallsBackToThePrimaryOnlyWhenAskedAndNoCallIsUp)
+{
+    plexorclient::Provider maker;
+    ASSERT_TRUE(openFailover(maker, failoverOptions()));
+    const auto a = open(maker, e2e::kPhoneA, e2e::kLineA);
+    const auto b = open(maker, e2e::kPhoneB, e2e::kLineB);
+    ASSERT_TRUE(a && b);
+
+    plexorclient::Options stays = failoverOptions();
+    stays.fallBackEvery = 100ms;
+    plexorclient::Options returns = stays;
+    returns.fallBack = true;
+    Envelopes backHeard, keptHeard;  // outlive the sessions that tell them
+    plexorclient::Session back, kept;
+    for (const auto& [s, o] : {std::pair{&back, &returns}, std::pair{&kept, &stays}})
+        ASSERT_TRUE(eventually([&] { return s->open(*o, {"ctiapp", mPassword}); }, servertest::kListeningMs, 200ms))
+            << s->failure().text;
+    for (plexorclient::Session* s : {&back, &kept})
+        for (const auto& [phone, line] : {std::pair{e2e::kPhoneA, e2e::kLineA}, std::pair{e2e::kPhoneB, e2e::kLineB}}) {
+            CCtiApiLineOpenRequest q;
+            q.mDeviceName = phone;
+            q.mLineName = line;
+            q.mLineEventFilter.bCallStateChanged = true;
+            ASSERT_TRUE(s->call<CCtiApiLineOpenResponse>(q)) << line;
+        }
+    const auto [call, atB] = connect(*a, *b);
+    ASSERT_TRUE(call && atB);
+    back.onEnvelope(std::ref(backHeard));
+    kept.onEnvelope(std::ref(keptHeard));
+
+    killPrimary();
+    std::unique_ptr<Forwarder> toBackup;
+    ASSERT_NO_FATAL_FAILURE(startBackup(toBackup));
+    for (Envelopes* h : {&backHeard, &keptHeard}) ASSERT_TRUE(h->waitFor(SessionChange::Kind::Resumed)) << output();
+    ASSERT_TRUE(eventually([&] { return !maker.suspended(); }, 30000, 20ms));
+    EXPECT_EQ(back.server(), 1u);
+
+    // The primary's address answers again; while the call is up the
+    // session stays, through two of its logins there to try it.
+    Forwarder primary(mTcpPort, mBackupServerPort);
+    ASSERT_TRUE(primary.start());
+    ASSERT_TRUE(eventually([&] { return primary.accepted() >= 2; }, servertest::kListeningMs, 10ms));
+    EXPECT_EQ(back.server(), 1u);
+    EXPECT_EQ(backHeard.changes().size(), 2u) << "no fall-back with a call up";
+    ASSERT_TRUE(call->drop());
+    ASSERT_TRUE(atB->waitForEnd(kWait));
+
+    ASSERT_TRUE(backHeard.waitFor(SessionChange::Kind::Resumed, 2)) << output();
+    EXPECT_EQ(back.server(), 0u);
+    EXPECT_TRUE(back.isOpen());
+    const auto changes = backHeard.changes();
+    ASSERT_EQ(changes.size(), 4u);
+    EXPECT_EQ(changes[2].kind, SessionChange::Kind::Suspended);
+    EXPECT_FALSE(changes[2].cause) << changes[2].cause.text;
+    EXPECT_EQ(changes[2].server, 1u);
+    const SessionChange& home = changes[3];
+    EXPECT_EQ(home.kind, SessionChange::Kind::Resumed);
+    EXPECT_EQ(home.server, 0u);
+    EXPECT_TRUE(home.unopened.empty());
+    ASSERT_EQ(home.reopened.size(), 2u);
+    for (const auto& r : home.reopened) {
+        SCOPED_TRACE(r.line);
+        // Named by the handle it had on the backup.
+        const auto was = std::find_if(changes[1].reopened.begin(), changes[1].reopened.end(),
+                                      [&](const auto& x) { return x.line == r.line; });
+        ASSERT_NE(was, changes[1].reopened.end());
+        EXPECT_EQ(r.lineWas.mApiLineId, was->lineNow.mApiLineId);
+        EXPECT_EQ(r.lineWas.mCtiHandlerId, was->lineNow.mCtiHandlerId);
+        CCtiApiLineGetInfoRequest info;
+        info.mApiLineHandle = r.lineNow;
+        const auto answered = back.call<CCtiApiLineGetInfoResponse>(info);
+        EXPECT_TRUE(answered) << answered.failure().text;
+    }
+
+    // The default stays where it is.
+    EXPECT_EQ(kept.server(), 1u);
+    EXPECT_EQ(keptHeard.changes().size(), 2u);
+    EXPECT_TRUE(kept.isOpen());
+    back.close();
+    kept.close();
+    maker.close();
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "Sdl/runtime/PlexorRoot.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/SDITrace/SdiTestSupport.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/pg/ConfigDatabase.h"
 #include "support/InstalledRuntime.h"
 
 namespace plexor::test {

@@ -14,7 +14,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/db/ProceduresFixture.h"
 #include "tests/SDITrace/SdiTestSupport.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/pg/ConfigDatabase.h"
 
 namespace {
 class Procedures : public plexor::test::ProceduresTest {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace notices {
 

@@ -18,7 +18,7 @@
 #include "dbaccess/query/DbQueryProcess.h"
 #include "support/Eventually.h"
 #include "tests/db/DbTestFixture.h"
-#include "tests/support/RecordingProbe.h"
+#include "support/RecordingProbe.h"
 
 namespace dbquery {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "tests/dbaccess/LineCacheFixture.h"
-#include "tests/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

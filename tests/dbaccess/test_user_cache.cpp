@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "dbaccess/cache/UserCache.h"
-#include "tests/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationDevice.h"
 #include "sim/SimSignals.h"
-#include "tests/support/net/LinkedTestNode.h"
-#include "tests/support/net/SignalKeeper.h"
+#include "support/net/LinkedTestNode.h"
+#include "support/net/SignalKeeper.h"
 
 namespace e2e {
 

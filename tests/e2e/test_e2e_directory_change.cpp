@@ -8,7 +8,7 @@
 #include "auth/DVNSessionEncryption.h"
 #include "support/net/HeldPort.h"
 #include "support/server/ServerInstallation.h"
-#include "tests/support/ldap/SlapdServer.h"
+#include "support/ldap/SlapdServer.h"
 
 using namespace e2e;
 

@@ -50,7 +50,9 @@ class RunServer:
         self.proc = None
 
     def __enter__(self):
-        env = dict(os.environ, PLEXOR_ROOT=self.root, PLEXOR_BIN=BUILD,
+        # Every trace line written: the stand-in's account of calls reads the
+        # server's trace, where repeats would be folded into one.
+        env = dict(os.environ, PLEXOR_ROOT=self.root, PLEXOR_BIN=BUILD, SDLLOG_NO_FOLD="1",
                    PLEXOR_QBE_TCP_PORT=str(self.ports["tcp"]), PLEXOR_QBE_TLS_PORT=str(self.ports["tls"]),
                    PLEXOR_OCSP_PORT=str(self.ports["ocsp"]), PLEXOR_GATEWAY_PORT=str(self.ports["gateway"]))
         with open(self.output, "w") as out:

@@ -17,9 +17,9 @@
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/IdleConnections.h"
 #include "platform/dbl/SchemaLoader.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/pg/ConfigDatabase.h"
-#include "tests/support/pg/PgServer.h"
+#include "support/TempFolder.h"
+#include "support/pg/ConfigDatabase.h"
+#include "support/pg/PgServer.h"
 
 namespace {
 

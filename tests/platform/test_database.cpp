@@ -24,8 +24,8 @@
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
 #include "support/Eventually.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/TempFolder.h"
+#include "support/pg/ConfigDatabase.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "platform/dbl/Connector.h"
 #include "support/Eventually.h"
 #include "support/Spawn.h"
-#include "tests/support/TempFolder.h"
-#include "tests/support/pg/PgServer.h"
+#include "support/TempFolder.h"
+#include "support/pg/PgServer.h"
 
 namespace {
 

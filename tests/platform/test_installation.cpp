@@ -14,7 +14,7 @@
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/ProcessNodeId.h"
 #include "platform/dbl/SchemaLoader.h"
-#include "tests/support/TempFolder.h"
+#include "support/TempFolder.h"
 #include "support/BuildDir.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/IpPrefsService.h"
-#include "tests/support/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

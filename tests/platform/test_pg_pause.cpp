@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbl/Connector.h"
-#include "tests/support/pg/PgServer.h"
+#include "support/pg/PgServer.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "support/qbe/QbeMessages.h"
 #include "support/qbe/QbeTestClient.h"
-#include "tests/support/net/NetTestService.h"
-#include "tests/support/net/SignalKeeper.h"
-#include "tests/support/net/SocketBytes.h"
+#include "support/net/NetTestService.h"
+#include "support/net/SignalKeeper.h"
+#include "support/net/SocketBytes.h"
 #include "support/InstalledRuntime.h"
 
 // Stands for the manager process: owns the listener and keeps every signal.

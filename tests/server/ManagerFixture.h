@@ -29,8 +29,8 @@
 #include "signals/SignalsChangeNotifyPools.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsPlxrProvider.h"
-#include "tests/support/net/NetTestService.h"
-#include "tests/support/net/SignalKeeper.h"
+#include "support/net/NetTestService.h"
+#include "support/net/SignalKeeper.h"
 #include "support/qbe/QbeTestClient.h"
 
 namespace manager_test {

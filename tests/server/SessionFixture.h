@@ -18,7 +18,7 @@
 #include "qbe/QbeFrame.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsPlxr.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace session_test {
 

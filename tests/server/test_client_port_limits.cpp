@@ -17,7 +17,7 @@
 #include "tests/server/ServerProcessFixture.h"
 #include "support/certs/TestCerts.h"
 #include "support/server/ServerInstallation.h"
-#include "tests/support/ldap/SlapdServer.h"
+#include "support/ldap/SlapdServer.h"
 
 using namespace servertest;
 using qbetest::get32;
@@ -103,7 +103,7 @@ protected:
     // The select guard preloaded into the server.
     void preloadGuard()
     {
-        const std::string guard = plexor::test::buildDir() + "/tests/support/selectguard/libplexor_select_guard.so";
+        const std::string guard = plexor::test::buildDir() + "/support/selectguard/libplexor_select_guard.so";
         ASSERT_TRUE(fs::exists(guard)) << guard;
         const char* asan = std::getenv("ASAN_OPTIONS");
         mEnv.emplace_back("LD_PRELOAD", guard);

@@ -6,8 +6,8 @@
 #include <cstdarg>
 #include <string>
 
-#include "server/CtiTraceLine.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "server/base/CtiTraceLine.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace {
 

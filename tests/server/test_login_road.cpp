@@ -10,7 +10,7 @@
 #include "tests/server/ServerProcessFixture.h"
 
 #include "auth/DVNSessionEncryption.h"
-#include "tests/support/ldap/SlapdServer.h"
+#include "support/ldap/SlapdServer.h"
 #include "support/server/ServerInstallation.h"
 
 using namespace servertest;

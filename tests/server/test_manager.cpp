@@ -9,7 +9,7 @@
 
 #include <list>
 
-#include "tests/support/net/ConnectBurst.h"
+#include "support/net/ConnectBurst.h"
 #include "tests/server/ManagerFixture.h"
 
 using namespace manager_test;

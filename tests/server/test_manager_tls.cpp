@@ -11,7 +11,7 @@
 #include "support/certs/TestCerts.h"
 #include "tests/server/CertificateMaker.h"
 #include "tests/server/ManagerFixture.h"
-#include "tests/support/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 

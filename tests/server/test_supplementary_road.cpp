@@ -18,8 +18,8 @@
 #include "support/link/LinkTestPeer.h"
 #include "support/server/SecondNode.h"
 #include "support/server/ServerInstallation.h"
-#include "tests/support/net/LinkedTestNode.h"
-#include "tests/support/net/SignalKeeper.h"
+#include "support/net/LinkedTestNode.h"
+#include "support/net/SignalKeeper.h"
 
 using namespace servertest;
 using qbetest::get32;

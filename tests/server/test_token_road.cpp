@@ -13,7 +13,7 @@
 #include "auth/authenticationSSO.h"
 #include "platform/Preferences.h"
 #include "support/server/ServerInstallation.h"
-#include "tests/support/token/TokenFixtures.h"
+#include "support/token/TokenFixtures.h"
 
 using namespace servertest;
 using plexor::test::requestField;

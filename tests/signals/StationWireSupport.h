@@ -11,7 +11,7 @@
 
 #include "Sdl/link/SdlLinkHandler.h"
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "tests/signals/SignalTestBytes.h"
 
 namespace stationwire {

@@ -10,7 +10,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "signals/SignalFields.h"
-#include "tests/Sdl/LineRecorder.h"
+#include "support/runtime/LineRecorder.h"
 #include "tests/signals/SignalTestBytes.h"
 #include "support/InstalledRuntime.h"
 

@@ -12,7 +12,7 @@
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLineDevice.h"
 #include "signals/SignalsZQStationLinePark.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "tests/signals/SignalTestBytes.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
 #include "tests/signals/SignalTestBytes.h"
-#include "tests/support/net/NetTestService.h"
-#include "tests/support/net/SignalKeeper.h"
+#include "support/net/NetTestService.h"
+#include "support/net/SignalKeeper.h"
 #include "support/InstalledRuntime.h"
 
 using namespace linktest;

@@ -13,7 +13,7 @@
 #include "signals/SignalsZQStationMedia.h"
 #include "signals/SignalsZQStationNotify.h"
 #include "signals/ccvalues/CcPtyNum.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "tests/signals/SignalTestBytes.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "sim/SimNodeModel.h"
 #include "sim/SimRegistrar.h"
 #include "sim/SimSignals.h"
-#include "tests/Sdl/SdlTestRuntime.h"
-#include "tests/support/RecordingProbe.h"
+#include "support/runtime/SdlTestRuntime.h"
+#include "support/RecordingProbe.h"
 
 namespace simtest {
 

@@ -18,8 +18,8 @@
 #include "sim/SimSignals.h"
 #include "support/link/LinkTestPeer.h"
 #include "tests/signals/SignalTestBytes.h"
-#include "tests/support/net/LinkedTestNode.h"
-#include "tests/support/net/SignalKeeper.h"
+#include "support/net/LinkedTestNode.h"
+#include "support/net/SignalKeeper.h"
 
 using namespace linktest;
 

@@ -133,7 +133,7 @@ void Conversation::onMessage(std::string_view text)
 void Conversation::login(Request request)
 {
     mStage = Stage::LoggingIn;
-    // Events come on the strand, from the step that read them.
+    // Events come on the socket's thread, from the step that read them.
     std::weak_ptr<Conversation> self = weak_from_this();
     mLink = mMakeLink([self](std::string text) {
         if (auto me = self.lock()) me->onEvent(std::move(text));

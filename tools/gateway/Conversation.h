@@ -4,7 +4,7 @@
 // bounds on size, rate, pending requests and unsent messages; the close
 // code and reason when the session or a bound ends it. Every call, and
 // every answer and event of the socket's session, runs on the socket's own
-// strand.
+// thread.
 
 #include <chrono>
 #include <cstdint>
@@ -29,7 +29,7 @@ public:
     // Closes after the messages queued so far (all of them dropped when
     // `now`), with the code and reason.
     virtual void close(uint16_t code, std::string reason, bool now) = 0;
-    // Runs f on the socket's strand, unless the socket is gone.
+    // Runs f on the socket's thread, unless the socket is gone.
     virtual void post(std::function<void()> f) = 0;
     // Messages queued and not yet written.
     virtual size_t unsent() const = 0;
@@ -44,7 +44,7 @@ struct Limits {
     std::chrono::milliseconds loginWithin{30000};
 };
 
-// The socket's session, on its strand, its events' texts to the callback.
+// The socket's session, on its thread, its events' texts to the callback.
 using LinkMaker = std::function<std::shared_ptr<Link>(std::function<void(std::string)>)>;
 
 class Conversation : public std::enable_shared_from_this<Conversation> {

@@ -29,10 +29,10 @@ bool noCallControlYet(const Failure& f) { return f.code == kNoCallControlYet; }
 
 std::string handleText(uint32_t first, uint32_t second) { return std::to_string(first) + ":" + std::to_string(second); }
 
-Link::Link(boost::asio::any_io_executor strand, std::shared_ptr<const plexorclient::Options> options, EventOut out)
-    : mStrand(strand), mOptions(std::move(options)), mOut(std::move(out)),
+Link::Link(boost::asio::any_io_executor executor, std::shared_ptr<const plexorclient::Options> options, EventOut out)
+    : mExecutor(executor), mOptions(std::move(options)), mOut(std::move(out)),
       mProvider(std::make_shared<plexorclient::Provider>()),
-      mPort(std::make_shared<SessionPort>(strand, mProvider))
+      mPort(std::make_shared<SessionPort>(executor, mProvider))
 {
 }
 
@@ -84,7 +84,7 @@ void Link::retryFrom(std::shared_ptr<Attempt> attempt, Retry retry, std::functio
     auto self = shared_from_this();
     (*attempt)([self, attempt, retry, done, until](Failure f) {
         if (!f || !retry(f) || Clock::now() + kRetryPause >= until || self->mProvider->failure()) return done(f);
-        auto pause = std::make_shared<boost::asio::steady_timer>(self->mStrand, kRetryPause);
+        auto pause = std::make_shared<boost::asio::steady_timer>(self->mExecutor, kRetryPause);
         pause->async_wait([self, pause, attempt, retry, done, until](boost::system::error_code) {
             self->retryFrom(attempt, retry, done, until);
         });

@@ -2,9 +2,9 @@
 // One WebSocket's client-library session, as the library's call model: the
 // provider of the logged-in user with its devices and lines, the lines the
 // socket opens with their calls, and the operations on them. The session
-// runs in the library's event-loop mode on the socket's own strand (its
+// runs in the library's event-loop mode on the socket's own io thread (its
 // descriptor waited on by the gateway's io threads, see SessionPort); every
-// call here, every answer and every event is on that strand, and nothing
+// call here, every answer and every event is on that thread, and nothing
 // waits: an operation's outcome goes to its callback when the step that
 // reads the answer runs. Events leave as the JSON text the socket sends, in
 // arrival order, from the thread that read them.
@@ -29,11 +29,11 @@ class SessionPort;
 
 class Link : public std::enable_shared_from_this<Link> {
 public:
-    // The event's JSON text, in arrival order, on the strand.
+    // The event's JSON text, in arrival order, on the socket's thread.
     using EventOut = std::function<void(std::string)>;
     using Reply = std::function<void(Outcome)>;
 
-    Link(boost::asio::any_io_executor strand, std::shared_ptr<const plexorclient::Options> options, EventOut out);
+    Link(boost::asio::any_io_executor executor, std::shared_ptr<const plexorclient::Options> options, EventOut out);
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -86,7 +86,7 @@ private:
     void kick();
     static Error failureError(const plexorclient::Failure& f);
 
-    boost::asio::any_io_executor mStrand;
+    boost::asio::any_io_executor mExecutor;
     std::shared_ptr<const plexorclient::Options> mOptions;
     EventOut mOut;
     std::shared_ptr<plexorclient::Provider> mProvider;

@@ -1,7 +1,7 @@
 #include "tools/gateway/Server.h"
 
-// The listener and the io threads; each accepted connection on a strand
-// of its own (Edge.h).
+// The listener and the io threads; each accepted connection served by one
+// of them, in turn (Edge.h).
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -23,7 +23,7 @@ namespace {
 
 void accept(const std::shared_ptr<Server::State>& state)
 {
-    state->acceptor.async_accept(net::make_strand(state->ioc), [state](beast::error_code ec, tcp::socket socket) {
+    state->acceptor.async_accept(state->pick(), [state](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted) return;
         if (!ec) {
             beast::error_code ignored;
@@ -31,8 +31,12 @@ void accept(const std::shared_ptr<Server::State>& state)
             // peer's acknowledgement of the one before (Nagle).
             socket.set_option(tcp::no_delay(true), ignored);
             const auto remote = socket.remote_endpoint(ignored);
-            const std::string peer = remote.address().to_string() + ":" + std::to_string(remote.port());
-            serveHttp(state, std::move(socket), peer);
+            std::string peer = remote.address().to_string() + ":" + std::to_string(remote.port());
+            // Served from here on by its own context's thread.
+            const auto on = socket.get_executor();
+            net::post(on, [state, socket = std::move(socket), peer = std::move(peer)]() mutable {
+                serveHttp(state, std::move(socket), std::move(peer));
+            });
         }
         accept(state);
     });
@@ -89,17 +93,17 @@ size_t Server::sockets() const { return mState->sockets; }
 void Server::run()
 {
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < mState->options.threads; ++i) threads.emplace_back([this] { mState->ioc.run(); });
-    mState->ioc.run();
+    for (size_t i = 1; i < mState->loops.size(); ++i) threads.emplace_back([this, i] { mState->loops[i]->run(); });
+    mState->loops.front()->run();
     for (auto& t : threads) t.join();
 }
 
 void Server::stop()
 {
-    net::post(mState->ioc, [state = mState] {
+    net::post(*mState->loops.front(), [state = mState] {
         beast::error_code ignored;
         state->acceptor.close(ignored);
-        state->ioc.stop();
+        for (auto& loop : state->loops) loop->stop();
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The gateway's HTTP and WebSocket edge on Boost.Beast: one listener and a
 // fixed number of io threads serving every socket and the client-library
-// session beneath each (a socket and its session on one strand of their own).
+// session beneath each (a socket and its session on one thread, with one
+// io context each).
 //   GET /api/v1/ws        a WebSocket per application session
 //   GET /api/v1/schema    the JSON Schema of every message
 //   GET /api/v1/asyncapi  the AsyncAPI document of the WebSocket channel

@@ -14,8 +14,8 @@ namespace {
 constexpr int kMostSteps = 8;
 }  // namespace
 
-SessionPort::SessionPort(net::any_io_executor strand, std::shared_ptr<plexorclient::Provider> provider)
-    : mProvider(std::move(provider)), mFd(strand), mTimer(strand)
+SessionPort::SessionPort(net::any_io_executor executor, std::shared_ptr<plexorclient::Provider> provider)
+    : mProvider(std::move(provider)), mFd(executor), mTimer(executor)
 {
 }
 

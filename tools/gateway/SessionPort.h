@@ -1,6 +1,6 @@
 #pragma once
 // A client-library session in its event-loop mode, served by the gateway's
-// io threads on its WebSocket's strand: the session's descriptor waited on
+// io threads on its WebSocket's thread: the session's descriptor waited on
 // by Asio's reactor for what the session wants, a timer for its deadline,
 // and a step when either comes. A copy of the descriptor is what Asio
 // holds, so the session closes its own whenever it likes; the copy goes
@@ -18,11 +18,11 @@ namespace gateway {
 
 class SessionPort : public std::enable_shared_from_this<SessionPort> {
 public:
-    SessionPort(boost::asio::any_io_executor strand, std::shared_ptr<plexorclient::Provider> provider);
-    // On the strand: the session stepped now (a step in progress steps it
+    SessionPort(boost::asio::any_io_executor executor, std::shared_ptr<plexorclient::Provider> provider);
+    // On the socket's thread: the session stepped now (a step in progress steps it
     // once more), then its waits set again.
     void kick();
-    // On the strand: no more steps; the waits end.
+    // On the socket's thread: no more steps; the waits end.
     void stop();
 
 private:

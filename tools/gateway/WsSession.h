@@ -1,7 +1,7 @@
 #pragma once
-// One WebSocket on its strand: its reads handed to the conversation, its
+// One WebSocket on its io thread: its reads handed to the conversation, its
 // messages written one at a time in order, its close with a code and a
-// reason; the socket's client-library session runs on the same strand, so
+// reason; the socket's client-library session runs on the same thread, so
 // an event read from the server is written to the socket by the thread
 // that decoded it. Instantiated once for each stream (WsPlain.cpp, WsTls.cpp).
 
@@ -85,7 +85,7 @@ private:
     {
         if (ec) return;
         note(mPeer + ": WebSocket opened");
-        // The session beneath on this socket's strand.
+        // The session beneath on this socket's thread.
         LinkMaker makeLink = [executor = mWs.get_executor(), server = mState->server](std::function<void(std::string)> out) {
             return std::make_shared<Link>(executor, server, std::move(out));
         };

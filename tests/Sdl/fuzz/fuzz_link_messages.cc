@@ -20,7 +20,7 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetSignals.h"
 #include "tests/Sdl/FakeLinkSocket.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace {
 constexpr unsigned kPeerNode = 2, kPeerApp = 100;

@@ -15,9 +15,9 @@
 #include "db/MmmanService.h"
 #include "dbaccess/cache/CTIDbAccess.h"
 #include "signals/SignalsDbCache.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "tests/db/DbTestFixture.h"
-#include "tests/support/RecordingProbe.h"
+#include "support/RecordingProbe.h"
 
 namespace cacheprocess {
 

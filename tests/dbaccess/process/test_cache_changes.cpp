@@ -20,7 +20,7 @@
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "support/Eventually.h"
 #include "tests/db/DbTestFixture.h"
-#include "tests/support/RecordingProbe.h"
+#include "support/RecordingProbe.h"
 
 namespace {
 

@@ -167,9 +167,9 @@ TEST_F(DlmRegistration, RegistrationStatusAnswerGoesOnToTheLinesWithTheRouter)
     EXPECT_EQ(calls("router SEPFP deviceRegistrationStatusRes").size(), 1u);
     EXPECT_EQ(calls("fp SEPFP deviceRegStatusRes").size(), 1u);
     EXPECT_EQ(calls("deviceRegistrationStatusRes router SEPFP").size(), 2u);
-    // An entry without party object, as a party object leaves it through
-    // the manager's services: the lines are not told.
-    mgr().deviceObjectRefs().find(localHandle("SEPFP"))->mpFirstPartyDev.reset();
+    // An entry without party object: the lines are not told.
+    mgr().emptyDeviceEntry(CCtiApiDeviceName("SEPFP"));
+    ASSERT_NE(entry("SEPFP"), nullptr);
     script.journal.clear();
     from(SdlProcessId("CTIDeviceRegManager"), a);
     EXPECT_EQ(calls("line").size(), 0u);

@@ -28,7 +28,7 @@
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationLineDevice.h"
 #include "signals/SignalsZQStationLinePark.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 #include "tests/server/SessionFixture.h"
 #include "tests/server/managers/RecordingLinks.h"
 

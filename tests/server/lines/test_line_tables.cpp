@@ -383,6 +383,37 @@ TEST_F(LineTest, EachRequestOfAnOpenedLineIsAnsweredByItsState)
         }
 }
 
+// The snapshot's answer is held while the line asks where its device is
+// and also while it waits for the device's registration notice; in the
+// other states a refused snapshot ends in the completed event.
+TEST_F(LineTest, ASnapshotAnswerIsHeldWhileTheLineWaitsForItsRegistration)
+{
+    const struct {
+        LineState state;
+        bool held;
+    } cases[] = {
+        {LineState_ready, false},
+        {LineState_opening, false},
+        {LineState_waitingForRegStatusNotify, true},
+        {LineState_gettingRegistrationStatus, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ServerLine::stateText(c.state));
+        line = std::make_unique<ServerLine>(host);
+        appHandle = openReady(0, filter({3, 4, 8, 24}));
+        line->mState = c.state;
+        rt.drain();
+        apps[0]->received.clear();
+        CtiExistingCallEventRes res;
+        res.lineHandle = line->mLocalHandle;
+        res.routingHandle = appHandle;
+        res.mResult = 0x8CCC0042;
+        line->existingCallEventRes(res);
+        rt.drain();
+        EXPECT_EQ(toApp<CtiExistingCallCompletedNotify>(0).size(), c.held ? 0u : 1u);
+    }
+}
+
 // An opened line takes a call's media event only in service.
 TEST_F(LineTest, AnOpenedLineTakesAMediaEventOnlyInService)
 {

@@ -9,7 +9,7 @@
 #include "dbaccess/changes/NumPlanChanges.h"
 #include "signals/SignalsChangeNotifyLines.h"
 #include "signals/SignalsZQStation.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 namespace {
 

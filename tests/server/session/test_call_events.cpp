@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"

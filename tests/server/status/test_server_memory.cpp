@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "server/ServerMemory.h"
+#include "server/base/ServerMemory.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "signals/SignalsZQStation.h"
-#include "tests/support/net/SignalKeeper.h"
+#include "support/net/SignalKeeper.h"
 #include "support/qbe/QbeTestClient.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "platform/DebugLog.h"
 #include "platform/MMFList.h"
 #include "support/Eventually.h"
-#include "tests/support/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 
 namespace pitest {
 

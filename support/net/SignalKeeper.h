@@ -8,7 +8,7 @@
 
 #include "Sdl/net/SdlSocketProcessT.h"
 #include "Sdl/runtime/SdlProcessBase.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 template <class Self, SdlProcessName Name, class... Kept>
 class SignalKeeper : public SdlProcess {

@@ -1,4 +1,4 @@
-#include "tests/support/api/ApiObjectFactory.h"
+#include "support/api/ApiObjectFactory.h"
 
 #include "CtiInterface/CtiApiClasses_Device.h"
 #include "CtiInterface/CtiApiClasses_Line.h"

@@ -1,4 +1,4 @@
-#include "server/ServerMemory.h"
+#include "server/base/ServerMemory.h"
 
 #include <elf.h>
 #include <fcntl.h>

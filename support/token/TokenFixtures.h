@@ -33,7 +33,7 @@ public:
     ~SsoClientStandIn() { std::filesystem::remove_all(mFolder); }
 
     // The client's program and fixed options, as the setting holds them.
-    std::string command() const { return "/bin/sh " + plexor::test::sourceDir() + "/tests/support/token/sso-client.sh " + mFolder; }
+    std::string command() const { return "/bin/sh " + plexor::test::sourceDir() + "/support/token/sso-client.sh " + mFolder; }
     void answer(const std::string& lines)
     {
         std::filesystem::remove(mFolder + "/args");
@@ -62,7 +62,7 @@ public:
         testcerts::writeFile(mFolder + "/phrase", c.phrase);
         answers("[{\"status\":500,\"body\":\"unscripted\"}]");
         mChild = std::make_unique<testcerts::Child>(
-            std::vector<std::string>{"python3", plexor::test::sourceDir() + "/tests/support/token/token-service.py", mFolder, certPem, keyPem,
+            std::vector<std::string>{"python3", plexor::test::sourceDir() + "/support/token/token-service.py", mFolder, certPem, keyPem,
                                      mFolder + "/phrase"},
             mFolder + "/log");
         // A busy machine can take long to start an interpreter and load its TLS context.

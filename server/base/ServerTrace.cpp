@@ -1,4 +1,4 @@
-#include "server/ServerTrace.h"
+#include "server/base/ServerTrace.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -18,7 +18,7 @@
 #include "support/Eventually.h"
 #include "support/InstalledRuntime.h"
 #include "support/net/HeldPort.h"
-#include "tests/support/net/NetTestService.h"
+#include "support/net/NetTestService.h"
 
 class LinkedTestNode {
 public:

@@ -1,4 +1,4 @@
-#include "tests/support/pg/ConfigDatabase.h"
+#include "support/pg/ConfigDatabase.h"
 
 #include <stdlib.h>
 
@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "platform/dbl/SchemaLoader.h"
-#include "tests/support/pg/PgServer.h"
+#include "support/pg/PgServer.h"
 
 namespace plexor::test {
 namespace {

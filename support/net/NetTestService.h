@@ -5,7 +5,7 @@
 // its threads write.
 
 #include "Sdl/net/SdlNetworkService.h"
-#include "tests/Sdl/SdlTestRuntime.h"
+#include "support/runtime/SdlTestRuntime.h"
 
 // Each call points the runtime's globals at it again (after a test that had
 // a runtime of its own).

@@ -7,7 +7,7 @@
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlTimers.h"
-#include "tests/Sdl/LineRecorder.h"
+#include "support/runtime/LineRecorder.h"
 #include "support/Eventually.h"
 #include "support/InstalledRuntime.h"
 

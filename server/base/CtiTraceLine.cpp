@@ -1,4 +1,4 @@
-#include "server/CtiTraceLine.h"
+#include "server/base/CtiTraceLine.h"
 
 #include <algorithm>
 #include <atomic>

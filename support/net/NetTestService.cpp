@@ -1,4 +1,4 @@
-#include "tests/support/net/NetTestService.h"
+#include "support/net/NetTestService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/ServerMetrics.h"
+#include "server/base/ServerMetrics.h"
 
 #include <dirent.h>
 #include <sys/resource.h>

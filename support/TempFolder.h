@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/support/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 
 namespace plexor::test {
 

@@ -1,4 +1,4 @@
-#include "tests/support/ldap/SlapdServer.h"
+#include "support/ldap/SlapdServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
