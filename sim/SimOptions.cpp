@@ -46,7 +46,7 @@ bool peer(const char* text, SimPeer& p)
 const char* SimOptions::usage()
 {
     return "usage: dorvane-sim --node N --address A.B.C.D --port P [--cti NODE,ADDRESS,PORT[,APP]]... "
-           "[--sim-peer NODE,ADDRESS,PORT]... [--time-scale X] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
+           "[--sim-peer NODE,ADDRESS,PORT]... [--time-scale X] [--alerting S] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
            "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...] [--load PAIRS,RATE,TALKMS] [--load-beat MS] [--shuffle SEED] [--help]";
 }
 
@@ -63,6 +63,8 @@ const char* SimOptions::helpText()
            "  --sim-peer NODE,ADDRESS,PORT\n"
            "                              another stand-in node, where calls to its devices ring (repeatable)\n"
            "  --time-scale X              every timer of the node runs X times as long (0 < X <= 1000)\n"
+           "  --alerting S                an unanswered call is cleared after S seconds (1 to 86400),\n"
+           "                              whatever --time-scale says\n"
            "  --app-version TEXT          the application version the link announces\n"
            "  --protocol-version TEXT     the link protocol version\n"
            "  --database CONNECTION|FILE  the configuration database (default: the server's own)\n"
@@ -92,7 +94,7 @@ const char* SimOptions::helpText()
            "  overlap dialling: a number that needs more digits waits for them, each digit restarting\n"
            "    the inter-digit time (15 s, times --time-scale), then ends as an invalid number;\n"
            "  a call to an unknown number is disconnected with its cause; an unanswered call\n"
-           "    is cleared after the alerting time (three minutes, times --time-scale);\n"
+           "    is cleared after the alerting time (three minutes, times --time-scale, or --alerting);\n"
            "  Proceeding for a call routed on to another node (Ringback once it rings there), and\n"
            "    Proceeding then Progressing for a call out of the cluster by a route pattern;\n"
            "  CallWaiting for a second call to a phone talking on another (its busy trigger lets it in):\n"
@@ -156,6 +158,9 @@ bool SimOptions::parse(int argc, char** argv, std::string& error)
             char* end = nullptr;
             timeScale = std::strtod(value, &end);
             if (*end != '\0' || !(timeScale > 0) || timeScale > 1000) return error = "bad --time-scale", false;
+        } else if (std::strcmp(opt, "--alerting") == 0) {
+            if (!number(value, 86400, n) || n == 0) return error = "bad --alerting", false;
+            alertingSeconds = static_cast<unsigned>(n);
         } else if (std::strcmp(opt, "--app-version") == 0) {
             appVersion = value;
         } else if (std::strcmp(opt, "--protocol-version") == 0) {

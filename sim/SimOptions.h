@@ -21,6 +21,9 @@ struct SimOptions {
     // devices registered there ring.
     std::vector<SimPeer> simPeers;
     double timeScale = 1.0;
+    // --alerting S: how long an unanswered call rings, unscaled; 0, the
+    // default, leaves the node's alerting time times --time-scale.
+    unsigned alertingSeconds = 0;
     std::string appVersion = "dorvane-sim";
     std::string protocolVersion = "plexor-link-1";
     // The configuration database: a connection string (holding '=') or an

@@ -36,6 +36,9 @@
 #include "signals/SignalsZQStation.h"
 
 namespace {
+// The trace's files kept, each of the log's own size.
+constexpr uint32_t kSimTraceFiles = 10;
+
 // The connection string of --database, or the server's default database.
 bool databaseConnection(const std::string& database, std::string& connection, std::string& error)
 {
@@ -104,6 +107,9 @@ int main(int argc, char** argv)
         sdlRuntime().trace().on = true;
         sdlRuntime().trace().typeFlags = 0xFFFFFFFFu;
         sdlRuntime().trace().dataFlags = 0xFFFFFDFFu;
+        // A set of files, the oldest written over once they are full: with
+        // one, each full file would start over and lose the node's account.
+        if (sdlRuntime().trace().numberFiles == 0) sdlRuntime().trace().numberFiles = kSimTraceFiles;
     }
     simAllowTestFamily();
     // The station family registers and crosses links, as at the real node.
@@ -148,7 +154,8 @@ int main(int argc, char** argv)
     SimDigitAnalysis::create(model);
     model.calls().parkProcess = SimCallPark::create();
     // The node's own times run at the scale of its link timers.
-    model.calls().alertingMs = static_cast<uint32_t>(model.calls().alertingMs * options.timeScale);
+    model.calls().alertingMs = options.alertingSeconds ? options.alertingSeconds * 1000u
+                                                       : static_cast<uint32_t>(model.calls().alertingMs * options.timeScale);
     model.calls().interDigitMs = static_cast<uint32_t>(model.calls().interDigitMs * options.timeScale);
     SimLoad::create(model, options.loadPairs, options.loadRate, options.loadTalkMs, options.loadBeatMs);
     model.calls().pickupManagerOf = [](const SdlProcessId& opener) {

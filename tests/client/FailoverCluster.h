@@ -80,6 +80,9 @@ protected:
         forwarder = std::make_unique<Forwarder>(mBackupPort, mBackupServerPort, cutAfterLineOpens);
         ASSERT_TRUE(forwarder->start());
     }
+    // A call left ringing rings for the node's full three minutes, not the
+    // cluster's scaled time: the backup may be slow to be reached.
+    std::vector<std::string> simArguments() override { return {"--alerting", "180"}; }
     unsigned mBackupPort = 0;
     unsigned mBackupServerPort = 0;
 };

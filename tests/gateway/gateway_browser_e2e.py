@@ -83,7 +83,7 @@ async def scenario(run, pages, shot):
     await b.until("[...document.querySelectorAll('#log li')].some(l => l.textContent.includes('PlayDTMF') ||"
                   " l.textContent.includes('DTMF'))", "the digits played", 15)
 
-    mark = standin.count()
+    mark = standin.mark()
     await b.eval(click("1002", "Connected", "hold"))
     await b.until(has_call("1002", "Onhold"), "1002 on hold")
     eventually(lambda: standin.reached("SEP000000001002", "CtiOnholdState", mark), 30, "on hold at the stand-in")
@@ -105,7 +105,7 @@ async def scenario(run, pages, shot):
     eventually(lambda: standin.reached("SEP000000001003", "CtiConnectedState"), 30, "1003 connected at the stand-in")
 
     # The caller hangs up.
-    mark = standin.count()
+    mark = standin.mark()
     await a.eval(click("1001", "Connected", "hangup"))
     await a.until(no_calls("1001"), "1001 idle")
     await b.until(no_calls("1003"), "1003 idle")

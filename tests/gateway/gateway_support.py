@@ -287,31 +287,42 @@ def handle(h):
 
 class StandIn:
     """The stand-in's own account of calls: the call-state notifications in
-    its trace, by the device whose line they are on."""
+    its trace, by the device whose line they are on. Its files roll and wrap,
+    so lines are ordered, and marked, by the number each one starts with."""
+
+    LINE = re.compile(r"(\d+)\.(\d+) \|")
 
     def __init__(self, root):
         self.root = root
 
     def lines(self):
         out = []
-        for f in sorted(glob.glob(os.path.join(self.root, "var/log/active/zq/trace/cti/sdl/SDL*_100_*.txt"))):
+        for f in glob.glob(os.path.join(self.root, "var/log/active/zq/trace/cti/sdl/SDL*_100_*.txt")):
             with open(f, errors="replace") as t:
-                out.extend(t.readlines())
+                for line in t:
+                    m = self.LINE.match(line)
+                    if m:
+                        out.append(((int(m.group(1)), int(m.group(2))), line))
+        out.sort(key=lambda numbered: numbered[0])
         return out
 
     def states(self):
         devices, seen = {}, []
-        for line in self.lines():
+        for number, line in self.lines():
             m = re.search(r"CtiLineOpenLineRes .*Name=(SEP\d+) LH=(\d+\|\d+)", line)
             if m:
                 devices[m.group(2)] = m.group(1)
             m = re.search(r"CtiCallStateNotify .*LH=(\d+\|\d+) CH=(\d+\|\d+).*State=\d+\((\w+)\)", line)
             if m:
-                seen.append((devices.get(m.group(1), m.group(1)), m.group(2), m.group(3)))
+                seen.append((number, devices.get(m.group(1), m.group(1)), m.group(2), m.group(3)))
         return seen
 
-    def reached(self, device, state, after=0):
-        return any(d == device and s == state for d, _, s in self.states()[after:])
+    def reached(self, device, state, after=(0, 0)):
+        """A notification of the state on the device's line, written after
+        the mark."""
+        return any(n > after and d == device and s == state for n, d, _, s in self.states())
 
-    def count(self):
-        return len(self.states())
+    def mark(self):
+        """The number of the last line written by now."""
+        numbered = self.lines()
+        return numbered[-1][0] if numbered else (0, 0)

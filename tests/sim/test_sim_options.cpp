@@ -24,7 +24,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     SimOptions o;
     std::string error;
     auto args = kNode;
-    args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--time-scale", "0.5", "--database",
+    args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--time-scale", "0.5", "--alerting", "600", "--database",
                              "/tmp/x.sqlite", "--register", "SEP1,SEP2", "--load", "4,20,300", "--load-beat", "1", "--shuffle", "4294967295"});
     ASSERT_TRUE(parse(args, o, error)) << error;
     EXPECT_EQ(o.nodeId, 2u);
@@ -36,6 +36,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     EXPECT_EQ(o.peers[0].appId, 201u);
     EXPECT_FALSE(o.trace);
     EXPECT_DOUBLE_EQ(o.timeScale, 0.5);
+    EXPECT_EQ(o.alertingSeconds, 600u);
     EXPECT_EQ(o.database, "/tmp/x.sqlite");
     EXPECT_EQ(o.registerAtStart, "SEP1,SEP2");
     EXPECT_EQ(o.loadPairs, 4u);
@@ -53,6 +54,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     EXPECT_TRUE(d.peers.empty());
     EXPECT_FALSE(d.shuffle);
     EXPECT_EQ(d.loadBeatMs, 0u);
+    EXPECT_EQ(d.alertingSeconds, 0u);
 }
 
 TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
@@ -68,6 +70,9 @@ TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
         {{"--cti", "1,127.0.0.1"}, "bad --cti"},
         {{"--cti", "0,127.0.0.1,2555"}, "bad --cti"},
         {{"--time-scale", "0"}, "bad --time-scale"},
+        {{"--alerting", "0"}, "bad --alerting"},
+        {{"--alerting", "86401"}, "bad --alerting"},
+        {{"--alerting", "long"}, "bad --alerting"},
         {{"--colour", "red"}, "unknown option --colour"},
         {{"--register", ""}, "bad --register"},
         {{"--load", "2,10"}, "bad --load"},
@@ -107,7 +112,7 @@ TEST(SimOptions, HelpListsEveryOptionAndWhatIsModelled)
     }
     EXPECT_FALSE(o.help);
     const std::string text = SimOptions::helpText();
-    for (const char* option : {"--node", "--address", "--port", "--cti", "--sim-peer", "--time-scale", "--app-version",
+    for (const char* option : {"--node", "--address", "--port", "--cti", "--sim-peer", "--time-scale", "--alerting", "--app-version",
                                "--protocol-version", "--database", "--register", "--load", "--shuffle", "--trace", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
     const size_t models = text.find("\nModels:\n"), notModelled = text.find("\nDoes not model:\n");
