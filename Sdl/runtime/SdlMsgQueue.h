@@ -211,6 +211,7 @@ private:
     std::atomic<uint64_t> mWritten[kNumPriorities] = {};
     uint64_t mTakenWritten[kNumPriorities] = {};
     OwnRing mOwn[kNumPriorities];
+    uint32_t mOwnRings = 0;   // a bit for each of mOwn that is not empty
     // A notice is set: the reader's own takes look for it under the lock.
     std::atomic<bool> mNoticeSet{false};
 };

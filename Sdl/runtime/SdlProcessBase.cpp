@@ -98,7 +98,7 @@ inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
     return true;
 }
 
-void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
+inline void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
 {
     // The caller's destination may be a field of the signal being stamped.
     const SdlProcessId destination = to;

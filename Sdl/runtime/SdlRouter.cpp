@@ -253,7 +253,7 @@ bool SdlRouter::callProcess(SdlSignal* signal, bool& deleteIt, SignalTraceType t
     return deliverLocal(signal, deleteIt, traceType, counts);
 }
 
-void SdlRouter::handle(SdlSignal* signal)
+inline void SdlRouter::handle(SdlSignal* signal)
 {
     // The queue's sizes are for the trace alone.
     const SdlQueueCounts counts = traceIsOn() ? countsNow() : SdlQueueCounts{};
