@@ -331,6 +331,30 @@ void armKeeperNow()
 }  // namespace
 
 namespace {
+// The first of a class's list, which the caller knows is there.
+[[gnu::always_inline]] inline void* popBlock(ThreadClass& k, std::size_t c, std::size_t size, bool zeroFill)
+{
+    FreeBlock* b = openHeader(k.head);
+    k.head = b->next;
+    // A block another thread deleted is likely in that thread's cache: ask
+    // for the next one now, so the next signal does not wait for its link.
+    if (k.head) __builtin_prefetch(k.head, 1);
+    --k.count;
+    subKept(bytesOf(c));
+    SDL_POOL_UNPOISON(b, bytesOf(c));
+    return zeroFill ? std::memset(b, 0, size) : b;
+}
+
+[[gnu::always_inline]] inline void pushBlock(ThreadClass& k, std::size_t c, void* block)
+{
+    FreeBlock* b = static_cast<FreeBlock*>(block);
+    b->next = k.head;
+    k.head = b;
+    ++k.count;
+    addKept(bytesOf(c));
+    SDL_POOL_POISON(b, bytesOf(c));
+}
+
 // A block of a class the thread keeps one of, no flush asked: the whole of
 // a take in steady state. The rest, and every edge, is takeBlockSlow's.
 [[gnu::noinline]] void* takeBlockSlow(std::size_t size, bool zeroFill);
@@ -339,18 +363,8 @@ namespace {
 {
     const std::size_t c = classOf(size);
     ThreadBlocks& t = tBlocks;
-    if (c < kClasses && t.cls[c].head && gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen) {
-        ThreadClass& k = t.cls[c];
-        FreeBlock* b = openHeader(k.head);
-        k.head = b->next;
-        // A block another thread deleted is likely in that thread's cache: ask
-        // for the next one now, so the next signal does not wait for its link.
-        if (k.head) __builtin_prefetch(k.head, 1);
-        --k.count;
-        subKept(bytesOf(c));
-        SDL_POOL_UNPOISON(b, bytesOf(c));
-        return zeroFill ? std::memset(b, 0, size) : b;
-    }
+    if (c < kClasses && t.cls[c].head && gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen)
+        return popBlock(t.cls[c], c, size, zeroFill);
     return takeBlockSlow(size, zeroFill);
 }
 
@@ -385,15 +399,7 @@ void* takeBlockSlow(std::size_t size, bool zeroFill)
             return zeroFill ? std::memset(b, 0, bytesOf(c)) : b;
         }
     }
-    FreeBlock* b = openHeader(k.head);
-    k.head = b->next;
-    // A block another thread deleted is likely in that thread's cache: ask
-    // for the next one now, so the next signal does not wait for its link.
-    if (k.head) __builtin_prefetch(k.head, 1);
-    --k.count;
-    subKept(bytesOf(c));
-    SDL_POOL_UNPOISON(b, bytesOf(c));
-    return zeroFill ? std::memset(b, 0, size) : b;
+    return popBlock(k, c, size, zeroFill);
 }
 }  // namespace
 
@@ -415,12 +421,7 @@ void SdlSignalPool::release(void* block, std::size_t size) noexcept
         gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen) {
         ThreadClass& k = t.cls[c];
         if (k.count < chainBlocks(c) && t.keptBytes.load(std::memory_order_relaxed) + bytesOf(c) <= kThreadBytes) {
-            FreeBlock* b = static_cast<FreeBlock*>(block);
-            b->next = k.head;
-            k.head = b;
-            ++k.count;
-            addKept(bytesOf(c));
-            SDL_POOL_POISON(b, bytesOf(c));
+            pushBlock(k, c, block);
             return;
         }
     }
@@ -455,12 +456,7 @@ void releaseSlow(void* block, std::size_t size) noexcept
             return;
         }
     }
-    FreeBlock* b = static_cast<FreeBlock*>(block);
-    b->next = k.head;
-    k.head = b;
-    ++k.count;
-    addKept(bytesOf(c));
-    SDL_POOL_POISON(b, bytesOf(c));
+    pushBlock(k, c, block);
 }
 }  // namespace
 
