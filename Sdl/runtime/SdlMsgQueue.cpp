@@ -201,16 +201,19 @@ inline SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r)
     mOwnSize[r].store(mOwnSize[r].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     mOwnQueued.store(mOwnQueued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     incHandled(r);
-    if (mNoticeSet.load(std::memory_order_relaxed)) {
-        Notice due;
-        {
-            SdlSpinLockGuard g(lock);
-            due = takeDueNotice();
-            mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
-        }
-        if (due) due();
-    }
+    if (mNoticeSet.load(std::memory_order_relaxed)) serveNotice();
     return s;
+}
+
+void SdlMsgQueueCirc::serveNotice()
+{
+    Notice due;
+    {
+        SdlSpinLockGuard g(lock);
+        due = takeDueNotice();
+        mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+    }
+    if (due) due();
 }
 
 inline SdlSignal* SdlMsgQueueCirc::takeOwnDue(int32_t& taken)
@@ -297,7 +300,12 @@ SdlSignal* SdlMsgQueueCirc::takeWaiting()
     int32_t taken = -1;
     if (SdlSignal* own = takeOwnDue(taken)) return own;
     // Nothing that other threads wrote: no lock.
-    if (!sharedWaiting()) return nullptr;
+    return sharedWaiting() ? takeShared() : nullptr;
+}
+
+SdlSignal* SdlMsgQueueCirc::takeShared()
+{
+    int32_t taken = -1;
     SdlSignal* s = nullptr;
     Notice due = nullptr;
     {

@@ -171,6 +171,10 @@ private:
     SdlSignal* takeOwnDue(int32_t& taken);
     // A signal of the reader's own ring r, taken.
     SdlSignal* takeOwn(int32_t r);
+    // Out of the reader's path: the notice due, called; what other threads
+    // wrote, taken under the lock.
+    [[gnu::noinline]] void serveNotice();
+    [[gnu::noinline]] SdlSignal* takeShared();
     // Under the lock: the first signal other threads wrote, taken, its ring
     // in taken; null when there is none.
     SdlSignal* popShared(int32_t& taken);
