@@ -147,7 +147,7 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
     return true;
 }
 
-void SdlMsgQueueCirc::OwnRing::grow()
+[[gnu::noinline]] void SdlMsgQueueCirc::OwnRing::grow()
 {
     {
         const uint32_t count = slots ? (mask + 1) * 2 : kFirstSlots;
