@@ -48,7 +48,11 @@ SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnec
       mFamily(setup.family),
       mProtocol(setup.protocol),
       mHandle(setup.handle),
-      mStartCaller(std::string(type->sdlProcessName) + "::StartTransition")
+      mStartCaller(std::string(type->sdlProcessName) + "::StartTransition"),
+      mAnnounces(setup.announces),
+      mListenAddress(setup.listenAddress),
+      mListenPort(setup.listenPort),
+      mListenAppCorr(setup.listenAppCorr)
 {
     mPeerIPAddress = setup.peerAddress;
     mPeerPort = setup.peerPort;
@@ -79,19 +83,37 @@ bool SdlConnectionBase::openStream()
 
 void SdlConnectionBase::StartTransition(SdlSignal&)
 {
-    if (!openStream())
-        stopProcess(true);
-    else if (mSdlSocketProtocol)
-        mSdlSocketProtocol->opened();
     nextState(initing());
+    if (!openStream()) {
+        stopProcess(true);
+        return;
+    }
+    if (mSdlSocketProtocol) mSdlSocketProtocol->opened();
+    if (mAnnounces) announce();
 }
 
+void SdlConnectionBase::announce()
+{
+    SdlConnectionInd ind;
+    ind.peerIPAddress = mPeerIPAddress;
+    ind.peerPort = mPeerPort;
+    ind.localPort = mLocalPort;
+    ind.listenPID = parentId();
+    ind.listenIPAddress = mListenAddress;
+    ind.listenPort = mListenPort;
+    ind.listenAppCorr = mListenAppCorr;
+    ind.mFamily = mFamily;
+    ind.mProtocol = mProtocol;
+    lowPriorityOutput(ind, mOwnerPid);
+    nextState(wfConnAck());
+}
+
+// Behind the frames of connections the owner has taken: under a flood of
+// newcomers, those already connected (a login half done) go first. The
+// connection reads nothing before the owner's answer, so no frame of its
+// own can pass it.
 void SdlConnectionBase::initing_SdlConnectionInd(SdlSignal& s)
 {
-    // Behind the frames of connections the owner has taken: under a flood
-    // of newcomers, those already connected (a login half done) go first.
-    // The connection reads nothing before the owner's answer, so no frame
-    // of its own can pass it.
     lowPriorityOutput(s, mOwnerPid);
     nextState(wfConnAck());
 }

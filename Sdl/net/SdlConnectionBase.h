@@ -75,6 +75,12 @@ struct SdlConnectionSetup {
     unsigned dataRateAllowed = 0;
     const char* data = nullptr;
     int len = 0;
+    // A stream its listener accepted tells the owner of itself when it
+    // starts, naming the listener; otherwise the listener tells it first.
+    bool announces = false;
+    SdlStringBuffer listenAddress;
+    unsigned listenPort = 0;
+    unsigned listenAppCorr = 0;
 };
 
 class SdlConnectionBase : public SdlSocket {
@@ -178,6 +184,8 @@ protected:
 private:
     // The close waiting for the queued frames is made again.
     void endDrain();
+    // The owner hears of the accepted connection and is to answer it.
+    void announce();
     // The owner hears that the connection closes (err: why); the process
     // waits for its acknowledgement unless the owner answers none.
     void tellOwnerOfClose(int err);
@@ -193,6 +201,10 @@ private:
     int mDrainErr = 0;
     bool mClosesUnanswered = false;
     SdlCloseDrainTimer mDrainTimer;
+    bool mAnnounces = false;
+    SdlStringBuffer mListenAddress;
+    unsigned mListenPort = 0;
+    unsigned mListenAppCorr = 0;
 };
 
 template <class P>

@@ -481,6 +481,9 @@ SdlConnectionSetup SdlListenerBase::connectionSetup(int fd, const ACE_INET_Addr&
     setup.dosMap = &mDoSConnectionsMap;
     setup.dataRateInterval = mDataRateInterval;
     setup.dataRateAllowed = mDataRateAllowed;
+    setup.listenAddress = mIPAddress;
+    setup.listenPort = mPort;
+    setup.listenAppCorr = mAppCorr;
     return setup;
 }
 
