@@ -43,16 +43,25 @@ SdlConnectionSetup::SdlConnectionSetup(const SdlProcessId& parent, const SdlProc
 {
 }
 
+void SdlConnectionSetup::fillIndication(SdlConnectionInd& ind) const
+{
+    ind.peerIPAddress = peerAddress;
+    ind.peerPort = peerPort;
+    ind.localPort = localPort;
+    ind.listenPID = parent;
+    ind.listenIPAddress = listenAddress;
+    ind.listenPort = listenPort;
+    ind.listenAppCorr = listenAppCorr;
+    ind.mFamily = family;
+    ind.mProtocol = protocol;
+}
+
 SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup)
     : SdlSocket(setup.protocolName, setup.parent, type),
       mFamily(setup.family),
       mProtocol(setup.protocol),
       mHandle(setup.handle),
-      mStartCaller(std::string(type->sdlProcessName) + "::StartTransition"),
-      mAnnounces(setup.announces),
-      mListenAddress(setup.listenAddress),
-      mListenPort(setup.listenPort),
-      mListenAppCorr(setup.listenAppCorr)
+      mStartCaller(std::string(type->sdlProcessName) + "::StartTransition")
 {
     mPeerIPAddress = setup.peerAddress;
     mPeerPort = setup.peerPort;
@@ -66,6 +75,10 @@ SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnec
     if (setup.dataRateInterval && setup.dataRateAllowed)
         mDataRateLimitMap.createDoSData(processId(), setup.dataRateInterval, setup.dataRateAllowed, false, 0);
     if (setup.data && setup.len > 0) mRxBuf.modifyDataBlock(setup.len, setup.data);
+    if (setup.announces) {
+        mAnnouncement = std::make_unique<SdlConnectionInd>();
+        setup.fillIndication(*mAnnouncement);
+    }
 }
 
 SdlConnectionBase::~SdlConnectionBase()
@@ -89,22 +102,8 @@ void SdlConnectionBase::StartTransition(SdlSignal&)
         return;
     }
     if (mSdlSocketProtocol) mSdlSocketProtocol->opened();
-    if (mAnnounces) announce();
-}
-
-void SdlConnectionBase::announce()
-{
-    SdlConnectionInd ind;
-    ind.peerIPAddress = mPeerIPAddress;
-    ind.peerPort = mPeerPort;
-    ind.localPort = mLocalPort;
-    ind.listenPID = parentId();
-    ind.listenIPAddress = mListenAddress;
-    ind.listenPort = mListenPort;
-    ind.listenAppCorr = mListenAppCorr;
-    ind.mFamily = mFamily;
-    ind.mProtocol = mProtocol;
-    lowPriorityOutput(ind, mOwnerPid);
+    if (!mAnnouncement) return;
+    outputOwned(std::move(mAnnouncement), mOwnerPid, kLowPriority);
     nextState(wfConnAck());
 }
 

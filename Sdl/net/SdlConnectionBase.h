@@ -4,6 +4,7 @@
 // the owner's requests to its socket protocol and the protocol's I/O to the
 // network service, and ends with a close handshake with the owner.
 
+#include <memory>
 #include <string>
 
 #include "Sdl/net/SdlConnectionRateGuard.h"
@@ -81,6 +82,9 @@ struct SdlConnectionSetup {
     SdlStringBuffer listenAddress;
     unsigned listenPort = 0;
     unsigned listenAppCorr = 0;
+
+    // The owner's indication of the accepted connection, from its listener.
+    void fillIndication(SdlConnectionInd& ind) const;
 };
 
 class SdlConnectionBase : public SdlSocket {
@@ -184,8 +188,6 @@ protected:
 private:
     // The close waiting for the queued frames is made again.
     void endDrain();
-    // The owner hears of the accepted connection and is to answer it.
-    void announce();
     // The owner hears that the connection closes (err: why); the process
     // waits for its acknowledgement unless the owner answers none.
     void tellOwnerOfClose(int err);
@@ -201,10 +203,8 @@ private:
     int mDrainErr = 0;
     bool mClosesUnanswered = false;
     SdlCloseDrainTimer mDrainTimer;
-    bool mAnnounces = false;
-    SdlStringBuffer mListenAddress;
-    unsigned mListenPort = 0;
-    unsigned mListenAppCorr = 0;
+    // What the owner hears at the start of a connection that announces itself.
+    std::unique_ptr<SdlConnectionInd> mAnnouncement;
 };
 
 template <class P>

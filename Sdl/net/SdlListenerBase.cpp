@@ -494,15 +494,7 @@ void SdlListenerBase::announceConnection(const SdlProcessId& c, const SdlConnect
         return;
     }
     SdlConnectionInd ind;
-    ind.peerIPAddress = setup.peerAddress;
-    ind.peerPort = setup.peerPort;
-    ind.localPort = setup.localPort;
-    ind.listenPID = processId();
-    ind.listenIPAddress = mIPAddress;
-    ind.listenPort = mPort;
-    ind.listenAppCorr = mAppCorr;
-    ind.mFamily = mFamily;
-    ind.mProtocol = setup.protocol;
+    setup.fillIndication(ind);
     output(ind, c);
 }
 
