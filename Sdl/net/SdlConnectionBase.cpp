@@ -60,8 +60,7 @@ SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnec
     : SdlSocket(setup.protocolName, setup.parent, type),
       mFamily(setup.family),
       mProtocol(setup.protocol),
-      mHandle(setup.handle),
-      mStartCaller(std::string(type->sdlProcessName) + "::StartTransition")
+      mHandle(setup.handle)
 {
     mPeerIPAddress = setup.peerAddress;
     mPeerPort = setup.peerPort;
@@ -91,7 +90,8 @@ SdlConnectionBase::~SdlConnectionBase()
 
 bool SdlConnectionBase::openStream()
 {
-    return net() && net()->asyncOpen(mHandle, processId(), tag(), mProtocol, mStartCaller.c_str());
+    // The trace names the process type: no text is made for every accept.
+    return net() && net()->asyncOpen(mHandle, processId(), tag(), mProtocol, getMyType()->sdlProcessName);
 }
 
 void SdlConnectionBase::StartTransition(SdlSignal&)

@@ -87,6 +87,8 @@ struct SdlConnectionSetup {
     void fillIndication(SdlConnectionInd& ind) const;
 };
 
+// A plain stream's process (SdlTCPConnection) is kept within 1032 bytes, the
+// allocator's per-thread cache: every accept makes one.
 class SdlConnectionBase : public SdlSocket {
 public:
     SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup);
@@ -182,8 +184,6 @@ protected:
     // for them, bounded by the drain limit, and is made again (with err)
     // once they are out; true when it waits.
     bool waitForQueuedFrames(int err);
-    // The caller the network service's trace names for the registration.
-    const std::string mStartCaller;
 
 private:
     // The close waiting for the queued frames is made again.
