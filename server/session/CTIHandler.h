@@ -659,6 +659,9 @@ private:
     void ready_CtiUpdateDeviceRegisterInfoNotify(SdlSignal& s);
     void ready_CtiSendRegisterNotifyTimer(SdlSignal& s);
     void sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice);
+    // The client's registered event of a register notice and the device's entry.
+    CCtiApiDeviceRegisteredEvent registeredEvent(const CtiDeviceRegisterEventSigs& notice, const AppDeviceInfo& entry,
+                                                 CtiDeviceRegisterReason reason) const;
     void sendDeviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice);
     // One batch of at most "CTIRegUnRegEventsPerIteration" records.
     void sendQueuedDeviceRegUnRegNotify();

@@ -36,6 +36,21 @@ void setParties(Event& e, const Notice& n)
     e.mRequestorHuntMemberInfo = n.requestorHuntMemberInfo;
 }
 
+// A transfer's or a conference's end: its outcome and the calls it left
+// idle (idleCount already kept within the list).
+template <class Event, class Notice>
+Event endedEvent(const Notice& n, uint32_t idleCount)
+{
+    Event e;
+    e.mApiLineHandle = n.mLineHandle;
+    e.mTransactionId = n.mTransactionId;
+    e.mbSuccess = n.bSuccess;
+    e.mbRemoteInUse = n.bRemoteInUse;
+    e.mNumberOfIdleCallHandles = idleCount;
+    copyList(e.mIdleCallHandle, n.mIdleCallHandle, idleCount);
+    return e;
+}
+
 }  // namespace
 
 uint32_t CTIHandler::clampedListCount(const char* method, int64_t count)
@@ -70,14 +85,8 @@ void CTIHandler::ready_CtiLineCallTransferStartedNotify(SdlSignal& s)
 void CTIHandler::ready_CtiLineCallTransferEndedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiLineCallTransferEndedNotify&>(s);
-    CCtiApiLineCallTransferEndedEvent e;
-    e.mApiLineHandle = n.mLineHandle;
-    e.mTransactionId = n.mTransactionId;
-    e.mbSuccess = n.bSuccess;
-    e.mbRemoteInUse = n.bRemoteInUse;
-    e.mNumberOfIdleCallHandles = clampedListCount("ready_CtiLineCallTransferEndedNotify", n.mNumberOfIdleCallHandles);
-    copyList(e.mIdleCallHandle, n.mIdleCallHandle, e.mNumberOfIdleCallHandles);
-    OutputCtiMessage(e);
+    OutputCtiMessage(endedEvent<CCtiApiLineCallTransferEndedEvent>(
+        n, clampedListCount("ready_CtiLineCallTransferEndedNotify", n.mNumberOfIdleCallHandles)));
 }
 
 void CTIHandler::ready_CtiLineCallTransferFailedNotify(SdlSignal&) {}
@@ -101,14 +110,9 @@ void CTIHandler::ready_CtiLineCallConferenceStartedNotify(SdlSignal& s)
 void CTIHandler::ready_CtiLineCallConferenceEndedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiLineCallConferenceEndedNotify&>(s);
-    CCtiApiLineCallConferenceEndedEvent e;
-    e.mApiLineHandle = n.mLineHandle;
-    e.mTransactionId = n.mTransactionId;
+    auto e = endedEvent<CCtiApiLineCallConferenceEndedEvent>(
+        n, clampedListCount("ready_CtiLineCallConferenceEndedNotify", n.mNumberOfIdleCallHandles));
     setParties(e, n);
-    e.mbSuccess = n.bSuccess;
-    e.mbRemoteInUse = n.bRemoteInUse;
-    e.mNumberOfIdleCallHandles = clampedListCount("ready_CtiLineCallConferenceEndedNotify", n.mNumberOfIdleCallHandles);
-    copyList(e.mIdleCallHandle, n.mIdleCallHandle, e.mNumberOfIdleCallHandles);
     OutputCtiMessage(e);
 }
 

@@ -263,26 +263,11 @@ void CTIHandler::ready_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s)
             event.mRegisterReason = reason;
             OutputCtiMessage(event);
         } else if (m.mEventContent & CtiDeviceContent_Registration) {
-            CCtiApiDeviceRegisteredEvent event;
-            // The entry holds the notice's locale, script and DND option by now.
-            CCtiApiDeviceInfo& info = event.mDeviceInfo = entryDeviceInfo(m.mDeviceName, entry);
-            info.mbDeviceRestricted = dyn.mbDeviceRestricted;
-            info.mOutboundCallRollOverMode = dyn.mOutboundCallRollOverMode;
-            info.mbBIBEnabled = dyn.mbBIBEnabled;
-            event.mbInCtrlList = entry.mbInControlList;
-            event.mbHotelingAllowed = dyn.mbHotelingAllowed;
-            event.mLoginUserId = reg.mLoginUserId;
-            event.mReason = reason;
-            event.mTerminateMedia = static_cast<CtiMediaTerminationType>(reg.mTerminateMedia);
-            event.mEncodingType = reg.mEncodingType;
-            event.mCtiControl = reg.mCtiControllable;
-            event.mDeviceControlFlags = session::getDeviceControlBitMask(entry);
-            event.mIPv4Addr = reg.mIPv4Addr;
-            event.mIPv6Addr = reg.mIPv6Addr;
-            event.mActiveIpAddrMode = reg.mActiveIpAddrMode;
-            event.mAppDeviceCapabilityPolicy = reg.mAppDeviceCapabilityPolicy;
-            event.mUserDeviceCapabilityPolicy = reg.mUserDeviceCapabilityPolicy;
-            OutputCtiMessage(event);
+            // The older client hears the notice as a plain register notice
+            // of the device in its entry.
+            CtiDeviceRegisterEventSigs plain;
+            session::registerNotice(session::registerRecord(m), entry, plain);
+            OutputCtiMessage(registeredEvent(plain, entry, reason));
         }
     }
     closeDeviceOnRollOver(m.mDeviceName, dyn.mOutboundCallRollOverMode);
@@ -310,7 +295,13 @@ void CTIHandler::sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice)
     mCtiDeviceNameToAppDevices.updateDNDOption(notice.deviceName, notice.mDNDOption);
     mCtiDeviceNameToAppDevices.updateLocaleData(notice.deviceName, notice.mDeviceLocale, notice.mAltScript);
     mCtiDeviceNameToAppDevices.findValue(notice.deviceName, entry);
+    if (mProviderFilter.bDeviceRegistered) OutputCtiMessage(registeredEvent(notice, entry, reason));
+    closeDeviceOnRollOver(notice.deviceName, notice.mOutboundCallRollOverMode);
+}
 
+CCtiApiDeviceRegisteredEvent CTIHandler::registeredEvent(const CtiDeviceRegisterEventSigs& notice,
+                                                         const AppDeviceInfo& entry, CtiDeviceRegisterReason reason) const
+{
     CCtiApiDeviceRegisteredEvent event;
     // The entry's, with what the notice itself carries.
     CCtiApiDeviceInfo& info = event.mDeviceInfo = entryDeviceInfo(notice.deviceName, entry);
@@ -337,8 +328,7 @@ void CTIHandler::sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice)
     event.mActiveIpAddrMode = notice.mActiveIpAddrMode;
     event.mAppDeviceCapabilityPolicy = notice.mAppDeviceCapability;
     event.mUserDeviceCapabilityPolicy = notice.mUserDeviceCapability;
-    if (mProviderFilter.bDeviceRegistered) OutputCtiMessage(event);
-    closeDeviceOnRollOver(notice.deviceName, notice.mOutboundCallRollOverMode);
+    return event;
 }
 
 // ---------------------------------------------------------------- unregistration

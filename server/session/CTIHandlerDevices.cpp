@@ -257,10 +257,7 @@ void CTIHandler::deviceClosedAlarm(const CCtiApiDeviceHandle& handle, uint32_t r
 void CTIHandler::ready_CtiDeviceCloseDeviceRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiDeviceCloseDeviceRes&>(s);
-    if (a.mCloseResult != 0) {
-        GenerateCtiGenericFailureResponse(a.mAsyncResp, a.mCloseResult, "Device close failed");
-        return;
-    }
+    if (failedAnswer(a.mAsyncResp, a.mCloseResult, "Device close failed")) return;
     mOwnedHandles.remove({CtiHandleKind::Device, a.mDeviceHandle.mCtiHandlerId, a.mDeviceHandle.mApiDeviceId});
     deviceClosedAlarm(a.mDeviceHandle, 0);
     CCtiApiDeviceCloseResponse r;

@@ -116,10 +116,7 @@ void CTIHandler::ready_DeviceGetLinesRes(SdlSignal& s)
 void CTIHandler::ready_DeviceGetLinesFetchRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const DeviceGetLinesFetchRes&>(s);
-    if (answer.mResult != 0) {
-        GenerateCtiGenericFailureResponse(answer.mAsyncResp, answer.mResult, "DeviceGetLineInfoFetch failed");
-        return;
-    }
+    if (failedAnswer(answer.mAsyncResp, answer.mResult, "DeviceGetLineInfoFetch failed")) return;
     CCtiApiGetLineInfoFetchResponse response;
     response.mApiRequestID = answer.mAsyncResp;
     response.mApiResult = 0;
@@ -135,10 +132,7 @@ void CTIHandler::ready_DeviceGetLinesFetchRes(SdlSignal& s)
 void CTIHandler::ready_DeviceGetLinesCloseRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const DeviceGetLinesCloseRes&>(s);
-    if (answer.mResult != 0) {
-        GenerateCtiGenericFailureResponse(answer.mAsyncResp, answer.mResult, "DeviceGetLinesCloseRes failed");
-        return;
-    }
+    if (failedAnswer(answer.mAsyncResp, answer.mResult, "DeviceGetLinesCloseRes failed")) return;
     CCtiApiGetLineInfoCloseResponse response;
     response.mApiRequestID = answer.mAsyncResp;
     response.mApiResult = 0;

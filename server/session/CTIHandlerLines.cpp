@@ -105,10 +105,7 @@ void CTIHandler::sendLineOpenAnswer(const CtiLineOpenLineRes& r)
 void CTIHandler::ready_CtiLineCloseLineRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiLineCloseLineRes&>(s);
-    if (r.mResult != 0) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, r.mResult, "LineClose Request failed");
-        return;
-    }
+    if (failedAnswer(r.mAsyncResp, r.mResult, "LineClose Request failed")) return;
     CCtiApiLineCloseResponse answer;
     answer.mApiRequestID = r.mAsyncResp;
     answer.mApiLineHandle = r.mLineHandle;
@@ -154,10 +151,7 @@ void CTIHandler::ready_CtiLineOutOfServiceNotify(SdlSignal& s)
 void CTIHandler::ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiUpdateLineFilterBitmapRes&>(s);
-    if (r.mResult != 0) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, r.mResult, "Not a valid lineHandle");
-        return;
-    }
+    if (failedAnswer(r.mAsyncResp, r.mResult, "Not a valid lineHandle")) return;
     CCtiApiLineChangeEventFilterResponse answer;
     answer.mApiRequestID = r.mAsyncResp;
     answer.mApiLineHandle = r.mLineHandle;

@@ -118,10 +118,7 @@ void CTIHandler::ready_CtiLineCloseLineReq(SdlSignal& s)
 void CTIHandler::ready_CtiUnRegisterParkDNMonitorRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiUnRegisterParkDNMonitorRes&>(s);
-    if (r.mResult != 0) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, r.mResult, "");
-        return;
-    }
+    if (failedAnswer(r.mAsyncResp, r.mResult, "")) return;
     auto it = mParkNumbers.lines.find(keyOf(r.mLineHandle));
     if (it != mParkNumbers.lines.end()) {
         // Counted down here only, when the line goes, so a refused close
