@@ -25,6 +25,7 @@
 #include "db/MmmanService.h"
 #include "qbe/CQBEInterface.h"
 #include "qbe/QbeWriteLane.h"
+#include "server/base/TraceLevels.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/CTIHandlerArgs.h"

@@ -14,7 +14,6 @@
 #include "signals/SignalsRegManager.h"
 
 namespace {
-constexpr uint32_t kTraceApp = 0x100000;
 constexpr uint32_t kDenied = 0x8CCC0018;
 constexpr uint32_t kAlreadyPending = 0x8CCC0109;
 constexpr uint32_t kInvalidName = 0x8CCC0022;
@@ -64,7 +63,7 @@ void CTIHandler::ready_ProviderAcquireDeviceReq(SdlSignal& s)
         output(acquire, SdlProcessId("CTIDeviceLineMgr"), kNormalPriority);
         mPendingAcquireDeviceRes.push_back(name);
         mAcquires.addPending(name, {CtiDeviceNotificationType_AppReq, requestId, seq});
-        traceInfo(kTraceApp, method, "Added Pending notification entry (Dname=%s, nHandle=%d, total entries=%d)",
+        traceInfo(tracelevel::kApp, method, "Added Pending notification entry (Dname=%s, nHandle=%d, total entries=%d)",
                   name.c_str(), static_cast<int>(requestId), static_cast<int>(mAcquires.pendingNames()));
         return;
     }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kTraceInfo = 0x200000;
 constexpr int64_t kListEntries = 16;
 const char* const kConferenceTrace = "CallConferenceStateChanged";
 
@@ -123,7 +122,7 @@ void CTIHandler::traceConferenceParty(const char* label, const CCtiApiParticipan
     char unicodeName[3 * 99 + 1];
     p.mParticipantName.unicodeDisplayName.assignToUTF8String(unicodeName, sizeof unicodeName);
     const CCtiApiPartyDnInfo& d = p.mParticipantDnInfo;
-    traceInfo(kTraceInfo, kConferenceTrace,
+    traceInfo(tracelevel::kInfo, kConferenceTrace,
               "   %s CH=%lu|%lu uDN=%s DN=%s Part=%s Name=%s UName=%s tn=%d HM-DN=%s HM-Part=%s URI=%s@%s:%d-%d-%d", label,
               static_cast<unsigned long>(p.mParticipantCH.mDorvaneId),
               static_cast<unsigned long>(p.mParticipantCH.mCallLegId), d.unmodifiedDn.c_str(), d.dn.c_str(),
@@ -161,7 +160,7 @@ void CTIHandler::ready_CtiCallConferenceStateChangedNotify(SdlSignal& s)
     e.mLocalConferenceBridgePartition = n.mLocalConferenceBridgePartition;
     e.mbAdvanceAdhocConferenceEnabled = n.mbAdvanceAdhocConferenceEnabled;
 
-    traceInfo(kTraceInfo, kConferenceTrace, "Action=%d NumParticipants=%d", static_cast<int>(e.mConfActionFlag),
+    traceInfo(tracelevel::kInfo, kConferenceTrace, "Action=%d NumParticipants=%d", static_cast<int>(e.mConfActionFlag),
               static_cast<int>(e.mNumberOfParticipant));
     traceConferenceParty("ChangedParty", e.mChangedParticipantInfo);
     traceConferenceParty("Controller", e.mControllerParticipantInfo);

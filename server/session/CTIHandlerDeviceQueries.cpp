@@ -10,7 +10,6 @@
 #include "signals/SignalsPlxrTimers.h"
 
 namespace {
-constexpr uint32_t kTraceDetailed = 0x200000;
 constexpr uint32_t kOldFetchClient = 0x8CCC009D;
 constexpr uint32_t kFetchRunning = 0x8CCC0109;
 constexpr uint32_t kDeviceNotAcquired = 0x8CCC00D5;
@@ -92,7 +91,7 @@ void CTIHandler::sendDeviceAndLineInfoFetchReq(uint32_t requestId)
             sendAllDevicesAndLinesCompleted(requestId, 0);
             return;
         }
-        traceInfo(kTraceDetailed, "sendDeviceAndLineInfoFetchReq", " Begin : PendingCount = %d",
+        traceInfo(tracelevel::kInfo, "sendDeviceAndLineInfoFetchReq", " Begin : PendingCount = %d",
                   static_cast<int>(mDeviceListForGetAllDevicesAndLinesReq.size()));
         for (size_t taken = 0; taken < kDevicesPerBatch && !mDeviceListForGetAllDevicesAndLinesReq.empty(); ++taken) {
             const CCtiApiDeviceName name = mDeviceListForGetAllDevicesAndLinesReq.front();

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTraceEntryExit = 0x100000;
 constexpr uint32_t kAlreadyOpen = 0x8CCC00A0;
 constexpr uint32_t kDeviceTapiPort = 72, kDeviceTapiRoutePoint = 73, kDeviceTXK = 503;
 constexpr uint32_t kTavikRemoteDevice = 36235;
@@ -126,7 +125,7 @@ void CTIHandler::ready_CtiDeviceOpenDeviceReq(SdlSignal& s)
 {
     auto& r = static_cast<CtiDeviceOpenDeviceReq&>(s);
     const bool registering = r.mRequestType == DEVICE_REGISTER_REQUEST;
-    traceInfo(kTraceEntryExit, "ready_CtiDeviceOpenDeviceReq", "%s (Seq#=%u device=%s)",
+    traceInfo(tracelevel::kApp, "ready_CtiDeviceOpenDeviceReq", "%s (Seq#=%u device=%s)",
               registering ? "DeviceRegisterRequest" : "DeviceOpenRequest", static_cast<unsigned>(r.mAsyncResp),
               r.mDeviceName.c_str());
     AppDeviceInfo entry;
@@ -140,7 +139,7 @@ void CTIHandler::ready_CtiDeviceOpenDeviceReq(SdlSignal& s)
             deviceOpenFailureAlarm(r.mDeviceName, check.result);
             break;
         case OpenAlarm::None:
-            traceInfo(kTraceEntryExit, "ready_CtiDeviceOpenDeviceReq",
+            traceInfo(tracelevel::kApp, "ready_CtiDeviceOpenDeviceReq",
                       "CTITavikRemoteDevice can't be controlled by the client version 0x%08X", c.version);
             GenerateCtiGenericFailureResponseWithoutAlarm(r.mAsyncResp, check.result, check.text);
             break;

@@ -14,7 +14,6 @@ constexpr size_t kLinesPerPage = 36;
 // What the manager answers for an enumeration handle it does not know.
 constexpr uint32_t kUnknownFetchHandle = 0x8CCC0022;
 constexpr uint32_t kUnknownCloseHandle = 0x8CCC0004;
-constexpr uint32_t kTraceWarning = 0x400000;
 
 CCtiApiLineInfo lineInfoOf(const CtiLineData& l)
 {
@@ -82,7 +81,7 @@ void CTIHandler::ready_DeviceGetLinesFetchReq(SdlSignal& s)
 {
     const auto& request = static_cast<const DeviceGetLinesFetchReq&>(s);
     if (mLineEnumHandles.count(request.mEnumerationHandle) == 0) {
-        traceInfo(kTraceWarning, "ready_DeviceGetLinesFetchReq", "EnumHandle %u not opened by this provider",
+        traceInfo(tracelevel::kWarning, "ready_DeviceGetLinesFetchReq", "EnumHandle %u not opened by this provider",
                   request.mEnumerationHandle);
         GenerateCtiGenericFailureResponse(request.mAsyncResp, kUnknownFetchHandle, "DeviceGetLineInfoFetch failed");
         return;
@@ -94,7 +93,7 @@ void CTIHandler::ready_DeviceGetLinesCloseReq(SdlSignal& s)
 {
     const auto& request = static_cast<const DeviceGetLinesCloseReq&>(s);
     if (mLineEnumHandles.erase(request.mEnumerationHandle) == 0) {
-        traceInfo(kTraceWarning, "ready_DeviceGetLinesCloseReq", "EnumHandle %u not opened by this provider",
+        traceInfo(tracelevel::kWarning, "ready_DeviceGetLinesCloseReq", "EnumHandle %u not opened by this provider",
                   request.mEnumerationHandle);
         GenerateCtiGenericFailureResponse(request.mAsyncResp, kUnknownCloseHandle, "DeviceGetLinesCloseRes failed");
         return;

@@ -5,7 +5,6 @@
 #include "signals/SignalsSupplementaryManager.h"
 
 namespace {
-constexpr uint32_t kTraceArbitrary = 0x8000;
 constexpr uint32_t kCallControlApp = 100;
 constexpr uint32_t kServicesProcessNumber = 0;
 constexpr uint32_t kServicesInstance = 1;
@@ -26,7 +25,7 @@ void CTIHandler::ready_CtiProviderAllocateGlobalCallHandleReq(SdlSignal& s)
 void CTIHandler::ready_GlobalCallHandleRes(SdlSignal& s)
 {
     const auto& r = static_cast<const GlobalCallHandleRes&>(s);
-    traceInfo(kTraceArbitrary, "ready_GlobalCallHandleRes", "GlobalCallHandle nodeID= %lu  CI = %lu",
+    traceInfo(tracelevel::kSdl, "ready_GlobalCallHandleRes", "GlobalCallHandle nodeID= %lu  CI = %lu",
               static_cast<unsigned long>(r.varDorvaneId), static_cast<unsigned long>(r.varCallId));
     CCtiApiAllocateGlobalCallHandleResponse answer;
     answer.mApiRequestID = r.varSequenceNumber;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kTraceApp = 0x100000;
 constexpr uint32_t kNotInControlList = 0x8CCC0018;
 constexpr uint32_t kNotAcquired = 0x8CCC00D5;
 constexpr uint32_t kPermissionDenied = 0x8CCC00F0;
@@ -58,7 +57,7 @@ void CTIHandler::ready_CtiLineOpenLineReq(SdlSignal& s)
     const uint32_t version = m_qbeInterface.clientProtocolVersion();
     if (version <= kLastOldClientVersion && version != kTavikAwareOldVersion &&
         device.mDeviceType == kTavikRemoteDevice) {
-        traceInfo(kTraceApp, "ready_CtiLineOpenLineReq",
+        traceInfo(tracelevel::kApp, "ready_CtiLineOpenLineReq",
                   "CTITavikRemoteDevice can't be controlled by the client version 0x%08X", version);
         GenerateCtiGenericFailureResponseWithoutAlarm(r.mAsyncResp, kNotInControlList,
                                                       "Unsupported device type: Tavik Remote Device");

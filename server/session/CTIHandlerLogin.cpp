@@ -20,8 +20,6 @@ constexpr unsigned kMinLoginCheckSeconds = 10;
 constexpr size_t kMaxZQVersionChars = 49;
 constexpr size_t kMaxNonceChars = 37;
 constexpr size_t kMaxPortDigits = 5;
-constexpr uint32_t kTraceArbitrary = 0x8000;
-constexpr uint32_t kTraceDetailed = 0x200000;
 
 constexpr uint32_t kResultNotServed = 0x8CCC0000;
 constexpr uint32_t kResultPlainPassword = 0x8CCC0050;
@@ -201,7 +199,7 @@ void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
     mCtiRequestTimer = session::requestTimerAfterChange(request.mCtiRequestTimer, MmmanService::getCTIRequestTimeout());
     classifyPlugin(request.mPluginName);
     mbAppUsingOldDeviceLineFetch = request.mbRequestOldDeviceLineFetch;
-    traceInfo(kTraceArbitrary, "PrintSSOToken", "SSO token length=%u", mSSOToken ? mSSOToken->length() : 0u);
+    traceInfo(tracelevel::kSdl, "PrintSSOToken", "SSO token length=%u", mSSOToken ? mSSOToken->length() : 0u);
     if (mAuthType == AuthType_SSOCookie && mListenPort != session::kTlsPort) {
         mProviderOpenResp = kResultCookieNotOnTls;
         traceError("providerOpenRequest", "SSOCookie based Authentication is not allowed on Non-TLS connections.");
@@ -309,7 +307,7 @@ bool CTIHandler::verifyLoginName(const CCtiApiLoginUserId& login)
 {
     const std::string name = login.toUTF8(true);
     const peercert::PeerCertificate& cert = mPeerCertificate;
-    traceInfo(kTraceDetailed, "verifyLoginName", "loginUserID=%s, Subject Name=%s , PrincipalName=%s", name.c_str(),
+    traceInfo(tracelevel::kInfo, "verifyLoginName", "loginUserID=%s, Subject Name=%s , PrincipalName=%s", name.c_str(),
               cert.subjectCn().c_str(), cert.principalName().c_str());
     if (cert.subjectCn().empty() && cert.principalName().empty()) {
         traceError("verifyLoginName", "Both Subject and Principal Name are empty - Cannot verify Login Name");

@@ -12,8 +12,6 @@
 #include "signals/SignalsRegManager.h"
 
 namespace {
-constexpr uint32_t kTraceArbitrary = 0x8000;
-constexpr uint32_t kTraceDetailed = 0x200000;
 constexpr unsigned kCallControlApp = 100;
 constexpr unsigned kNonSecureClusterMode = 0;
 constexpr size_t kMaxClusterIdChars = 50;
@@ -62,9 +60,9 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         return;
     }
     mCtiUserSettings.edit() = answer.mCtiUserSettings;
-    traceInfo(kTraceDetailed, "verifying_CtiUserSettingsRes", "mCtiUserSettings.mbSecurityEnabled=%d",
+    traceInfo(tracelevel::kInfo, "verifying_CtiUserSettingsRes", "mCtiUserSettings.mbSecurityEnabled=%d",
               mCtiUserSettings.get().mbSecurityEnabled ? 1 : 0);
-    traceInfo(kTraceDetailed, "verifying_CtiUserSettingsRes", "mListenPort=%u", mListenPort);
+    traceInfo(tracelevel::kInfo, "verifying_CtiUserSettingsRes", "mListenPort=%u", mListenPort);
     if (mListenPort == session::kTlsPort && !mCtiUserSettings.get().mbSecurityEnabled) {
         traceError("verifying_CtiUserSettingsRes",
                    "Application connected on the secure port but user is not enabled for security");
@@ -119,7 +117,7 @@ void CTIHandler::sendSubscriptionRegNotify()
     ProviderSubscriptionRegNotify notify;
     notify.mUserId = mAppLoginUserId.get();
     output(notify, SdlProcessId("CTIDbAccess"), kNormalPriority);
-    traceInfo(kTraceDetailed, "sendSubscriptionRegNotify", "sent providerSubscriptionRegNotify for user %s",
+    traceInfo(tracelevel::kInfo, "sendSubscriptionRegNotify", "sent providerSubscriptionRegNotify for user %s",
               mAppLoginUserId.get().toUTF8(true).c_str());
 }
 
@@ -164,7 +162,7 @@ void CTIHandler::subscribeToDRMForRegUnRegNotify()
 
 void CTIHandler::checkInitializationCompletion(unsigned enumHandle)
 {
-    traceInfo(kTraceDetailed, "checkInitializationCompletion",
+    traceInfo(tracelevel::kInfo, "checkInitializationCompletion",
               "enumHandle=%d mInitialControllableDevicesQueryCompleted=%d mInitialLoggedInDevicesQueryCompleted=%d "
               "mOutstandingAcquireReqCount=%d)",
               static_cast<int>(enumHandle), mInitialControllableDevicesQueryCompleted ? 1 : 0,
@@ -198,7 +196,7 @@ void CTIHandler::completeInitialization()
 
 void CTIHandler::GenerateQBEProviderOpenSuccess()
 {
-    traceInfo(kTraceArbitrary, "GenerateQBEProviderOpenSuccess", " totalControllableDevices = %d",
+    traceInfo(tracelevel::kSdl, "GenerateQBEProviderOpenSuccess", " totalControllableDevices = %d",
               static_cast<int>(mTotalControllableDevices));
     CCtiApiProviderOpenCompletedEvent event;
     event.mResult = 0;

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr uint32_t kTraceOutput = 0x400800;
-constexpr uint32_t kTraceApp = 0x100000;
 constexpr uint32_t kIncorrectState = 0x8CCC0061;
 constexpr uint32_t kProviderAlreadyOpened = 0x8CCC0062;
 }  // namespace
@@ -47,7 +46,7 @@ void CTIHandler::OutputCtiMessage(const CCtiApiObject& object)
     OutputQbeMessage(built.mBuffer, built.mMsgSize);
     if (const auto* failure = dynamic_cast<const CCtiApiGenericFailureResponse*>(&object))
         server::metrics::refused(failure->mApiResult);
-    traceInfo(kTraceApp, "OutputCtiMessage      ", "%s", object.apiObjectName());
+    traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", object.apiObjectName());
 }
 
 void CTIHandler::GenerateCtiGenericFailureResponseWithoutAlarm(uint32_t sequence, uint32_t result, const char* text)

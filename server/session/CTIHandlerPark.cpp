@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kTrace = 0x200000;
 constexpr uint32_t kGenericFailure = 0x8CCC0000;
 constexpr uint32_t kUnknownHandle = 0x8CCC0004;
 constexpr uint32_t kNoParkPermission = 0x8CCC0018;
@@ -160,7 +159,7 @@ void CTIHandler::ready_CtiCallParkMonitorDNFetchReq(SdlSignal& s)
     const auto& r = static_cast<const CtiCallParkMonitorDNFetchReq&>(s);
     auto it = mParkNumbers.enumerations.find(r.mEnumerationHandle);
     if (it == mParkNumbers.enumerations.end()) {
-        traceInfo(kTrace, "ready_CtiCallParkMonitorDNFetchReq", "seq#=%u, EnumHandle=%u", r.mAsyncResp,
+        traceInfo(tracelevel::kInfo, "ready_CtiCallParkMonitorDNFetchReq", "seq#=%u, EnumHandle=%u", r.mAsyncResp,
                   r.mEnumerationHandle);
         GenerateCtiGenericFailureResponse(r.mAsyncResp, kUnknownHandle, "Error invalid EnumHandle");
         return;
@@ -179,7 +178,7 @@ void CTIHandler::ready_CtiCallParkMonitorDNFetchReq(SdlSignal& s)
         ask.mEnumerationHandle = r.mEnumerationHandle;
         ask.mNumDevices = count;
         output(ask, SdlProcessId(kParkManager), kNormalPriority);
-        traceInfo(kTrace, "ready_CtiCallParkMonitorDNFetchReq",
+        traceInfo(tracelevel::kInfo, "ready_CtiCallParkMonitorDNFetchReq",
                   "request has been sent to CallParkManager seq#=%u enumHandle=%u", r.mAsyncResp, r.mEnumerationHandle);
         startParkFetchTimer(r.mEnumerationHandle);
         break;
@@ -210,7 +209,7 @@ void CTIHandler::ready_CtiCallParkRetrieveParkDNRes(SdlSignal& s)
     }
     const uint32_t rows = std::min(r.mNumDevices, CtiCallParkRetrieveParkDNRes::kPage);
     for (uint32_t i = 0; i < rows; ++i) {
-        traceInfo(kTrace, "ready_CtiCallParkRetrieveParkDNRes", "NodeId = %u, parkDN = %s", r.mNodeIdList[i],
+        traceInfo(tracelevel::kInfo, "ready_CtiCallParkRetrieveParkDNRes", "NodeId = %u, parkDN = %s", r.mNodeIdList[i],
                   r.mParkDNList[i].c_str());
         mParkNumbers.byNode[r.mNodeIdList[i]].emplace_back(r.mParkDNList[i].c_str(), r.mPartitionList[i].c_str());
         mParkNumbers.queue.push_back({r.mParkDNList[i].c_str(), r.mPartitionList[i].c_str(), r.mUniqueIdentifierList[i]});
@@ -358,7 +357,7 @@ void CTIHandler::ready_CtiLineParkStatusEventNotify(SdlSignal& s)
 void CTIHandler::ready_CtiCallParkNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallParkNotify&>(s);
-    traceInfo(kTrace, "ready_CtiCallParkNotify",
+    traceInfo(tracelevel::kInfo, "ready_CtiCallParkNotify",
               "CtiCallParkNotify (dorvaneId=%u,GCID=(%u,%u), LineHandle=(%u,%u), CallHandle=(%u,%u),callingParty=%s, "
               "calledParty=%s ParkEventType=%d)",
               n.mDorvaneId, static_cast<unsigned>(n.mGlobalCallHandle.mDorvaneId),

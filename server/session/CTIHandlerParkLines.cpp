@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kTrace = 0x200000;
 constexpr uint32_t kNotParkNumber = 0x8CCC0082;
 constexpr uint32_t kInvalidLine = 0x8CCC0071;
 constexpr size_t kDnChars = 49, kPartitionChars = 64;
@@ -67,7 +66,7 @@ bool CTIHandler::openParkLine(const CtiLineOpenLineReq& r, uint32_t lineId)
     reg.mParkPartition = partition.c_str();
     reg.mAsyncResp = r.mAsyncResp;
     output(reg, SdlProcessId(kParkManager), kNormalPriority);
-    traceInfo(kTrace, "ready_CtiLineOpenLineReq", "park number %s:%s on node %u registered as line %u|%u",
+    traceInfo(tracelevel::kInfo, "ready_CtiLineOpenLineReq", "park number %s:%s on node %u registered as line %u|%u",
               partition.c_str(), dn.c_str(), *node, mProviderId, lineId);
     return true;
 }

@@ -11,7 +11,6 @@
 #include "signals/SignalsZQStationNotify.h"
 
 namespace {
-constexpr uint32_t kTraceWarning = 0x400000;
 constexpr uint32_t kUnknownDevice = 0x8CCC0004;
 constexpr uint32_t kLineNotOpen = 0x8CCC0071;
 }  // namespace
@@ -23,7 +22,7 @@ bool CTIHandler::namesOwnHandle(const SdlSignal& s)
     const CtiNamedHandle named = row->namedHandle ? row->namedHandle(s) : CtiNamedHandle();
     if (mOwnedHandles.owns(named)) return true;
     const bool device = named.kind == CtiHandleKind::Device;
-    traceInfo(kTraceWarning, "ready_passOnRequest", "%s names %s handle %u|%u not opened by this provider",
+    traceInfo(tracelevel::kWarning, "ready_passOnRequest", "%s names %s handle %u|%u not opened by this provider",
               s.mSignalName, device ? "device" : "line", named.first, named.second);
     GenerateCtiGenericFailureResponse(row->sequenceOf(s), device ? kUnknownDevice : kLineNotOpen,
                                       device ? "Unknown device" : "Line not open");

@@ -20,7 +20,6 @@ void NormalizeApiAddress(CCtiApiAddress& address);
 
 namespace {
 
-constexpr uint32_t kTraceArbitrary = 0x8000;
 constexpr uint32_t kCallControlApp = 100;
 // The feature id every feature-activated event carries.
 constexpr uint32_t kFeatureActivated = 20;
