@@ -8,6 +8,7 @@
 
 #include "Sdl/runtime/SdlRuntime.h"
 #include "db/MmmanService.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDeviceLineMgr.h"
@@ -23,7 +24,6 @@ constexpr uint32_t kEmUserLoggedIn = 0x1;
 constexpr uint32_t kEmProfileActive = 0x2;
 // The alarm repeats for every further twentieth of the limit.
 constexpr unsigned kLimitAlarmSteps = 20;
-constexpr uint32_t kResultLoginTimeout = 0x8CCC0075;
 
 long requestTimeoutMs() { return static_cast<long>(MmmanService::getCTIRequestTimeout()) * kMsPerSecond; }
 
@@ -219,5 +219,5 @@ void CTIHandler::initializing_CtiInitialDbDeviceDiscoveryTimer(SdlSignal&)
 {
     traceError("initializing_CtiInitialDbDeviceDiscoveryTimer", "%u acquire answers still missing",
                mOutstandingAcquireDeviceReqCount);
-    handleLoginFailure(kResultLoginTimeout, CCtiApiDescriptionText());
+    handleLoginFailure(CTIERR_LOGIN_TIMEOUT, CCtiApiDescriptionText());
 }

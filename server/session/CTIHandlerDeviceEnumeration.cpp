@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "db/MmmanService.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDeviceLineMgr.h"
@@ -13,9 +14,6 @@
 #include "signals/SignalsPlxrTimers.h"
 
 namespace {
-constexpr uint32_t kNewFetchClient = 0x8CCC009D;
-constexpr uint32_t kInvalidEnumHandle = 0x8CCC0004;
-constexpr uint32_t kFetchFailed = 0x8CCC0000;
 constexpr uint32_t kMaxDevicesPerFetch = 100;
 constexpr long kListPacketMs = 3000;
 
@@ -153,7 +151,7 @@ void CTIHandler::ready_CtiProviderGetDeviceInfoReq(SdlSignal& s)
     CCtiApiProviderGetDeviceInfoResponse response;
     response.mApiRequestID = request.mAsyncResp;
     if (!mbAppUsingOldDeviceLineFetch) {
-        response.mApiResult = kNewFetchClient;
+        response.mApiResult = CTIERR_OPERATION_NOT_ALLOWED;
         response.mEnumHandle = 0;
     } else {
         response.mApiResult = 0;
@@ -170,7 +168,7 @@ void CTIHandler::ready_CtiGetDeviceInfoFetchReq(SdlSignal& s)
     if (!r) {
         traceError("ready_CtiGetDeviceInfoFetchReq", "Did not find enum handle %d in mEnumHandleToDeviceInfoRequestData",
                    static_cast<int>(handle));
-        GenerateCtiGenericFailureResponse(request.mAsyncResp, kInvalidEnumHandle, "Error invalid EnumHandle");
+        GenerateCtiGenericFailureResponse(request.mAsyncResp, CTIERR_ILLEGAL_HANDLE, "Error invalid EnumHandle");
         return;
     }
     if (r->mPendingSeqNumber != 0) {
@@ -311,7 +309,8 @@ void CTIHandler::ready_DbLoggedInDeviceListErr(SdlSignal& s)
                static_cast<int>(handle));
     // The fetch that waits is answered before the enumeration goes.
     if (DeviceInfoRequestData* r = deviceInfoRequest(handle); r && r->mPendingSeqNumber != 0)
-        GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, kFetchFailed, "Logged-in device list query failed");
+        GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, CTIERR_GENERIC_FAILURE,
+                                          "Logged-in device list query failed");
     deviceInfoRequestCleanUp(handle);
 }
 
@@ -326,7 +325,7 @@ void CTIHandler::ready_CtiDeviceListFetchTimeout(SdlSignal& s)
                    static_cast<int>(handle), static_cast<int>(mEnumHandleToDeviceInfoRequestData.size()));
         return;
     }
-    GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, kFetchFailed, "ready_CtiDeviceListFetchTimeout");
+    GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, CTIERR_GENERIC_FAILURE, "ready_CtiDeviceListFetchTimeout");
     deviceInfoRequestCleanUp(handle);
 }
 
@@ -341,7 +340,7 @@ void CTIHandler::ready_CtiDeviceInfoFetchReqTimeout(SdlSignal& s)
     }
     if (r->mTimeoutCountdown > 0) --r->mTimeoutCountdown;
     if (r->mTimeoutCountdown == 0) {
-        GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, kFetchFailed, "Device list fetch timeout");
+        GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, CTIERR_GENERIC_FAILURE, "Device list fetch timeout");
         deviceInfoRequestCleanUp(handle);
         return;
     }

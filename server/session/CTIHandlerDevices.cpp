@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "CtiInterface/CtiInterface_Device.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationDevice.h"
 
 namespace {
 
-constexpr uint32_t kAlreadyOpen = 0x8CCC00A0;
 constexpr uint32_t kDeviceTapiPort = 72, kDeviceTapiRoutePoint = 73, kDeviceTXK = 503;
 constexpr uint32_t kTavikRemoteDevice = 36235;
 constexpr uint32_t kLastOldClientVersion = 0xFFFFF, kTavikAwareOldVersion = 0xF0002;
@@ -190,7 +190,7 @@ void CTIHandler::ready_CtiDeviceOpenDeviceRes(SdlSignal& s)
     const auto& a = static_cast<const CtiDeviceOpenDeviceRes&>(s);
     if (a.mOpenResult != 0) {
         char text[256] = "";
-        if (a.mOpenResult == kAlreadyOpen)
+        if (a.mOpenResult == CTIERR_DEVICE_ALREADY_OPENED)
             std::snprintf(text, sizeof text, "Device %s already opened by application. Handle={%010lu,%010lu}.",
                           a.mDeviceName.c_str(), static_cast<unsigned long>(a.mDeviceHandle.mCtiHandlerId),
                           static_cast<unsigned long>(a.mDeviceHandle.mApiDeviceId));

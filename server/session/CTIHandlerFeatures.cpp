@@ -2,14 +2,13 @@
 // the manager, which holds the server's own supplementary-services
 // registration and announces it; repeated at every announcement.
 
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsSupplementaryManager.h"
 
 namespace {
 constexpr uint32_t kTraceFeature = 0x200800;
-constexpr uint32_t kNotRegisteredAsManager = 0x8CCC00BC;
-constexpr uint32_t kAlreadyRegistered = 0x8CCC00BD;
 constexpr uint32_t kAnnouncementTaken = 1;
 }  // namespace
 
@@ -60,12 +59,14 @@ void CTIHandler::ready_CtiProviderRegisterFeatureActivationReq(SdlSignal& s)
               "******mIsSSAPIRegistered=%d, mFeatActRegistrationList.contains(%d)=%d", mIsSSAPIRegistered ? 1 : 0,
               static_cast<int>(req.mFeatureId), listed ? 1 : 0);
     if (!mIsSSAPIRegistered) {
-        GenerateCtiGenericFailureResponse(sequence, kNotRegisteredAsManager, "Provider has not registered as feature manager");
+        GenerateCtiGenericFailureResponse(sequence, CTIERR_NOT_REGISTERED_AS_MANAGER,
+                                          "Provider has not registered as feature manager");
         mFeatActRegistrationList[req.mFeatureId] = PROVIDER_FEAT_UNREGISTERED;
         return;
     }
     if (listed && it->second != PROVIDER_FEAT_UNREGISTERED) {
-        GenerateCtiGenericFailureResponse(sequence, kAlreadyRegistered, "Provider has already registered for this feature");
+        GenerateCtiGenericFailureResponse(sequence, CTIERR_ALREADY_REGISTERED_AS_MANAGER,
+                                          "Provider has already registered for this feature");
         return;
     }
     CCtiApiProviderRegisterFeatureActivationResponse answer;

@@ -4,6 +4,7 @@
 
 #include "Sdl/runtime/SdlRuntime.h"
 #include "server/base/ServerMetrics.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
@@ -16,12 +17,6 @@ constexpr unsigned kCallControlApp = 100;
 constexpr unsigned kNonSecureClusterMode = 0;
 constexpr size_t kMaxClusterIdChars = 50;
 
-constexpr uint32_t kResultNotSecureUser = 0x8CCC00D0;
-constexpr uint32_t kResultSecureUserOnPlainPort = 0x8CCC00D1;
-constexpr uint32_t kResultNotCtiUser = 0x8CCC005F;
-constexpr uint32_t kResultDuplicateCertificate = 0x8CCC00D7;
-constexpr uint32_t kResultInvalidCertificate = 0x8CCC00D8;
-constexpr uint32_t kResultCompromisedCertificate = 0x8CCC00D9;
 
 // How a login-history refusal ends the session.
 struct HistoryRefusal {
@@ -29,20 +24,20 @@ struct HistoryRefusal {
     const char* text;
     CtiHandlerShutdownReason reason;
 };
-constexpr HistoryRefusal kInvalidCertificate{kResultInvalidCertificate, "Invalid Certificate Used",
+constexpr HistoryRefusal kInvalidCertificate{CTIERR_INVALID_CERTIFICATE, "Invalid Certificate Used",
                                              CtiHandlerShutdownReason_QLMXInfoUnavailable};
-constexpr HistoryRefusal kDuplicateCertificate{kResultDuplicateCertificate, "Duplicate Certificate Used",
+constexpr HistoryRefusal kDuplicateCertificate{CTIERR_DUPLICATE_CERTIFICATE, "Duplicate Certificate Used",
                                                CtiHandlerShutdownReason_DuplicateCertUsed};
-constexpr HistoryRefusal kCompromisedCertificate{kResultCompromisedCertificate, "Certificate Compromised",
+constexpr HistoryRefusal kCompromisedCertificate{CTIERR_COMPROMISED_CERTIFICATE, "Certificate Compromised",
                                                  CtiHandlerShutdownReason_CertificateCompromised};
 
 const HistoryRefusal* historyRefusal(uint32_t result, unsigned retries)
 {
     switch (result) {
-    case kResultInvalidCertificate: return &kInvalidCertificate;
-    case kResultDuplicateCertificate:
+    case CTIERR_INVALID_CERTIFICATE: return &kInvalidCertificate;
+    case CTIERR_DUPLICATE_CERTIFICATE:
         return retries < MmmanService::getInstanceIdRetryCount() ? &kDuplicateCertificate : &kCompromisedCertificate;
-    case kResultCompromisedCertificate: return &kCompromisedCertificate;
+    case CTIERR_COMPROMISED_CERTIFICATE: return &kCompromisedCertificate;
     }
     return nullptr;
 }
@@ -66,18 +61,18 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
     if (mListenPort == session::kTlsPort && !mCtiUserSettings.get().mbSecurityEnabled) {
         traceError("verifying_CtiUserSettingsRes",
                    "Application connected on the secure port but user is not enabled for security");
-        handleLoginFailure(kResultNotSecureUser, CCtiApiDescriptionText());
+        handleLoginFailure(CTIERR_NOT_SECURE_USER, CCtiApiDescriptionText());
         return;
     }
     if (mListenPort != session::kTlsPort && mCtiUserSettings.get().mbSecurityEnabled &&
         MmmanService::getClusterSecurityMode() != kNonSecureClusterMode) {
         traceError("verifying_CtiUserSettingsRes",
                    "Application connected on the non-secure port but user is enabled for security");
-        handleLoginFailure(kResultSecureUserOnPlainPort, CCtiApiDescriptionText());
+        handleLoginFailure(CTIERR_SECURE_USER_ON_PLAIN_PORT, CCtiApiDescriptionText());
         return;
     }
     if (!mCtiUserSettings.get().mbCTIEnabled) {
-        handleLoginFailure(kResultNotCtiUser, CCtiApiDescriptionText());
+        handleLoginFailure(CTIERR_NOT_CTI_USER, CCtiApiDescriptionText());
         return;
     }
     if (mbLightWeightProviderOpen) {
