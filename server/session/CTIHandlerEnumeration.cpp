@@ -9,7 +9,6 @@
 
 namespace {
 constexpr size_t kLinesPerPage = 36;
-// What the manager answers for an enumeration handle it does not know.
 
 CCtiApiLineInfo lineInfoOf(const CtiLineData& l)
 {
