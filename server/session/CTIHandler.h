@@ -554,7 +554,6 @@ private:
 
     // The devices the client can see, and what the session sends when one
     // leaves the table.
-    static constexpr uint32_t kDeviceTableTraceLevel = 0x200000;
     session::SessionDeviceRelease mDeviceRelease;
     session::ProviderDeviceTable mCtiDeviceNameToAppDevices;
 

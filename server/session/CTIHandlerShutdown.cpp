@@ -136,7 +136,7 @@ unsigned CTIHandler::QBE_ProviderCleanup(CtiHandlerShutdownReason reason)
         session::clientIpAddr(mPeerIpAddr, mSdlConnV6), delayRelease,
         [this](const SdlSignal& signal, const char* to) { output(signal, SdlProcessId(to), kNormalPriority); },
         [this](bool, const char* method, const std::string& text) {
-            traceInfo(kDeviceTableTraceLevel, method, "%s", text.c_str());
+            traceInfo(tracelevel::kInfo, method, "%s", text.c_str());
         });
 
     CtiUnsubscribeRegUnRegNotificationInd registrations;
