@@ -204,13 +204,8 @@ struct Bench {
         for (const PhoneLine& l : lines) {
             bool opened = false;
             eventually([&] {
-                CCtiApiLineOpenRequest open;
-                open.mDeviceName = l.device.c_str();
-                open.mLineName = l.number.c_str();
-#define BENCH_EVERY_EVENT(flag) open.mLineEventFilter.flag = true;
-                CTI_LINE_EVENT_FILTER_FLAGS(BENCH_EVERY_EVENT)
-#undef BENCH_EVERY_EVENT
-                open.mLineEventFilter.dwToneChanged = 0xFFFFFFFF;
+                // The filter the gateway's sockets open their lines with.
+                CCtiApiLineOpenRequest open = everyEventOpen(l, 0xFFFFFFFF);
                 auto r = peer.call<CCtiApiLineOpenResponse>(open);
                 opened = static_cast<bool>(r);
                 return r || r.failure().kind != Failure::Kind::Refused;
