@@ -276,6 +276,7 @@ void SdlConnectionBase::handleFlush()
 {
     SdlProcessGuard g(*this);
     if ((currentState() == active() || mDraining) && mSdlSocketProtocol) mSdlSocketProtocol->flush();
+    noteIfDrained();
 }
 
 bool SdlConnectionBase::initiateSendfile(const char* path, int& err, unsigned offset)
@@ -331,8 +332,18 @@ void SdlConnectionBase::closeStream()
     if (mSdlSocketProtocol) mSdlSocketProtocol->flush();
     mStreamClosed = true;
     if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
-    if (net()) net()->asyncClose(mHandle, processId(), tag());
+    releaseStream();
     mDoSConnectionsMap.removeAddr(mPeerIPAddress.c_str(), mFamily);
+}
+
+void SdlConnectionBase::releaseStream()
+{
+    if (net()) net()->asyncClose(mHandle, processId(), tag());
+}
+
+void SdlConnectionBase::noteIfDrained()
+{
+    if (mDraining && !mWriteInProgress && !(mSdlSocketProtocol && mSdlSocketProtocol->hasUnsent())) endDrain();
 }
 
 void SdlConnectionBase::closeAfterLastWrite(int err, long limitMs)
@@ -419,7 +430,7 @@ void SdlConnectionBase::handleWriteComplete(int)
     if (!mWriteInProgress || (currentState() != active() && !mDraining)) return;
     mWriteInProgress = false;
     if (mSdlSocketProtocol) mSdlSocketProtocol->handleWriteComplete();
-    if (mDraining && !mWriteInProgress && !(mSdlSocketProtocol && mSdlSocketProtocol->hasUnsent())) endDrain();
+    noteIfDrained();
 }
 
 void SdlConnectionBase::handleSendfileComplete(int fd)

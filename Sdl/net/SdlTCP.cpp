@@ -1,5 +1,9 @@
 #include "Sdl/net/SdlTCP.h"
 
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/net/SdlOwnedConnection.h"
+#include "Sdl/net/SdlSocketProtocol.h"
+
 namespace {
 // Registered at program start so the router knows the numbers.
 const bool gTypesRegistered = (SdlTCPService::myType(), SdlTCPListener::myType(), SdlTCPConnector::myType(),
@@ -11,7 +15,9 @@ const bool gTypesRegistered = (SdlTCPService::myType(), SdlTCPListener::myType()
 void SdlTCPListener::createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
 {
     SdlConnectionSetup setup = connectionSetup(fd, peer, local);
-    announceConnection(SdlTCPConnection::create(setup), setup);
+    const SdlSocketProtocolFactory* f = SdlNetworkService::getSocketProtocolFactory(setup.protocolName.c_str());
+    announceConnection(f && f->onOwnerThread() ? SdlOwnedTCPConnection::create(setup) : SdlTCPConnection::create(setup),
+                       setup);
 }
 
 // ---- connector ----

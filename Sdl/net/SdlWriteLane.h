@@ -8,8 +8,8 @@
 // senders'. The lane is shared: a thread holding bytes keeps it alive after
 // its connection is gone, and finds its descriptor closed (-1).
 //
-// This is the one place where a thread other than the network thread writes
-// a connected socket; each kind of connection says what it hands over.
+// A link's socket is written here by other threads; a client connection's
+// lane (QbeWriteLane) is written only on its connection's own thread.
 
 #include <sys/types.h>
 #include <sys/uio.h>

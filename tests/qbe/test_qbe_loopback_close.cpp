@@ -209,18 +209,20 @@ TEST_F(QbeLoopback, FramesOfTheSendersThreadAndOfWriteRequestsKeepTheirOrderBehi
         if (step.how == Writer::Request) {
             ASSERT_TRUE(await([&] { return q->queuedWrites() >= queued + static_cast<size_t>(step.frames); }));
         }
-        ASSERT_TRUE(await([&] { return q->writing(); }));
+        ASSERT_TRUE(q->hasUnsent());
     }
-    EXPECT_TRUE(readN(client, expected.size()) == expected) << "every frame whole and in order";
+    EXPECT_TRUE(readRunning(client, expected.size()) == expected) << "every frame whole and in order";
     EXPECT_TRUE(await([&] { return !q->hasUnsent(); }));
     EXPECT_EQ(q->unsentBytes(), 0u);
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
 
-// A connection that closes while a sender's thread holds frames for it: what
-// is held goes out as the close writes queued frames (before the end of the
-// stream when the owner closes), the lane takes no frame after, and once the
-// delivery ends nothing of the connection is left.
+// A connection that closes while a delivery on another thread that wrote
+// frames to it is still going: the lane takes none on that thread (it is not
+// the connection's), they go as write requests ahead of the close and reach
+// the client before the end of the stream when the owner closes, the lane
+// takes no frame after, and once the delivery ends nothing of the connection
+// is left.
 TEST_F(QbeLoopback, FramesHeldWhenTheConnectionClosesGoAsItsCloseWritesQueuedFrames)
 {
     struct Case {
@@ -243,8 +245,7 @@ TEST_F(QbeLoopback, FramesHeldWhenTheConnectionClosesGoAsItsCloseWritesQueuedFra
         std::string expected;
         for (const std::string& f : sent) expected += f;
 
-        // The sender's thread, as the router's: it holds the frames for the
-        // end of its delivery, which comes only once the connection is gone.
+        // Another thread's delivery, which ends only once the connection is gone.
         std::promise<void> heldUp, closed;
         std::future<void> held = heldUp.get_future();
         std::thread sender([&, closedNow = closed.get_future()]() mutable {
