@@ -377,8 +377,10 @@ bool SdlConnectionBase::waitForQueuedFrames(int err)
     mDrainErr = err;
     mSdlSocketProtocol->readingEnds();
     startTimer(mDrainTimer, kCloseDrainLimitMs);
-    // Frames waiting behind no write go out now.
+    // Frames waiting behind no write go out now; a socket that took them all
+    // at once has nothing left to wait for.
     if (!mWriteInProgress) mSdlSocketProtocol->flush();
+    noteIfDrained();
     return true;
 }
 

@@ -212,7 +212,11 @@ void SdlOwnedTCPConnection::turn()
     // Asked meanwhile: a write whose completion is due.
     if (mWriteDone) askTurn();
     if (mEnded) {
-        mCloseDue = false;
+        // As the service's own close: the socket is given up first, so the
+        // close that follows answers nothing more.
+        mReleased = true;
+        if (mTurns) mTurns->stop();
+        if (net()) net()->forgetOwned(mHandle, processId());
         handleCloseComplete(mHandle, mEndErr);
         return;
     }

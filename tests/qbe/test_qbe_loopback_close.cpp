@@ -25,6 +25,8 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
         bool smallBuffers;
         bool byOwner;
         Writer how = Writer::Request;
+        // The close is taken in the delivery that wrote the frames.
+        bool oneDelivery = false;
     };
     const Case cases[] = {
         {"an answer and a failure answer, then the owner's close", 2, 60, false, true},
@@ -36,6 +38,7 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
          Writer::HeldLane},
         {"frames from the sender's thread beyond what the sockets hold, then another process's close", 12, 16000,
          true, false, Writer::Lane},
+        {"answers and the owner's close in one delivery", 3, 60, false, true, Writer::Lane, true},
     };
     Closer* closer = new Closer();
     closer->startProcess();
@@ -50,11 +53,17 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
         const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 500);
         std::string expected;
         for (const std::string& f : sent) expected += f;
+        std::optional<SdlHeldWakes::Delivery> one;
+        if (c.oneDelivery) one.emplace();
         write(conn, sent, c.how);
         const size_t indsBefore = owner->all<SdlCloseInd>().size();
         const size_t ownerRsps = owner->all<SdlCloseRsp>().size(), closerRsps = closer->all<SdlCloseRsp>().size();
         SdlCloseReq close;
         (c.byOwner ? static_cast<SdlProcess*>(owner) : closer)->output(close, conn);
+        if (one) {
+            rt.drain();
+            one.reset();
+        }
         // The close is taken before the client reads a byte.
         ASSERT_TRUE(await([&] {
             return c.byOwner ? owner->all<SdlCloseRsp>().size() > ownerRsps
