@@ -22,7 +22,7 @@ bool QbeWriteLane::write(const char* data, size_t length)
     QbeTCPProtocol* framing;
     {
         SdlMutexGuard g(mMutex);
-        if (mClosed || !mFraming || ::gettid() != mOwnerThread) return false;
+        if (mClosed || !mFraming || thisThread() != mOwnerThread) return false;
         framing = mFraming;
     }
     framing->handleWriteReq(data, static_cast<int>(length));
@@ -35,7 +35,7 @@ bool QbeWriteLane::sendOwn()
 {
     SdlMutexGuard g(mMutex);
     if (mLastOut || mFd < 0) return false;
-    if (::gettid() != mOwnerThread) sOffThread.fetch_add(1, std::memory_order_relaxed);
+    if (thisThread() != mOwnerThread) sOffThread.fetch_add(1, std::memory_order_relaxed);
     sendQueued(true);
     if (!mDropping || !mQueue.empty()) return false;
     mLastOut = true;
@@ -87,7 +87,7 @@ void QbeWriteLane::open(const SdlProcessId& connection, QbeTCPProtocol* framing)
         SdlMutexGuard g(mMutex);
         mConnection = connection;
         mFraming = framing;
-        mOwnerThread = ::gettid();
+        mOwnerThread = thisThread();
     }
     enlist(connection);
 }

@@ -11,6 +11,7 @@
 #include "Sdl/net/SdlNetNumbers.h"
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlSocketProtocol.h"
+#include "Sdl/net/SdlWriteLane.h"
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlRouter.h"
@@ -60,7 +61,7 @@ void SdlOwnedTCPConnection::buildTable(SdlStateMachine<SdlOwnedTCPConnection>& f
 
 void SdlOwnedTCPConnection::noteThread()
 {
-    const pid_t here = ::gettid();
+    const pid_t here = SdlWriteLane::thisThread();
     if (mThread == 0) mThread = here;
     else if (mThread != here) sOffThread.fetch_add(1, std::memory_order_relaxed);
 }

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <memory>
@@ -23,6 +24,13 @@
 class SdlWriteLane : public std::enable_shared_from_this<SdlWriteLane> {
 public:
     virtual ~SdlWriteLane() = default;
+
+    // The kernel's id of the calling thread, read once a thread.
+    static pid_t thisThread()
+    {
+        thread_local const pid_t tid = ::gettid();
+        return tid;
+    }
 
     // The lane of the connection process, or null; every kind of lane is
     // found here, by its connection.

@@ -102,7 +102,7 @@ TEST_F(QbeLoopback, APlainConnectionIsReadAndWrittenOnlyOnTheThreadThatRunsIt)
     ASSERT_TRUE(shrinkServerSendBuffer(conn));
     std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn);
     ASSERT_NE(lane, nullptr);
-    EXPECT_EQ(lane->ownerThread(), ::gettid());
+    EXPECT_EQ(lane->ownerThread(), ::gettid()) << "the thread that runs the runtime";
 
     // Far more than both sockets hold, then frames of another thread.
     const std::vector<std::string> mine = handFrames(20, 3000, 700), theirs = handFrames(5, 500, 800);
