@@ -168,11 +168,13 @@ bool SdlOwnedTCPConnection::flushLater()
     if (mFlushAsked) return true;
     std::vector<SdlProcessId>& due = tFlushDue;
     due.push_back(processId());
+    // Marked first: a hold that runs the held wakes at once flushes it there.
+    mFlushAsked = true;
     if (due.size() == 1 && !SdlHeldWakes::hold(&flushDue)) {
         due.clear();
+        mFlushAsked = false;
         return false;
     }
-    mFlushAsked = true;
     return true;
 }
 

@@ -155,6 +155,28 @@ TEST_F(QbeLoopback, ASendersFramesLeaveInOneWriteEachOrInOneWritePerDelivery)
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
 
+void noWake() {}
+
+// A delivery that asks for many wakes has them made part-way, the
+// connection's flush among them, at the very ask of that flush: the frame
+// goes out there, and the frames of later deliveries still go out at their
+// ends.
+TEST_F(QbeLoopback, AFlushMadeAtTheAskThatFillsTheHeldWakesLeavesLaterFlushesFree)
+{
+    int client;
+    const SdlProcessId conn = accept(client, 140);
+    ASSERT_FALSE(conn.isNull());
+    const std::vector<std::string> first = handFrames(1, 200, 900), later = handFrames(2, 200, 910);
+    {
+        SdlHeldWakes::Delivery delivery;
+        for (size_t i = 0; i + 1 < SdlHeldWakes::kMostHeld; ++i) SdlHeldWakes::hold(&noWake);
+        write(conn, first, Writer::Lane);
+    }
+    write(conn, later, Writer::HeldLane);
+    const std::string expected = first[0] + later[0] + later[1];
+    EXPECT_TRUE(readN(client, expected.size()) == expected) << "every frame out at its delivery's end";
+}
+
 // Frames a sender writes to a connection its owner has not acknowledged yet
 // wait for the start, then go out ahead of every later frame, in order.
 TEST_F(QbeLoopback, FramesWrittenBeforeTheConnectionStartsGoFirstOnceItStarts)
