@@ -42,7 +42,7 @@ void SdlStreamTurns::lookAgain()
 }
 
 SdlOwnedTCPConnection::SdlOwnedTCPConnection(const SdlConnectionSetup& setup)
-    : SdlSocketProcessT(myType(), setup), mIn(new char[kReadChunk])
+    : SdlSocketProcessT(myType(), setup)
 {
 }
 
@@ -229,39 +229,30 @@ void SdlOwnedTCPConnection::turn()
 void SdlOwnedTCPConnection::readWhatWaits()
 {
     while (mWant > 0 && !mReleased && !mEnded) {
-        if (mInAt == mInEnd) {
-            const ssize_t n = ::recv(mHandle, mIn.get(), kReadChunk, MSG_DONTWAIT);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-            if (n <= 0) {
-                mEnded = true;
-                mEndErr = n < 0 ? errno : 0;
-                return;
-            }
-            if (net()) net()->rawDataDump(processId(), mHandle, false, mIn.get(), static_cast<size_t>(n));
-            mInAt = 0;
-            mInEnd = static_cast<size_t>(n);
-        }
+        // No more than the read asked: what follows stays in the socket.
         const size_t have = mPart.size();
-        const size_t wanted = static_cast<size_t>(mWant) - have;
-        const size_t take = std::min(wanted, mInEnd - mInAt);
-        const char* from = mIn.get() + mInAt;
-        mInAt += take;
-        const bool whole = take == wanted;
-        if (!whole && !mWantPartial) {
-            mPart.insert(mPart.end(), from, from + take);
-            continue;
+        const size_t want = static_cast<size_t>(mWant);
+        mPart.resize(want);
+        const ssize_t n = ::recv(mHandle, mPart.data() + have, want - have, MSG_DONTWAIT);
+        mPart.resize(have + static_cast<size_t>(n > 0 ? n : 0));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            mEnded = true;
+            mEndErr = n < 0 ? errno : 0;
+            return;
         }
+        if (net()) net()->rawDataDump(processId(), mHandle, false, mPart.data() + have, static_cast<size_t>(n));
+        if (mPart.size() < want && !mWantPartial) continue;
         // The read is answered; the protocol may ask the next one meanwhile.
-        const int len = static_cast<int>(have + take);
+        std::vector<char> got;
+        got.swap(mPart);
         mWant = 0;
-        if (have == 0) {
-            handleReadComplete(mHandle, from, len);
-        } else {
-            std::vector<char> joined(std::move(mPart));
-            joined.insert(joined.end(), from, from + take);
-            mPart.clear();
-            handleReadComplete(mHandle, joined.data(), len);
+        handleReadComplete(mHandle, got.data(), static_cast<int>(got.size()));
+        // Its room is kept for the next read.
+        if (mPart.empty()) {
+            got.clear();
+            mPart.swap(got);
         }
     }
 }

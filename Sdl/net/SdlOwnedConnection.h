@@ -46,8 +46,6 @@ public:
 
     static void buildTable(SdlStateMachine<SdlOwnedTCPConnection>& f);
 
-    // The most bytes one read takes.
-    static constexpr size_t kReadChunk = 65536;
     // Pieces one gather write takes at most.
     static constexpr size_t kPiecesPerWrite = 64;
 
@@ -75,7 +73,8 @@ private:
     // The reads asked and the writes left, as far as the socket takes them.
     void turn();
     void askTurn();
-    // Reads until the read asked is whole, the socket is empty or the stream ends.
+    // Reads until the read asked is whole, the socket is empty or the stream
+    // ends; each read takes no more than the read asked.
     void readWhatWaits();
     // The chunks of the write in flight, as far as the socket takes them;
     // true once they are all out.
@@ -95,9 +94,6 @@ private:
     int mWant = 0;
     bool mWantPartial = false;
     std::vector<char> mPart;
-    std::unique_ptr<char[]> mIn;
-    size_t mInAt = 0;
-    size_t mInEnd = 0;
     // The write in flight and how far it is out; done: its completion is due.
     SdlWriteChunks mOut;
     size_t mOutAt = 0;
