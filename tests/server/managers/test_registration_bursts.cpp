@@ -24,13 +24,13 @@ public:
         CtiRegistrationInfoReq req;
         req.mCtiHandlerPid = app(0);
         req.mLoginUserId = L"demo";
-        queue(app(0), req);
+        post(app(0), req);
     }
     void loseTheNode()
     {
         SdlLinkOOS s;
         s.sdlLinkId = SdlLinkId{kNode, kCc};
-        queue(lineMgr->processId(), s);
+        post(lineMgr->processId(), s);
     }
     // What reached the end of each.
     size_t reportsSent() const { return links.to<CtiReportDeviceRegisterInd>(kNode).size(); }
@@ -56,15 +56,6 @@ protected:
         ASSERT_EQ(rt.router.queue().refused(), 0u);
     }
 
-    // Queued as if it came from that process, not yet handled.
-    void queue(const SdlProcessId& sender, const SdlSignal& s)
-    {
-        SdlSignal* c = s.createCopy();
-        c->mSenderPid = sender;
-        c->mDestinationPid = manager;
-        c->mPriority = kNormalPriority;
-        rt.router.enqueueSignal(c);
-    }
     // Room for the whole burst, its turns and what follows it.
     void drainAll()
     {
@@ -95,7 +86,7 @@ TEST_P(RegBursts, EverySignalArrivesNoneIsRefusedAndTheAnswerBetweenIsDelivered)
     r.mSubscriptionType = RegUnRegSubscription_Device;
     r.mCtiHandlerPid = app(2);
     r.mDeviceName = "SEP0";
-    queue(app(2), r);
+    post(app(2), r);
     drainAll();
     EXPECT_EQ(rt.router.queue().refused(), 0u);
     EXPECT_EQ((this->*c.delivered)() - before, static_cast<size_t>(kDevices));
