@@ -128,6 +128,10 @@ TEST(GatewayRequests, InvalidUtf8IsReplacedBeforeItLeaves)
     EXPECT_EQ(validUtf8(std::string("a\xff" "b")), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(validUtf8(std::string("\xC0\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(validUtf8(std::string("\xED\xA0\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    // Cut short at the end, past U+10FFFF, and a whole four-byte sequence.
+    EXPECT_EQ(validUtf8(std::string("a\xE2\x82")), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(validUtf8(std::string("\xF4\x90\x80\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(validUtf8(std::string("\xF0\x9F\x98\x80 ok")), "\xF0\x9F\x98\x80 ok");
 }
 
 TEST(GatewayOptions, OtherAddressesNeedTlsAndTheServerIsReachedOverLoopbackOrTls)
