@@ -205,6 +205,16 @@ TEST(GatewaySchema, EveryOperationAndEveryWireRequestButTheSessionsOwnHasADefini
     EXPECT_EQ(state["mCallState"]["type"], "integer");
     EXPECT_EQ(state["mCallStateName"]["type"], "string");
     EXPECT_EQ(state["mApiCallHandle"]["type"], "array");
+    // The gateway's own events, each with its members required.
+    for (const EventRow& row : kSessionEvents) {
+        const std::string name = std::string("event.") + row.name;
+        ASSERT_TRUE(defs.contains(name)) << name;
+        for (const Member& m : row.gives)
+            if (m.name) EXPECT_NE(std::find(defs[name]["required"].begin(), defs[name]["required"].end(), m.name),
+                                  defs[name]["required"].end()) << name << " " << m.name;
+    }
+    EXPECT_EQ(defs["event.session.resumed"]["properties"]["unopened"]["items"]["required"],
+              json({"line", "device", "code", "text"}));
     EXPECT_NO_THROW(json::parse(asyncApiDocument()));
 }
 
