@@ -4,7 +4,7 @@
 // answered and complete logins (init, open with the demo user's database
 // password, completed event) per second, over TCP and over TLS (each TLS
 // client with a certificate of its own that an `openssl ocsp` responder
-// knows), beside a bare accept-and-close loop and bare TLS handshakes with
+// knows), beside a bare accept loop and bare TLS handshakes with
 // the server's own TLS context in the same run; then the server's resident memory
 // per idle connected client, 5,000 of them.
 // Each round's CPU time of the server, and of the peer's serving thread,
@@ -25,9 +25,11 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -216,32 +218,79 @@ void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true
 // accept is not also refused connections the server would have queued.
 int loopbackListener(unsigned& port) { return plexor::bench::loopbackListener(port, SOMAXCONN); }
 
-// The plain peer: a loopback listener that accepts and closes.
+// The plain peers: loopback listeners on one thread each. The judged one
+// does with a connection what the server does with one that sends nothing:
+// it takes every waiting connection (non-blocking, no further flag to set),
+// marks it as the server marks its own (no delay, from the listener; the
+// installation sets no traffic class), waits for the client's end, reads it
+// and closes; so the kernel's teardown of both loopback ends falls in its close
+// as in the server's. The other closes each connection as soon as it is
+// taken, before the client ends: shown beside, not judged against.
 class BareAcceptServer {
 public:
-    BareAcceptServer()
+    enum class Close { AtClientEnd, AtOnce };
+    explicit BareAcceptServer(Close when) : mWhen(when)
     {
         mFd = loopbackListener(mPort);
+        const int on = 1;
+        setsockopt(mFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         mThread = std::thread([this] {
             const plexor::bench::PinnedThread onServerCores(gServerCores);
             mTid = gettid();
-            while (!mStop) {
-                const int fd = accept(mFd, nullptr, nullptr);
-                if (fd >= 0) close(fd);
-            }
+            if (mWhen == Close::AtOnce)
+                closeAtOnce();
+            else
+                closeAtClientEnd();
         });
     }
     ~BareAcceptServer()
     {
         mStop = true;
         shutdown(mFd, SHUT_RDWR);
-        close(mFd);
         mThread.join();
+        close(mFd);
     }
     unsigned port() const { return mPort; }
     double ranNs() const { return plexor::bench::threadRunNanoseconds(getpid(), mTid); }
 
 private:
+    void closeAtOnce()
+    {
+        while (!mStop) {
+            const int fd = accept(mFd, nullptr, nullptr);
+            if (fd >= 0) close(fd);
+        }
+    }
+    void closeAtClientEnd()
+    {
+        const int poller = epoll_create1(EPOLL_CLOEXEC);
+        fcntl(mFd, F_SETFL, O_NONBLOCK);
+        epoll_event listen{};
+        listen.events = EPOLLIN;
+        listen.data.fd = mFd;
+        epoll_ctl(poller, EPOLL_CTL_ADD, mFd, &listen);
+        epoll_event ready[256];
+        char sink[64];
+        while (!mStop) {
+            const int n = epoll_wait(poller, ready, 256, 100);
+            for (int i = 0; i < n; ++i) {
+                const int fd = ready[i].data.fd;
+                if (fd != mFd) {
+                    if (read(fd, sink, sizeof sink) <= 0) close(fd);
+                    continue;
+                }
+                for (int c; (c = accept4(mFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+                    epoll_event e{};
+                    e.events = EPOLLIN;
+                    e.data.fd = c;
+                    epoll_ctl(poller, EPOLL_CTL_ADD, c, &e);
+                }
+            }
+        }
+        close(poller);
+    }
+
+    const Close mWhen;
     int mFd = -1;
     unsigned mPort = 0;
     std::atomic<pid_t> mTid{0};
@@ -251,7 +300,13 @@ private:
 
 BareAcceptServer& bareAcceptServer()
 {
-    static BareAcceptServer server;
+    static BareAcceptServer server(BareAcceptServer::Close::AtClientEnd);
+    return server;
+}
+
+BareAcceptServer& bareCloseAtOnceServer()
+{
+    static BareAcceptServer server(BareAcceptServer::Close::AtOnce);
     return server;
 }
 
@@ -264,14 +319,16 @@ int bareAcceptRound(BareAcceptServer& server)
     });
 }
 
-void BM_BareAccepts(benchmark::State& state)
+void bareAccepts(benchmark::State& state, BareAcceptServer& server)
 {
-    BareAcceptServer& server = bareAcceptServer();
     int failed = 0;
     const double ranBefore = server.ranNs();
     for (auto _ : state) failed += bareAcceptRound(server);
     countItems(state, kClients, failed, "peer_us", server.ranNs() - ranBefore);
 }
+
+void BM_BareAccepts(benchmark::State& state) { bareAccepts(state, bareAcceptServer()); }
+void BM_BareAcceptsClosingAtOnce(benchmark::State& state) { bareAccepts(state, bareCloseAtOnceServer()); }
 
 // Plain accepts with a bare round beside each of ours, outside the timing,
 // the two in turns of either order: same_run is the bare rounds' time over
@@ -379,6 +436,7 @@ double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(
 #define PLEXOR_INTAKE_BENCH(name) PLEXOR_INTAKE_ROUNDS(name, 2)
 constexpr int kAcceptRounds = 10;
 PLEXOR_INTAKE_ROUNDS(BM_BareAccepts, kAcceptRounds);
+PLEXOR_INTAKE_ROUNDS(BM_BareAcceptsClosingAtOnce, kAcceptRounds);
 PLEXOR_INTAKE_ROUNDS(BM_AcceptsOverTcp, kAcceptRounds);
 PLEXOR_INTAKE_ROUNDS(BM_AcceptsOverTcpBesideBare, kAcceptRounds);
 PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakes);

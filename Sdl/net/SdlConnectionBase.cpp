@@ -43,12 +43,24 @@ SdlConnectionSetup::SdlConnectionSetup(const SdlProcessId& parent, const SdlProc
 {
 }
 
+void SdlConnectionSetup::fillIndication(SdlConnectionInd& ind) const
+{
+    ind.peerIPAddress = peerAddress;
+    ind.peerPort = peerPort;
+    ind.localPort = localPort;
+    ind.listenPID = parent;
+    ind.listenIPAddress = listenAddress;
+    ind.listenPort = listenPort;
+    ind.listenAppCorr = listenAppCorr;
+    ind.mFamily = family;
+    ind.mProtocol = protocol;
+}
+
 SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup)
     : SdlSocket(setup.protocolName, setup.parent, type),
       mFamily(setup.family),
       mProtocol(setup.protocol),
-      mHandle(setup.handle),
-      mStartCaller(std::string(type->sdlProcessName) + "::StartTransition")
+      mHandle(setup.handle)
 {
     mPeerIPAddress = setup.peerAddress;
     mPeerPort = setup.peerPort;
@@ -62,6 +74,10 @@ SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnec
     if (setup.dataRateInterval && setup.dataRateAllowed)
         mDataRateLimitMap.createDoSData(processId(), setup.dataRateInterval, setup.dataRateAllowed, false, 0);
     if (setup.data && setup.len > 0) mRxBuf.modifyDataBlock(setup.len, setup.data);
+    if (setup.announces) {
+        mAnnouncement = std::make_unique<SdlConnectionInd>();
+        setup.fillIndication(*mAnnouncement);
+    }
 }
 
 SdlConnectionBase::~SdlConnectionBase()
@@ -74,24 +90,29 @@ SdlConnectionBase::~SdlConnectionBase()
 
 bool SdlConnectionBase::openStream()
 {
-    return net() && net()->asyncOpen(mHandle, processId(), tag(), mProtocol, mStartCaller.c_str());
+    // The trace names the process type: no text is made for every accept.
+    return net() && net()->asyncOpen(mHandle, processId(), tag(), mProtocol, getMyType()->sdlProcessName);
 }
 
 void SdlConnectionBase::StartTransition(SdlSignal&)
 {
-    if (!openStream())
-        stopProcess(true);
-    else if (mSdlSocketProtocol)
-        mSdlSocketProtocol->opened();
     nextState(initing());
+    if (!openStream()) {
+        stopProcess(true);
+        return;
+    }
+    if (mSdlSocketProtocol) mSdlSocketProtocol->opened();
+    if (!mAnnouncement) return;
+    outputOwned(std::move(mAnnouncement), mOwnerPid, kLowPriority);
+    nextState(wfConnAck());
 }
 
+// Behind the frames of connections the owner has taken: under a flood of
+// newcomers, those already connected (a login half done) go first. The
+// connection reads nothing before the owner's answer, so no frame of its
+// own can pass it.
 void SdlConnectionBase::initing_SdlConnectionInd(SdlSignal& s)
 {
-    // Behind the frames of connections the owner has taken: under a flood
-    // of newcomers, those already connected (a login half done) go first.
-    // The connection reads nothing before the owner's answer, so no frame
-    // of its own can pass it.
     lowPriorityOutput(s, mOwnerPid);
     nextState(wfConnAck());
 }

@@ -4,6 +4,7 @@
 // the owner's requests to its socket protocol and the protocol's I/O to the
 // network service, and ends with a close handshake with the owner.
 
+#include <memory>
 #include <string>
 
 #include "Sdl/net/SdlConnectionRateGuard.h"
@@ -75,8 +76,19 @@ struct SdlConnectionSetup {
     unsigned dataRateAllowed = 0;
     const char* data = nullptr;
     int len = 0;
+    // A stream its listener accepted tells the owner of itself when it
+    // starts, naming the listener; otherwise the listener tells it first.
+    bool announces = false;
+    SdlStringBuffer listenAddress;
+    unsigned listenPort = 0;
+    unsigned listenAppCorr = 0;
+
+    // The owner's indication of the accepted connection, from its listener.
+    void fillIndication(SdlConnectionInd& ind) const;
 };
 
+// A plain stream's process (SdlTCPConnection) is kept within 1032 bytes, the
+// allocator's per-thread cache: every accept makes one.
 class SdlConnectionBase : public SdlSocket {
 public:
     SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup);
@@ -172,8 +184,6 @@ protected:
     // for them, bounded by the drain limit, and is made again (with err)
     // once they are out; true when it waits.
     bool waitForQueuedFrames(int err);
-    // The caller the network service's trace names for the registration.
-    const std::string mStartCaller;
 
 private:
     // The close waiting for the queued frames is made again.
@@ -193,6 +203,8 @@ private:
     int mDrainErr = 0;
     bool mClosesUnanswered = false;
     SdlCloseDrainTimer mDrainTimer;
+    // What the owner hears at the start of a connection that announces itself.
+    std::unique_ptr<SdlConnectionInd> mAnnouncement;
 };
 
 template <class P>

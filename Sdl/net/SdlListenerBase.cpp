@@ -481,6 +481,9 @@ SdlConnectionSetup SdlListenerBase::connectionSetup(int fd, const ACE_INET_Addr&
     setup.dosMap = &mDoSConnectionsMap;
     setup.dataRateInterval = mDataRateInterval;
     setup.dataRateAllowed = mDataRateAllowed;
+    setup.listenAddress = mIPAddress;
+    setup.listenPort = mPort;
+    setup.listenAppCorr = mAppCorr;
     return setup;
 }
 
@@ -491,15 +494,7 @@ void SdlListenerBase::announceConnection(const SdlProcessId& c, const SdlConnect
         return;
     }
     SdlConnectionInd ind;
-    ind.peerIPAddress = setup.peerAddress;
-    ind.peerPort = setup.peerPort;
-    ind.localPort = setup.localPort;
-    ind.listenPID = processId();
-    ind.listenIPAddress = mIPAddress;
-    ind.listenPort = mPort;
-    ind.listenAppCorr = mAppCorr;
-    ind.mFamily = mFamily;
-    ind.mProtocol = setup.protocol;
+    setup.fillIndication(ind);
     output(ind, c);
 }
 

@@ -1,5 +1,7 @@
 #include "Sdl/net/SdlTCP.h"
 
+#include <unistd.h>
+
 namespace {
 // Registered at program start so the router knows the numbers.
 const bool gTypesRegistered = (SdlTCPService::myType(), SdlTCPListener::myType(), SdlTCPConnector::myType(),
@@ -10,8 +12,11 @@ const bool gTypesRegistered = (SdlTCPService::myType(), SdlTCPListener::myType()
 
 void SdlTCPListener::createConnection(int& fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
 {
+    // The connection tells the owner of itself as it starts: one signal
+    // less for every accept.
     SdlConnectionSetup setup = connectionSetup(fd, peer, local);
-    announceConnection(SdlTCPConnection::create(setup), setup);
+    setup.announces = true;
+    if (SdlTCPConnection::create(setup).isNull()) close(setup.handle);
 }
 
 // ---- connector ----

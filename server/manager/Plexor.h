@@ -6,6 +6,7 @@
 // relays every later frame to the connection's session.
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -163,8 +164,10 @@ private:
     // Room for a new connection, made by closing the oldest connection that
     // has sent no provider open where needed; false when none can be made.
     bool makeRoom();
+    // A new connection must have a provider within the login timeout and
+    // its grace; the one timer runs for the earliest of them.
     void startVerifyTimer(const CCtiConnectionHandle& handle);
-    void stopVerifyTimer(const CCtiConnectionHandle& handle);
+    void armVerifyTimer(int64_t nowUs);
     void forwardFrame(const SdlProcessId& session, const plexor_manager::FrameView& frame);
     const char* connectionType(const plexor_manager::CtiConnectionInfo& info) const;
 
@@ -226,6 +229,15 @@ private:
     // its session unless it is answered here.
     std::unique_ptr<CtiQbeGenericMessage> mFrameInHand;
     plexor_manager::CtiConnections mCtiConnections;
+    // The connections' verify deadlines (clock microseconds), earliest
+    // first; an entry whose connection has gone or has its provider is
+    // passed over when it is due.
+    struct VerifyDue {
+        int64_t dueUs;
+        CCtiConnectionHandle handle;
+    };
+    std::deque<VerifyDue> mVerifyDue;
+    CtiConnectionVerifyTimer mVerifyTimer;
     plexor_manager::CtiLoginQueue mPendingLoginsQueue;
     plexor_manager::CtiLoginsInProgress mLoginsInProgress;
     // Keys of both maps are the upper-cased user names.

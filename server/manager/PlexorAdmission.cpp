@@ -193,7 +193,6 @@ void Plexor::cleanupProviderInfo(const CCtiConnectionHandle& handle)
         trace(kTraceDetailed, "Plexor::CleanupProviderInfo() - connections=%zu", mCtiConnections.size());
         return;
     }
-    stopVerifyTimer(handle);
     stopNotificationTimer(info->mCtiHandlerPid);
     forgetSession(handle, info->mCtiHandlerPid);
     mCtiConnections.remove(handle);

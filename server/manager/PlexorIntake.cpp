@@ -11,6 +11,8 @@
 #include "Sdl/net/SdlNetNumbers.h"
 #include "Sdl/net/SdlNetSignals.h"
 #include "Sdl/runtime/SdlByteStream.h"
+#include "Sdl/runtime/SdlRuntime.h"
+#include "Sdl/runtime/SdlTimers.h"
 #include "db/MmmanService.h"
 #include "db/dBProcs.h"
 #include "qbe/QbeFrame.h"
@@ -80,20 +82,40 @@ void Plexor::raiseInvalidQbeMessage(uint32_t pdu, uint32_t instance, const CtiCo
                                      AlarmValue("CTIConnectionType", connectionType(info))});
 }
 
+namespace {
+int64_t clockMicros()
+{
+    SdlTimers* timers = sdlRuntime().timers();
+    return timers ? sdlMicros(timers->now()) : 0;
+}
+}  // namespace
+
+// The timeout is one for all, so a deadline is nearly always the latest:
+// it goes last, and the timer is left running for the first.
 void Plexor::startVerifyTimer(const CCtiConnectionHandle& handle)
 {
-    CtiConnectionVerifyTimer timer;
-    timer.mConnHandle = handle;
-    timer.mUserDefined = handle.mConnectionPid.instance();
-    startTimer(timer, static_cast<long>(MmmanService::getCTILoginRequestTimeout()) * kMillisPerSecond +
-                          kVerifyGraceMs);
+    const int64_t now = clockMicros();
+    const int64_t due =
+        now + (static_cast<int64_t>(MmmanService::getCTILoginRequestTimeout()) * kMillisPerSecond + kVerifyGraceMs) *
+                  1000;
+    auto later = [](int64_t d, const VerifyDue& e) { return d < e.dueUs; };
+    const bool first = mVerifyDue.empty() || due < mVerifyDue.front().dueUs;
+    if (mVerifyDue.empty() || due >= mVerifyDue.back().dueUs)
+        mVerifyDue.push_back({due, handle});
+    else
+        mVerifyDue.insert(std::upper_bound(mVerifyDue.begin(), mVerifyDue.end(), due, later), {due, handle});
+    if (first) armVerifyTimer(now);
 }
 
-void Plexor::stopVerifyTimer(const CCtiConnectionHandle& handle)
+void Plexor::armVerifyTimer(int64_t nowUs)
 {
-    CtiConnectionVerifyTimer timer;
-    timer.mUserDefined = handle.mConnectionPid.instance();
-    stopTimer(timer);
+    if (mVerifyDue.empty()) {
+        stopTimer(mVerifyTimer);
+        return;
+    }
+    const int64_t waitMs = (mVerifyDue.front().dueUs - nowUs + 999) / 1000;
+    mVerifyTimer.mConnHandle = mVerifyDue.front().handle;
+    startTimer(mVerifyTimer, static_cast<long>(std::max<int64_t>(waitMs, 1)));
 }
 
 void Plexor::ready_SdlConnectionInd(SdlSignal& s)
@@ -316,7 +338,6 @@ void Plexor::ready_SdlCloseInd(SdlSignal& s)
 {
     const auto& ind = static_cast<const SdlCloseInd&>(s);
     const CCtiConnectionHandle handle = socketHandle(s.mSenderPid);
-    stopVerifyTimer(handle);
     if (const CtiConnectionInfo* info = mCtiConnections.find(handle)) {
         if (ind.mErrno == ENOBUFS) raiseBacklogDropped(*info);
         if (!info->mCtiHandlerPid.isNull()) {
@@ -338,16 +359,21 @@ void Plexor::ready_SdlCloseInd(SdlSignal& s)
     if (!ind.mFinished) output(SdlCloseAck(), s.mSenderPid, kNormalPriority);
 }
 
-void Plexor::ready_CtiConnectionVerifyTimer(SdlSignal& s)
+void Plexor::ready_CtiConnectionVerifyTimer(SdlSignal&)
 {
-    const CCtiConnectionHandle handle = static_cast<const CtiConnectionVerifyTimer&>(s).mConnHandle;
-    const CtiConnectionInfo* info = mCtiConnections.find(handle);
-    if (!info || !info->mCtiHandlerPid.isNull()) return;
-    output(SdlCloseReq(), handle.mConnectionPid, kNormalPriority);
-    traceConnection(kTraceError, "Plexor::ready_CtiConnectionVerifyTimer()", "Provider has not been opened in time",
-                    *info);
-    mCtiConnections.remove(handle);
-    countConnection(MmmanService::DECREMENT);
+    const int64_t now = clockMicros();
+    while (!mVerifyDue.empty() && mVerifyDue.front().dueUs <= now) {
+        const CCtiConnectionHandle handle = mVerifyDue.front().handle;
+        mVerifyDue.pop_front();
+        const CtiConnectionInfo* info = mCtiConnections.find(handle);
+        if (!info || !info->mCtiHandlerPid.isNull()) continue;
+        output(SdlCloseReq(), handle.mConnectionPid, kNormalPriority);
+        traceConnection(kTraceError, "Plexor::ready_CtiConnectionVerifyTimer()",
+                        "Provider has not been opened in time", *info);
+        mCtiConnections.remove(handle);
+        countConnection(MmmanService::DECREMENT);
+    }
+    armVerifyTimer(now);
 }
 
 // Relayed frames have no connection record, so they only reach the trace.

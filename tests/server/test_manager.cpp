@@ -178,6 +178,36 @@ TEST_F(Manager, ConnectionWithoutProviderIsClosedByItsTimer)
     EXPECT_TRUE(opened.quietFor(200));
 }
 
+// One timer serves every connection's deadline: each closes at its own,
+// counted from its own arrival, and one with a provider stays.
+TEST_F(Manager, ConnectionsWithoutProviderCloseEachAtItsOwnDeadline)
+{
+    ASSERT_TRUE(startManager());
+    constexpr long kDueMs = kLoginTimeoutSeconds * 1000 + 5000;
+    auto accepted = [&](QbeTestClient& c, uint32_t requestId) {
+        return c.send(frame(kPduHeartbeat, kV16, fixedPart(8, requestId))) && c.readFrame().has_value();
+    };
+    QbeTestClient& first = connect();
+    ASSERT_TRUE(accepted(first, 1));
+    advanceMs(4000);
+    QbeTestClient& second = connect();
+    ASSERT_TRUE(accepted(second, 2));
+    advanceMs(4000);
+    QbeTestClient& opened = connect();
+    ASSERT_TRUE(opened.send(initFrame(kV16, 3)));
+    ASSERT_TRUE(eventually([&] { return sessionCount() == 1; }));
+
+    advanceMs(kDueMs - 8000 - 1000);
+    EXPECT_TRUE(first.quietFor(100));
+    EXPECT_TRUE(second.quietFor(100));
+    advanceMs(2000);
+    EXPECT_TRUE(first.closedByServer());
+    EXPECT_TRUE(second.quietFor(100));
+    advanceMs(4000);
+    EXPECT_TRUE(second.closedByServer());
+    EXPECT_TRUE(opened.quietFor(200));
+}
+
 TEST_F(Manager, InitThenOpenHandsEveryFrameToOneSessionAndReleasesItsLogin)
 {
     ASSERT_TRUE(startManager());
