@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CtiInterface/CtiApiObjects.h"
 #include "bench/BenchCluster.h"
 #include "bench/BenchSimNode.h"
 #include "platform/dbl/Connector.h"
@@ -79,6 +80,20 @@ inline std::string startPairsCluster(ServerCluster& cluster, std::unique_ptr<Sim
     lines = phoneLines(cluster.database());
     if (lines.size() < static_cast<size_t>(2 * pairs)) return "too few lines";
     return "";
+}
+
+// The open of a line with every event of its filter on, and the tones of
+// the mask.
+inline CCtiApiLineOpenRequest everyEventOpen(const PhoneLine& line, uint32_t toneMask)
+{
+    CCtiApiLineOpenRequest open;
+    open.mDeviceName = line.device.c_str();
+    open.mLineName = line.number.c_str();
+#define BENCH_EVERY_EVENT(flag) open.mLineEventFilter.flag = true;
+    CTI_LINE_EVENT_FILTER_FLAGS(BENCH_EVERY_EVENT)
+#undef BENCH_EVERY_EVENT
+    open.mLineEventFilter.dwToneChanged = toneMask;
+    return open;
 }
 
 struct CallSetup {

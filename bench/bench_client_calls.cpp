@@ -154,12 +154,7 @@ struct Bench {
     {
         std::optional<CCtiApiLineHandle> handle;
         eventually([&] {
-            CCtiApiLineOpenRequest open;
-            open.mDeviceName = line.device.c_str();
-            open.mLineName = line.number.c_str();
-#define BENCH_EVERY_EVENT(flag) open.mLineEventFilter.flag = true;
-            CTI_LINE_EVENT_FILTER_FLAGS(BENCH_EVERY_EVENT)
-#undef BENCH_EVERY_EVENT
+            CCtiApiLineOpenRequest open = everyEventOpen(line, 0);
             auto r = session.call<CCtiApiLineOpenResponse>(open);
             if (r) handle = r->mApiLineHandle;
             return r || r.failure().kind != Failure::Kind::Refused;

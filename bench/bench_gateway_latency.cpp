@@ -50,6 +50,8 @@ constexpr auto kWait = std::chrono::milliseconds(kAnswerMs);
 constexpr double kGoalMicros = 500;
 constexpr int kGoalRate = 1000;
 constexpr unsigned kSocketReaders = 4;
+const std::vector<int> kGatewayCores = {2, 3};
+constexpr const char* kChrt = "/usr/bin/chrt";
 
 struct Settings {
     std::vector<int> rates = {1000, 8000};
@@ -204,13 +206,8 @@ struct Bench {
         for (const PhoneLine& l : lines) {
             bool opened = false;
             eventually([&] {
-                CCtiApiLineOpenRequest open;
-                open.mDeviceName = l.device.c_str();
-                open.mLineName = l.number.c_str();
-#define BENCH_EVERY_EVENT(flag) open.mLineEventFilter.flag = true;
-                CTI_LINE_EVENT_FILTER_FLAGS(BENCH_EVERY_EVENT)
-#undef BENCH_EVERY_EVENT
-                open.mLineEventFilter.dwToneChanged = 0xFFFFFFFF;
+                // The filter the gateway's sockets open their lines with.
+                CCtiApiLineOpenRequest open = everyEventOpen(l, 0xFFFFFFFF);
                 auto r = peer.call<CCtiApiLineOpenResponse>(open);
                 opened = static_cast<bool>(r);
                 return r || r.failure().kind != Failure::Kind::Refused;
@@ -235,11 +232,19 @@ struct Bench {
     {
         const unsigned port = qbetest::freePort();
         const char* other = std::getenv("PLEXOR_BENCH_GATEWAY");
-        gateway = spawn({other ? other : plexor::test::buildDir() + "/tools/gateway/plexor-gateway", "--port",
-                         std::to_string(port),
-                         "--server-port", std::to_string(cluster.tcpPort()), "--max-sockets",
-                         std::to_string(settings.sockets + 10)},
-                        cluster.root() + "/gateway-output.txt");
+        std::vector<std::string> args = {other ? other : plexor::test::buildDir() + "/tools/gateway/plexor-gateway",
+                                         "--port", std::to_string(port), "--server-port",
+                                         std::to_string(cluster.tcpPort()), "--max-sockets",
+                                         std::to_string(settings.sockets + 10)};
+        // The gateway reads the server's events as promptly as the
+        // library's reader does: real-time where the system allows it, on
+        // cores of its own (as the server has), apart from this program's
+        // readers and the stand-in.
+        const bool realTime = getuid() == 0 && access(kChrt, X_OK) == 0;
+        if (realTime) args.insert(args.begin(), {kChrt, "--fifo", "1"});
+        gateway = spawn(args, cluster.root() + "/gateway-output.txt", kGatewayCores);
+        std::printf("the gateway on cores %d,%d%s\n", kGatewayCores[0], kGatewayCores[1],
+                    realTime ? ", real-time like the library's reader" : "");
         if (gateway <= 0 || !eventually([&] {
                 tcp::socket s(io);
                 boost::system::error_code ec;

@@ -213,6 +213,9 @@ void BM_TimerCancelAmongPending(benchmark::State& state)
 BENCHMARK(BM_TimerCancelAmongPending)->Arg(1000)->Arg(100000);
 
 // The floor: what a ping-pong costs with nothing but a queue and a dispatch.
+// No message object is made (each is a 16-byte value in the deque, which
+// takes and frees a block every 32), nothing is looked up or stamped, and
+// the rally starts and ends on the measuring thread, with no wake-up.
 struct FloorActor;
 struct FloorMessage {
     FloorActor* to;

@@ -295,6 +295,8 @@ private:
     bool mAwaitingHandle = false; // its open again not yet answered
     bool mInService = true;
     bool mReady = false;
+    // The filter it was opened with, when more than the model's: opened again with it.
+    std::optional<CCtiApiLineEventFilter> mFilter;
     std::vector<std::shared_ptr<Call>> mCalls;
     uint64_t mCallsSeen = 0;
     std::function<void(const std::shared_ptr<Call>&, const ModelEvent&)> mOnNewCall;
@@ -314,9 +316,13 @@ public:
     // The same in the session's event-loop mode: the connection begun,
     // opened told once the login ended and the devices are listed (a
     // failure: the login's). False when the connection could not begin.
+    // With options' failover a lost server is recovered from as with the
+    // library's threads, at the steps: the Suspended and Resumed events,
+    // the tries of the list and their pauses as deadline()s, failure()
+    // none meanwhile; a refused login there ends the session.
     bool start(const Options& options, const Credentials& login, std::function<void(const Failure&)> opened);
-    // The event-loop mode's step: the session's, then the waits of the
-    // model that are over (a line's open waiting for its calls).
+    // The event-loop mode's step: the session's, the recovery's, then the
+    // waits of the model that are over (a line's open waiting for its calls).
     void step();
     // When step() is due at the latest.
     Clock::time_point deadline() const;

@@ -146,8 +146,43 @@ public:
     // their events. Lock held.
     void resumeIfDone(std::vector<ModelEvent>& out);
     std::optional<ModelEvent> pendingResume;
+    // The lines out of the handles until the new server names them again;
+    // what had been open, in order. Lock held.
+    std::vector<std::shared_ptr<Line>> awaitHandles();
+    // A line the new server would not open again, closed with its calls. Lock held.
+    void notReopened(const std::shared_ptr<Line>& line, uint32_t code);
+    ModelEvent resumption(std::vector<ModelEvent::Unopened> unopened) const;
+    // The open of an opened line again, with the filter it has. Lock held.
+    static CCtiApiLineOpenRequest reopenOf(const Line& line);
+    static void keepFilter(Line& line, const CCtiApiLineEventFilter& filter) { line.mFilter = filter; }
+
+    // The recovery in the event-loop mode (CallModelLoopRecovery.cpp): its
+    // waits are deadlines and its steps run at Provider::step, with no
+    // thread of the library. The loop's thread's alone.
+    struct LoopRecovery {
+        enum class Stage { None, Waiting, LoggingIn, Reopening };
+        Stage stage = Stage::None;
+        Clock::time_point due;             // Waiting: the next login's try
+        size_t next = 0;                   // the server tried first
+        std::chrono::milliseconds pause{0};
+        uint64_t round = 0;                // one more at each loss
+        std::deque<std::shared_ptr<Line>> toOpen;
+        size_t inFlight = 0;
+        std::vector<ModelEvent::Unopened> unopened;
+    };
+    LoopRecovery loopRecovery;
+    // The loss, on the loop's thread: everything suspended, the first login at once.
+    void loopLost(const Failure& failure);
+    // What is due of the recovery, at a step.
+    void loopRecover();
+    bool loopRecovering() const { return loopRecovery.stage != LoopRecovery::Stage::None; }
+    // No recovery any more; answers of the last one are dropped.
+    void loopStop();
 
 private:
+    void loopOpened(const Failure& failure);
+    void loopOpenNext();
+    void loopAnswered(const std::shared_ptr<Line>& line, Result<CCtiApiLineOpenResponse> answer);
     void recover();
     bool fallBack(const Server& primary);
     bool reopenLines(std::vector<ModelEvent::Unopened>& unopened);

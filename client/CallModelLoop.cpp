@@ -136,8 +136,6 @@ private:
 void CallModel::send(CCtiApiObject_Request& r, Session::AnswerCallback done)
 {
     if (!loop) return done(request(r));
-    // An ended session sends nothing and steps no more: told now.
-    if (const Failure ended = session.failure()) return done(Result<CCtiApiObject>(nullptr, ended));
     bool lost;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -148,6 +146,8 @@ void CallModel::send(CCtiApiObject_Request& r, Session::AnswerCallback done)
             nullptr, Failure{Failure::Kind::Closed, 0,
                              std::string("the server was lost: the session is suspended, the ") + r.apiObjectName() +
                                  " not sent"}));
+    // An ended session sends nothing and steps no more: told now.
+    if (const Failure ended = session.failure()) return done(Result<CCtiApiObject>(nullptr, ended));
     session.request(r, std::move(done));
 }
 
@@ -212,7 +212,10 @@ bool Provider::start(const Options& options, const Credentials& login, std::func
     Options listed = options;
     listed.oldDeviceLineFetch = true;
     CallModel* model = mModel.get();
-    model->session.onLost(nullptr);
+    model->loopStop();
+    // A loss is recovered from at the steps (CallModelLoopRecovery.cpp).
+    model->session.onLost(options.failover ? [model](const Failure& f) { model->loopLost(f); }
+                                           : std::function<void(const Failure&)>());
     model->session.onEnvelope([model](Envelope e) { model->apply(std::move(e)); });
     return model->session.start(listed, login, [model, opened = std::move(opened)](const Failure& f) {
         if (f) return opened(f);
@@ -223,12 +226,15 @@ bool Provider::start(const Options& options, const Credentials& login, std::func
 void Provider::step()
 {
     mModel->session.step();
+    mModel->loopRecover();
     mModel->settleWaits();
 }
 
 Clock::time_point Provider::deadline() const
 {
-    Clock::time_point due = mModel->session.deadline();
+    // Between two tries of a recovery the ended session waits for nothing.
+    const CallModel::LoopRecovery& r = mModel->loopRecovery;
+    Clock::time_point due = r.stage == CallModel::LoopRecovery::Stage::Waiting ? r.due : mModel->session.deadline();
     std::lock_guard<std::mutex> lock(mModel->mutex);
     for (const auto& w : mModel->readyWaits) due = std::min(due, w.deadline);
     return due;
@@ -238,20 +244,23 @@ void Provider::openLine(const std::string& device, const std::string& number, Do
                         const CCtiApiLineEventFilter* more)
 {
     CCtiApiLineOpenRequest q = modelOpen(device, number);
+    std::optional<CCtiApiLineEventFilter> filter;
     if (more) {
         CCtiApiLineEventFilter& f = q.mLineEventFilter;
 #define PLEXOR_MORE_BITS(flag) f.flag = f.flag || more->flag;
         CTI_LINE_EVENT_FILTER_FLAGS(PLEXOR_MORE_BITS)
 #undef PLEXOR_MORE_BITS
         f.dwToneChanged |= more->dwToneChanged;
+        filter = f;
     }
     CallModel* model = mModel.get();
-    model->ask<CCtiApiLineOpenResponse>(q, [model, device, number, done = std::move(done)](auto r) {
+    model->ask<CCtiApiLineOpenResponse>(q, [model, device, number, filter, done = std::move(done)](auto r) {
         if (!r) return done(r.failure());
         std::shared_ptr<Line> line;
         {
             std::lock_guard<std::mutex> lock(model->mutex);
             line = model->lineFor(r->mApiLineHandle, device, number);
+            if (line && filter) CallModel::keepFilter(*line, *filter);
         }
         if (!line) return done(Failure{Failure::Kind::Closed, 0, "the line " + number + " closed at once"});
         model->whenReady(line, done);

@@ -285,6 +285,7 @@ bool Provider::open(const Options& options, const Credentials& login)
 void Provider::close()
 {
     mModel->stopRecovery();
+    mModel->loopStop();
     mModel->session.close();
     // The loop mode's waits are told the end.
     mModel->settleWaits();
@@ -298,7 +299,12 @@ bool Provider::suspended() const
     std::lock_guard<std::mutex> lock(mModel->mutex);
     return mModel->suspended;
 }
-Failure Provider::failure() const { return mModel->session.failure(); }
+Failure Provider::failure() const
+{
+    // Recovering in the loop mode, the session is not ended for the application.
+    if (mModel->loopRecovering()) return Failure();
+    return mModel->session.failure();
+}
 const SessionInfo& Provider::info() const { return mModel->session.info(); }
 Session& Provider::session() { return mModel->session; }
 

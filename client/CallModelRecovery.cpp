@@ -27,6 +27,13 @@ ModelEvent made(ModelEvent::Kind kind, const std::shared_ptr<Line>& line, const 
 
 }  // namespace
 
+CCtiApiLineOpenRequest CallModel::reopenOf(const Line& line)
+{
+    CCtiApiLineOpenRequest q = modelOpen(line.device(), line.number());
+    if (line.mFilter) q.mLineEventFilter = *line.mFilter;
+    return q;
+}
+
 void CallModel::startRecovery()
 {
     stopRecovery();
@@ -176,23 +183,14 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
     std::vector<std::shared_ptr<Line>> open;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        closedLines.clear();
-        // Out of the new server's handles until its answer or first event
-        // names them again: a stale key can be another line's new one.
-        uint32_t awaiting = 0;
-        std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<Line>> renamed;
-        for (const auto& [key, line] : lines) {
-            line->mReopening = true;
-            line->mAwaitingHandle = true;
-            for (const auto& call : line->mCalls) call->mListed = false;
-            open.push_back(line);
-            renamed[{kAwaitingHandler, ++awaiting}] = line;
-        }
-        lines = std::move(renamed);
+        open = awaitHandles();
     }
     // Pipelined, as a fresh login's opens would be.
     std::vector<CCtiApiLineOpenRequest> requests;
-    for (const auto& line : open) requests.push_back(modelOpen(line->device(), line->number()));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& line : open) requests.push_back(reopenOf(*line));
+    }
     std::vector<CCtiApiObject_Request*> sent;
     for (auto& q : requests) sent.push_back(&q);
     auto results = session.requestAll(sent, std::max<size_t>(session.options().opensInFlight, 1));
@@ -207,43 +205,15 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
         const Failure::Kind kind = r.failure().kind;
         if (kind != Failure::Kind::Refused && kind != Failure::Kind::TimedOut) return false;
         unopened.push_back({line->device(), line->number(), r.failure().code, r.failure().text});
-        // Closed for the application: its calls end with it.
-        std::vector<ModelEvent> out;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            line->mOpen = false;
-            line->mReopening = false;
-            line->mAwaitingHandle = false;
-            for (const auto& call : line->mCalls) {
-                const CtiCallState previous = call->mState;
-                call->enter(CtiIdleState);
-                call->mEnded = true;
-                call->mSuspended = false;
-                call->mEndCause = Call::kLineClosedCause;
-                ModelEvent s = made(ModelEvent::Kind::CallState, line, call);
-                s.state = CtiIdleState;
-                s.previous = previous;
-                out.push_back(s);
-                ModelEvent e = made(ModelEvent::Kind::CallEnded, line, call);
-                e.state = CtiIdleState;
-                e.cause = Call::kLineClosedCause;
-                out.push_back(e);
-            }
-            line->mCalls.clear();
-            std::erase_if(lines, [&](const auto& entry) { return entry.second == line; });
-            ModelEvent c = made(ModelEvent::Kind::LineClosed, line, nullptr);
-            c.cause = r.failure().code;
-            out.push_back(c);
-            changed.notify_all();
-            post(out);
+            notReopened(line, r.failure().code);
         }
         dispatch();
     }
     // Each line's listing completes on the session's thread; the last one
     // resumes the session there, after its own events.
-    ModelEvent resumed = made(ModelEvent::Kind::Resumed, nullptr, nullptr);
-    resumed.unopened = std::move(unopened);
-    resumed.server = session.server();
+    ModelEvent resumed = resumption(std::move(unopened));
     std::vector<ModelEvent> out;
     std::unique_lock<std::mutex> lock(mutex);
     if (lost || stopping) return false;
@@ -253,6 +223,64 @@ bool CallModel::reopenLines(std::vector<ModelEvent::Unopened>& unopened)
     lock.unlock();
     dispatch();
     return true;
+}
+
+std::vector<std::shared_ptr<Line>> CallModel::awaitHandles()
+{
+    std::vector<std::shared_ptr<Line>> open;
+    closedLines.clear();
+    // Out of the new server's handles until its answer or first event
+    // names them again: a stale key can be another line's new one.
+    uint32_t awaiting = 0;
+    std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<Line>> renamed;
+    for (const auto& [key, line] : lines) {
+        line->mReopening = true;
+        line->mAwaitingHandle = true;
+        for (const auto& call : line->mCalls) call->mListed = false;
+        open.push_back(line);
+        renamed[{kAwaitingHandler, ++awaiting}] = line;
+    }
+    lines = std::move(renamed);
+    return open;
+}
+
+void CallModel::notReopened(const std::shared_ptr<Line>& line, uint32_t code)
+{
+    // Closed for the application: its calls end with it.
+    std::vector<ModelEvent> out;
+    line->mOpen = false;
+    line->mReopening = false;
+    line->mAwaitingHandle = false;
+    for (const auto& call : line->mCalls) {
+        const CtiCallState previous = call->mState;
+        call->enter(CtiIdleState);
+        call->mEnded = true;
+        call->mSuspended = false;
+        call->mEndCause = Call::kLineClosedCause;
+        ModelEvent s = made(ModelEvent::Kind::CallState, line, call);
+        s.state = CtiIdleState;
+        s.previous = previous;
+        out.push_back(s);
+        ModelEvent e = made(ModelEvent::Kind::CallEnded, line, call);
+        e.state = CtiIdleState;
+        e.cause = Call::kLineClosedCause;
+        out.push_back(e);
+    }
+    line->mCalls.clear();
+    std::erase_if(lines, [&](const auto& entry) { return entry.second == line; });
+    ModelEvent c = made(ModelEvent::Kind::LineClosed, line, nullptr);
+    c.cause = code;
+    out.push_back(c);
+    changed.notify_all();
+    post(out);
+}
+
+ModelEvent CallModel::resumption(std::vector<ModelEvent::Unopened> unopened) const
+{
+    ModelEvent resumed = made(ModelEvent::Kind::Resumed, nullptr, nullptr);
+    resumed.unopened = std::move(unopened);
+    resumed.server = session.server();
+    return resumed;
 }
 
 void CallModel::resumeIfDone(std::vector<ModelEvent>& out)

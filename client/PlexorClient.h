@@ -297,6 +297,9 @@ public:
     // that fails for any cause but a refusal goes on at the next one.
     using AnswerCallback = std::function<void(Result<CCtiApiObject>)>;
     bool start(const Options& options, const Credentials& login, std::function<void(const Failure&)> opened);
+    // The same again with the session's options, from the list's server at
+    // first round the list (a recovery's login after a loss).
+    bool restart(const Credentials& login, size_t first, std::function<void(const Failure&)> opened);
     int descriptor() const;
     short wanted() const;
     Clock::time_point deadline() const;
@@ -358,6 +361,7 @@ private:
     void loopEnd();
     void loopLogin();
     bool loopConnect();
+    bool loopBegin(const Credentials& login, size_t first, std::function<void(const Failure&)> opened);
     bool nextServer();
     void hangUp(const Failure& why, bool ended);
     void end(Failure::Kind kind, std::string text, uint32_t code = 0);
@@ -454,6 +458,7 @@ private:
     Credentials mLogin;
     Credentials mRoundLogin;   // for the next server of the list, until one is open
     size_t mLoopServer = 0;    // the place in the list of the server being tried
+    size_t mLoopTries = 0;     // the servers tried before it in this round
     Server mLoopTarget;        // that server
     std::unique_ptr<CCtiApiProviderInitResponse> mInit;
     uint32_t mOpenId = 0;

@@ -134,12 +134,25 @@ void Session::run()
 bool Session::start(const Options& options, const Credentials& credentials, std::function<void(const Failure&)> opened)
 {
     reset(options, true);
+    return loopBegin(credentials, 0, std::move(opened));
+}
+
+bool Session::restart(const Credentials& credentials, size_t first, std::function<void(const Failure&)> opened)
+{
+    reset(mOptions, true);
+    return loopBegin(credentials, first % servers().size(), std::move(opened));
+}
+
+// The login begun at the list's server at first, going round the list.
+bool Session::loopBegin(const Credentials& credentials, size_t first, std::function<void(const Failure&)> opened)
+{
     mPending.clear();
     mOpenId = 0;
     mInit.reset();
     mLogin = credentials;
     mOnOpen = std::move(opened);
-    mLoopServer = 0;
+    mLoopServer = first;
+    mLoopTries = 0;
     // Kept for a login at the next server of the list, until one is open.
     if (servers().size() > 1) mRoundLogin = credentials;
     {
@@ -181,14 +194,14 @@ bool Session::loopConnect()
 }
 
 // A login that failed before it was open goes on at the next server of the
-// list (a refused login is refused by every server of the cluster, so the
+// list, once round it (a refused login is refused by every server of the cluster, so the
 // round ends there): what waited on this one is told, the session starts
 // over. False when no server is left.
 bool Session::nextServer()
 {
     for (;;) {
         const Failure why = failure();
-        if (!why || why.kind == Failure::Kind::Login || mPhase == Phase::Open || mLoopServer + 1 >= servers().size())
+        if (!why || why.kind == Failure::Kind::Login || mPhase == Phase::Open || mLoopTries + 1 >= servers().size())
             return false;
         // The login's own steps see the session ended and do nothing more.
         hangUp(why, false);
@@ -202,7 +215,8 @@ bool Session::nextServer()
         mOpenId = 0;
         mInit.reset();
         mLogin = mRoundLogin;
-        ++mLoopServer;
+        mLoopServer = (mLoopServer + 1) % servers().size();
+        ++mLoopTries;
         if (loopConnect()) return true;
     }
 }

@@ -116,11 +116,6 @@ macro(flush_suite)
         set(lock " RESOURCE_LOCK second_node_${address}")
         string(APPEND env ";PLEXOR_TEST_SECOND_NODE=${address}")
       endif()
-      # Suites that run tools/run-server share its fixed node ports
-      # (127.0.0.1:8002 and 8003) with the gateway's runs beside make run.
-      if(suite MATCHES "(^|/)(MakeRun|ExporterMakeRun)$")
-        string(APPEND lock " RESOURCE_LOCK make_run_node")
-      endif()
       string(MAKE_C_IDENTIFIER "${suite}" suite_key)
       if(DEFINED "fixture_${suite_key}")
         string(APPEND lock " FIXTURES_REQUIRED ${fixture_${suite_key}}")

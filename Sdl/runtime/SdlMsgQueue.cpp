@@ -147,7 +147,7 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
     return true;
 }
 
-void SdlMsgQueueCirc::OwnRing::grow()
+[[gnu::noinline]] void SdlMsgQueueCirc::OwnRing::grow()
 {
     {
         const uint32_t count = slots ? (mask + 1) * 2 : kFirstSlots;
@@ -166,16 +166,17 @@ bool SdlMsgQueueCirc::enqueueFromReader(SdlSignal* signal, int32_t priority)
 {
     if (!running) return false;
     const int32_t r = ringFor(priority);
-    if (size(r) >= static_cast<int32_t>(kSlots - 1)) {
+    const int32_t own = mOwnSize[r].load(std::memory_order_relaxed) + 1;
+    const int32_t all = own + mSize[r].load(std::memory_order_relaxed);
+    if (all > static_cast<int32_t>(kSlots - 1)) {
         reportFull(*signal, r);
         return false;
     }
     // What other threads wrote before it, as far as this thread can know.
     mOwn[r].push(OwnSignal{signal, mWritten[r].load(std::memory_order_acquire)});
-    const int32_t own = mOwnSize[r].load(std::memory_order_relaxed) + 1;
+    mOwnRings |= 1u << r;
     mOwnSize[r].store(own, std::memory_order_relaxed);
     mOwnQueued.store(mOwnQueued.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    const int32_t all = own + mSize[r].load(std::memory_order_relaxed);
     if (all > mHWM[r].load(std::memory_order_relaxed)) mHWM[r].store(all, std::memory_order_relaxed);
     return true;
 }
@@ -190,43 +191,43 @@ inline void SdlMsgQueueCirc::fillSizes(SdlQueueSizes& sizes, int32_t taken) cons
     sizes.priority = taken;
 }
 
-SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r)
+inline SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r)
 {
     OwnRing& own = mOwn[r];
     SdlSignal* s = own.slots[own.rd].signal;
     own.rd = (own.rd + 1) & own.mask;
     if (!own.empty()) __builtin_prefetch(own.slots[own.rd].signal);
+    else mOwnRings &= ~(1u << r);
     mOwnSize[r].store(mOwnSize[r].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     mOwnQueued.store(mOwnQueued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     incHandled(r);
-    if (mNoticeSet.load(std::memory_order_relaxed)) {
-        Notice due;
-        {
-            SdlSpinLockGuard g(lock);
-            due = takeDueNotice();
-            mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
-        }
-        if (due) due();
-    }
+    if (mNoticeSet.load(std::memory_order_relaxed)) serveNotice();
     return s;
 }
 
-SdlSignal* SdlMsgQueueCirc::takeOwnDue(int32_t& taken)
+void SdlMsgQueueCirc::serveNotice()
+{
+    Notice due;
+    {
+        SdlSpinLockGuard g(lock);
+        due = takeDueNotice();
+        mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+    }
+    if (due) due();
+}
+
+inline SdlSignal* SdlMsgQueueCirc::takeOwnDue(int32_t& taken)
 {
     // The reader's own signals go before what other threads wrote after
     // them, and after what came before them; priorities first.
-    if (mOwnQueued.load(std::memory_order_relaxed) == 0) return nullptr;
-    for (int32_t r = 0; r < kNumPriorities; ++r) {
-        const bool shared = mSize[r].load(std::memory_order_relaxed) > 0;
-        if (mOwn[r].empty()) {
-            if (shared) return nullptr;
-            continue;
-        }
-        if (shared && mTakenWritten[r] < mOwn[r].slots[mOwn[r].rd].after) return nullptr;
-        taken = r;
-        return takeOwn(r);
-    }
-    return nullptr;
+    if (mOwnRings == 0) return nullptr;
+    const int32_t r = __builtin_ctz(mOwnRings);
+    for (int32_t before = 0; before < r; ++before)
+        if (mSize[before].load(std::memory_order_relaxed) > 0) return nullptr;
+    if (mSize[r].load(std::memory_order_relaxed) > 0 && mTakenWritten[r] < mOwn[r].slots[mOwn[r].rd].after)
+        return nullptr;
+    taken = r;
+    return takeOwn(r);
 }
 
 namespace {
@@ -274,7 +275,7 @@ inline void prefetchHeader(const SdlSignal* s)
 }
 }  // namespace
 
-SdlSignal* SdlMsgQueueCirc::popShared(int32_t& taken)
+inline SdlSignal* SdlMsgQueueCirc::popShared(int32_t& taken)
 {
     for (int32_t r = 0; r < kNumPriorities; ++r) {
         SdlQueueCirc& ring = mRings[r];
@@ -299,7 +300,12 @@ SdlSignal* SdlMsgQueueCirc::takeWaiting()
     int32_t taken = -1;
     if (SdlSignal* own = takeOwnDue(taken)) return own;
     // Nothing that other threads wrote: no lock.
-    if (!sharedWaiting()) return nullptr;
+    return sharedWaiting() ? takeShared() : nullptr;
+}
+
+SdlSignal* SdlMsgQueueCirc::takeShared()
+{
+    int32_t taken = -1;
     SdlSignal* s = nullptr;
     Notice due = nullptr;
     {

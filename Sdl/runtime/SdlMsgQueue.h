@@ -171,6 +171,10 @@ private:
     SdlSignal* takeOwnDue(int32_t& taken);
     // A signal of the reader's own ring r, taken.
     SdlSignal* takeOwn(int32_t r);
+    // Out of the reader's path: the notice due, called; what other threads
+    // wrote, taken under the lock.
+    [[gnu::noinline]] void serveNotice();
+    [[gnu::noinline]] SdlSignal* takeShared();
     // Under the lock: the first signal other threads wrote, taken, its ring
     // in taken; null when there is none.
     SdlSignal* popShared(int32_t& taken);
@@ -211,6 +215,7 @@ private:
     std::atomic<uint64_t> mWritten[kNumPriorities] = {};
     uint64_t mTakenWritten[kNumPriorities] = {};
     OwnRing mOwn[kNumPriorities];
+    uint32_t mOwnRings = 0;   // a bit for each of mOwn that is not empty
     // A notice is set: the reader's own takes look for it under the lock.
     std::atomic<bool> mNoticeSet{false};
 };

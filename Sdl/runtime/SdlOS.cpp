@@ -20,20 +20,35 @@ int nativePolicy(int policy) { return policy == 1 ? SCHED_FIFO : SCHED_RR; }
 
 namespace {
 long membarrier(int command) { return syscall(__NR_membarrier, command, 0, 0); }
+std::atomic<SdlOS::BarrierCall> gBarrierCall{&membarrier};
 }  // namespace
 
 // Decided before main; a barrier used before then is the full fence on both sides.
-const bool SdlOS::sAsymmetricBarriers = membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0;
+std::atomic<bool> SdlOS::sAsymmetricBarriers{membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0};
+
+SdlOS::BarrierCall SdlOS::useBarrierCall(BarrierCall call) { return gBarrierCall.exchange(call); }
 
 void SdlOS::rareSideBarrier()
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!sAsymmetricBarriers) return;
+    if (!sAsymmetricBarriers.load(std::memory_order_acquire)) return;
+    const BarrierCall call = gBarrierCall.load(std::memory_order_acquire);
+    if (call(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return;
     // A child made by fork starts unregistered: it registers again.
-    if (membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return;
-    while (membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) != 0 ||
-           membarrier(MEMBARRIER_CMD_PRIVATE_EXPEDITED) != 0)
+    for (int tries = 1; tries < kBarrierTries; ++tries) {
+        if (call(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0 && call(MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
+            return;
         sched_yield();
+    }
+    // Refused for good: from now on the frequent side fences too. One that
+    // read the flag just before this made a compiler barrier only; its
+    // store before that leaves its core's buffer long before the pause ends
+    // (a thread switched out meanwhile passed a full barrier).
+    std::fprintf(stderr, "SdlOS: the system refuses membarrier; both sides of a barrier pair fence from now on\n");
+    sAsymmetricBarriers.store(false, std::memory_order_seq_cst);
+    const struct timespec pause = {0, 1000000};
+    ::nanosleep(&pause, nullptr);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 int SdlOS::effectivePriority(int priority, int policy)

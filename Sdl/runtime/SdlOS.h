@@ -54,12 +54,22 @@ public:
     // setter's request, which the setter's asks for (a full fence each
     // elsewhere). Between a write before one and a read after the other, at
     // least one of the two sides sees the other's write.
+    // Should the system refuse the setter's request for good (a filter
+    // added later), both sides fall back to the full fence, for the rest of
+    // the program.
     static void frequentSideBarrier()
     {
-        if (sAsymmetricBarriers) std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (sAsymmetricBarriers.load(std::memory_order_relaxed)) std::atomic_signal_fence(std::memory_order_seq_cst);
         else std::atomic_thread_fence(std::memory_order_seq_cst);
     }
     static void rareSideBarrier();
+    static bool asymmetricBarriers() { return sAsymmetricBarriers.load(std::memory_order_relaxed); }
+    // The system call the setter's barrier makes (membarrier's command in,
+    // 0 when done); the previous one is returned. For tests that refuse it.
+    using BarrierCall = long (*)(int command);
+    static BarrierCall useBarrierCall(BarrierCall call);
+    // Asks the setter's barrier makes of a refusing system before it falls back.
+    static constexpr int kBarrierTries = 8;
 
     static pthread_t self();
     static long threadId();   // kernel thread id
@@ -68,7 +78,7 @@ public:
     static int nanosleep(const struct timespec* request, struct timespec* remaining);
 
 private:
-    static const bool sAsymmetricBarriers;
+    static std::atomic<bool> sAsymmetricBarriers;
 };
 
 // A thread that its owner starts and joins. Runtime threads are never

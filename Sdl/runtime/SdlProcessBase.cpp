@@ -98,7 +98,7 @@ inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
     return true;
 }
 
-void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
+inline void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
 {
     // The caller's destination may be a field of the signal being stamped.
     const SdlProcessId destination = to;
@@ -297,14 +297,7 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     mCurSignalId = signal->mSignalId;
     mCurSignalSender = signal->mSenderPid;
 
-    if (mIgnoreDeadLinks && !signal->mSenderPid.isLocal() &&
-        sdllinkuse::with(
-            [&](SdlLinkControlInterface& links) {
-                return links.getLinkServiceState(signal->mSenderPid.mSdlNodeId, signal->mSenderPid.mSdlAppId,
-                                                 signal->mLinkInstance) != InService;
-            },
-            false))
-        return true;
+    if (mIgnoreDeadLinks && fromDeadLink(*signal)) return true;
 
     if (signal->mSdlSignalTag.tagId == 0) freshTag(*signal);
     // The trace's bookkeeping only while it is on; otherwise the handled
@@ -321,30 +314,10 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     mHandOn.pending = false;
     bool handedOn = false, handOnOurs = true;
     try {
-        if (traceOn) {
-            int32_t traceIt = 1;
-            findTraceSettings(*signal, &traceIt);
-            if (traceIt != 0 && tracing(*signal)) {
-                if (signal->mSenderPid.isLocal())
-                    sdlRuntime().systemLog()->traceSignal(mCurrentState, *signal, traceType, counts, traceIt);
-                else
-                    sdlRuntime().systemLog()->traceIncomingRemoteSignal(mCurrentState, *signal, traceType, counts,
-                                                                       traceIt);
-            }
-        }
+        if (traceOn) traceDelivery(*signal, traceType, counts);
         mSignalProcessState = Process;
         fireTimed(*signal, entryState);
-        if (mSignalProcessState != Process && tracing(*signal)) {
-            if (mSignalProcessState == Disposed) sdlRuntime().systemLog()->traceSignalDisposed(mCurrentState, *signal);
-            if (mSignalProcessState == Enqueued) sdlRuntime().systemLog()->traceSignalEnqueued(mCurrentState, *signal);
-        }
-        if (mSignalProcessState == Enqueued) {
-            SdlSignal* copy = signal->createCopy();
-            if (!copy) crashBecauseWeCannotCopySignal("NULL returned from signal create copy");
-            SdlSaveSignal* saved = new SdlSaveSignal(copy);
-            if (mIgnoreCurrentState) saved->ignoreStateIdList.push_back(mSaveSignalStateId);
-            mSaveQueue.push_back(saved);
-        }
+        if (mSignalProcessState != Process) disposedOrSaved(*signal);
         // Sent under the handling's tag; from here on the signal is not ours.
         handedOn = sendHandedOn(*signal);
         handOnOurs = false;
@@ -361,6 +334,42 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         endDelivery(traceOn);
     }
     return !handedOn;
+}
+
+bool SdlProcessBase::fromDeadLink(const SdlSignal& signal)
+{
+    return !signal.mSenderPid.isLocal() &&
+           sdllinkuse::with(
+               [&](SdlLinkControlInterface& links) {
+                   return links.getLinkServiceState(signal.mSenderPid.mSdlNodeId, signal.mSenderPid.mSdlAppId,
+                                                    signal.mLinkInstance) != InService;
+               },
+               false);
+}
+
+void SdlProcessBase::traceDelivery(SdlSignal& signal, SignalTraceType traceType, const SdlQueueCounts& counts)
+{
+    int32_t traceIt = 1;
+    findTraceSettings(signal, &traceIt);
+    if (traceIt == 0 || !tracing(signal)) return;
+    if (signal.mSenderPid.isLocal())
+        sdlRuntime().systemLog()->traceSignal(mCurrentState, signal, traceType, counts, traceIt);
+    else
+        sdlRuntime().systemLog()->traceIncomingRemoteSignal(mCurrentState, signal, traceType, counts, traceIt);
+}
+
+void SdlProcessBase::disposedOrSaved(SdlSignal& signal)
+{
+    if (tracing(signal)) {
+        if (mSignalProcessState == Disposed) sdlRuntime().systemLog()->traceSignalDisposed(mCurrentState, signal);
+        if (mSignalProcessState == Enqueued) sdlRuntime().systemLog()->traceSignalEnqueued(mCurrentState, signal);
+    }
+    if (mSignalProcessState != Enqueued) return;
+    SdlSignal* copy = signal.createCopy();
+    if (!copy) crashBecauseWeCannotCopySignal("NULL returned from signal create copy");
+    SdlSaveSignal* saved = new SdlSaveSignal(copy);
+    if (mIgnoreCurrentState) saved->ignoreStateIdList.push_back(mSaveSignalStateId);
+    mSaveQueue.push_back(saved);
 }
 
 inline void SdlProcessBase::endDelivery(bool traced)

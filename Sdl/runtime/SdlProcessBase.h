@@ -156,6 +156,11 @@ private:
     // Sends the handled signal a handler handed on; true when it went.
     bool sendHandedOn(SdlSignal& signal);
     void runSaveQueue();
+    // Out of a delivery's path: a signal from a link out of service, the
+    // trace of a delivery, a signal its handler disposed of or saved.
+    [[gnu::noinline]] bool fromDeadLink(const SdlSignal& signal);
+    [[gnu::noinline]] void traceDelivery(SdlSignal& signal, SignalTraceType traceType, const SdlQueueCounts& counts);
+    [[gnu::noinline]] void disposedOrSaved(SdlSignal& signal);
     void fireTimed(SdlSignal& signal, uint32_t entryStateId);
     bool tracing(const SdlSignal& signal) const;
     static bool traceIsOn();

@@ -272,14 +272,22 @@ SdlProcessId SdlProcessControl::startProcess(SdlProcessBase* process)
     return id;
 }
 
-SdlProcessBase* SdlProcessControl::getProcessInstance(const SdlProcessId& id)
+namespace {
+// Not remembered at the table's version: looked up under the table's lock.
+[[gnu::noinline]] SdlProcessBase* lookUpProcess(const SdlProcessId& id)
 {
-    if (const RememberedInstance* known = recall(id, tableVersion.load(std::memory_order_acquire)))
-        return known->process;
     Registry& r = reg();
     SdlRecursiveMutexGuard g(r.threadMutex);
     const RememberedInstance* found = lookUp(r, id);
     return found ? found->process : nullptr;
+}
+}  // namespace
+
+SdlProcessBase* SdlProcessControl::getProcessInstance(const SdlProcessId& id)
+{
+    if (const RememberedInstance* known = recall(id, tableVersion.load(std::memory_order_acquire)))
+        return known->process;
+    return lookUpProcess(id);
 }
 
 void SdlThreadedProcess::noteThreadedType(uint32_t number)

@@ -34,7 +34,7 @@ void errorTrace(const char* text, const SdlSignal* signal, const char* state)
 // The router whose scheduler runs on this thread.
 thread_local const SdlRouter* tRouterThreadOf = nullptr;
 
-bool traceIsOn()
+[[gnu::always_inline]] inline bool traceIsOn()
 {
     SdlRuntime& rt = sdlRuntime();
     return rt.trace().on.load(std::memory_order_relaxed) && rt.systemLog();
@@ -253,7 +253,39 @@ bool SdlRouter::callProcess(SdlSignal* signal, bool& deleteIt, SignalTraceType t
     return deliverLocal(signal, deleteIt, traceType, counts);
 }
 
-void SdlRouter::handle(SdlSignal* signal)
+namespace {
+// The queue's sizes a delivery is given while the trace is off.
+constexpr SdlQueueCounts kNoCounts{};
+}  // namespace
+
+inline void SdlRouter::handle(SdlSignal* signal)
+{
+    // A signal for a local process while the trace is off, the most of
+    // them, goes the short way; a stop, a remote one or one traced the
+    // whole way of handleAny.
+    if (signal->mSignalId == SdlProcessStop::myType.id || !signal->mDestinationPid.isLocal() || traceIsOn()) {
+        handleAny(signal);
+        return;
+    }
+    bool deleteIt = true;
+    try {
+        if (!deliverLocal(signal, deleteIt, SignalRouterThread, kNoCounts)) {
+            noProcessFor(*signal);
+            deleteIt = true;
+        }
+    } catch (...) {
+        reportCaught();
+    }
+    if (deleteIt) delete signal;
+}
+
+void SdlRouter::noProcessFor(SdlSignal& signal)
+{
+    errorTrace("Destination process does not exist", &signal, "NA");
+    if (signal.mSignalId != SdlProcessNE::myType.id) answerMissing(signal);
+}
+
+void SdlRouter::handleAny(SdlSignal* signal)
 {
     // The queue's sizes are for the trace alone.
     const SdlQueueCounts counts = traceIsOn() ? countsNow() : SdlQueueCounts{};
@@ -266,8 +298,7 @@ void SdlRouter::handle(SdlSignal* signal)
             if (traced(*signal)) log()->traceSignal(noted, *signal, SignalRouterThread, counts, 1);
         } else if (signal->mDestinationPid.isLocal()) {
             if (!deliverLocal(signal, deleteIt, SignalRouterThread, counts)) {
-                errorTrace("Destination process does not exist", signal, "NA");
-                if (signal->mSignalId != SdlProcessNE::myType.id) answerMissing(*signal);
+                noProcessFor(*signal);
                 deleteIt = true;
             }
         } else {

@@ -64,6 +64,8 @@ private:
     // The sizes of the queues now, for a trace line.
     SdlQueueCounts countsNow();
     void handle(SdlSignal* signal);
+    [[gnu::noinline]] void handleAny(SdlSignal* signal);
+    [[gnu::noinline]] void noProcessFor(SdlSignal& undelivered);
 
     SdlMsgQueue sdlMsgQueue;
     SdlPerfMon* sdlPerfMon;

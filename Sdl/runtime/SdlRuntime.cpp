@@ -100,15 +100,6 @@ void retireService(std::atomic<Service*>& published, std::unique_ptr<Service>& s
 bool SdlHAC::contains(const std::string& entry) const { return mEntries.count(upper(entry)) != 0; }
 void SdlHAC::add(const std::string& entry) { mEntries.emplace(upper(entry), 1); }
 
-void SdlLastDelivery::begin(SdlSignal* s, SdlProcessBase* p, uint32_t id, const SdlProcessId& destination)
-{
-    signalId.store(id, std::memory_order_relaxed);
-    destinationNumber.store(destination.mSdlProcessNumber, std::memory_order_relaxed);
-    destinationInstance.store(destination.mSdlProcessInstance, std::memory_order_relaxed);
-    process.store(p, std::memory_order_relaxed);
-    signal.store(s, std::memory_order_release);
-}
-
 struct SdlRuntime::Owned {
     std::unique_ptr<SdlSystemLog> systemLog;
     SdlSystemLog* borrowedLog = nullptr;
@@ -246,24 +237,16 @@ void SdlRuntime::setPostSignalAnalysisHook(SdlPostSignalAnalysisHook hook)
     mPostSignalAnalysisHook.store(hook, std::memory_order_release);
 }
 
-namespace {
-// Apart from the check below, so a delivery without a hook sets up none of its frame.
-[[gnu::noinline]] void analyse(SdlPostSignalAnalysisHook hook, SdlSystemLog* log, SdlProcessBase* process,
-                               const char* text, SdlSignal& signal)
+void SdlRuntime::analyseHandled(SdlPostSignalAnalysisHook hook, SdlProcessBase* process, const char* text,
+                                SdlSignal& signal)
 {
+    SdlSystemLog* log = systemLog();
     char from[128], to[128];
     SdlService::pid2String(signal.mSenderPid, from, sizeof from);
     SdlService::pid2String(signal.mDestinationPid, to, sizeof to);
     std::string alarmClass, alarmName, message;
     if (hook(process, text, signal.mSignalName, from, to, "Error", alarmClass, alarmName, message) && log)
         log->errAlarmEvent(alarmClass.c_str(), alarmName.c_str(), "Error", message.c_str());
-}
-}  // namespace
-
-void SdlRuntime::postSignalAnalysis(SdlProcessBase* process, const char* text, SdlSignal& signal)
-{
-    SdlPostSignalAnalysisHook hook = mPostSignalAnalysisHook.load(std::memory_order_acquire);
-    if (hook) analyse(hook, systemLog(), process, text, signal);
 }
 
 void SdlRuntime::addPerfMon(SdlPerfMon* monitor)

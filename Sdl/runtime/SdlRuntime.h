@@ -126,7 +126,14 @@ struct SdlLastDelivery {
     std::atomic<bool> local{false};
     std::atomic<bool> tcp{false};
 
-    void begin(SdlSignal* signal, SdlProcessBase* process, uint32_t signalId, const SdlProcessId& destination);
+    void begin(SdlSignal* s, SdlProcessBase* p, uint32_t id, const SdlProcessId& destination)
+    {
+        signalId.store(id, std::memory_order_relaxed);
+        destinationNumber.store(destination.mSdlProcessNumber, std::memory_order_relaxed);
+        destinationInstance.store(destination.mSdlProcessInstance, std::memory_order_relaxed);
+        process.store(p, std::memory_order_relaxed);
+        signal.store(s, std::memory_order_release);
+    }
 };
 
 // The services a runtime runs on; null where it has none.
@@ -207,7 +214,12 @@ public:
     std::string ramfsDestPath() const;
 
     void setPostSignalAnalysisHook(SdlPostSignalAnalysisHook hook);
-    void postSignalAnalysis(SdlProcessBase* process, const char* text, SdlSignal& signal);
+    // Asks the hook, when one is set, about a signal just handled.
+    void postSignalAnalysis(SdlProcessBase* process, const char* text, SdlSignal& signal)
+    {
+        if (SdlPostSignalAnalysisHook hook = mPostSignalAnalysisHook.load(std::memory_order_acquire))
+            analyseHandled(hook, process, text, signal);
+    }
 
     void addPerfMon(SdlPerfMon* monitor);
     SdlPerfMon* firstPerfMon(std::list<SdlPerfMon*>::iterator& position);
@@ -222,6 +234,9 @@ public:
     }
 
 private:
+    // Apart from the check, so a delivery without a hook sets up none of its frame.
+    [[gnu::noinline]] void analyseHandled(SdlPostSignalAnalysisHook hook, SdlProcessBase* process, const char* text,
+                                          SdlSignal& signal);
     enum InitState { kNotInitialised, kReady, kFailed };
     bool initFailed();
     bool initHostAddress(const SdlServiceSettings& settings, ACE_INET_Addr& listen);

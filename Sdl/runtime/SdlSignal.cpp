@@ -87,7 +87,6 @@ void SdlSignalType::getSdlSignalTypes(std::vector<const SdlSignalType*>& list)
         if (e.second) list.push_back(e.second);
 }
 
-SdlSignal::SdlSignal(const SdlSignalType& type) : mSignalName(type.sdlSignalName), mSignalId(type.id) {}
 
 void SdlSignal::dumpData(SdlDumpDataBuffer& buffer) const
 {

@@ -93,7 +93,7 @@ public:
 
 class SdlSignal {
 public:
-    explicit SdlSignal(const SdlSignalType& type);
+    explicit SdlSignal(const SdlSignalType& type) : mSignalName(type.sdlSignalName), mSignalId(type.id) {}
     SdlSignal(const SdlSignal&) = default;
     SdlSignal& operator=(const SdlSignal&) = default;
     virtual ~SdlSignal() = default;

@@ -46,11 +46,19 @@ constexpr std::size_t kDepotTotalBytes = SdlSignalPool::kDepotKeepBytes;
 
 std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
 std::size_t bytesOf(std::size_t sizeClass) { return (sizeClass + 1) * kGrain; }
-std::size_t chainBlocks(std::size_t sizeClass)
-{
-    const std::size_t n = kChainBytes / bytesOf(sizeClass);
-    return n < kMinChainBlocks ? kMinChainBlocks : n > kMaxChainBlocks ? kMaxChainBlocks : n;
-}
+// The blocks of a chain by class, worked out once: no division on the signal path.
+struct ChainBlocks {
+    std::size_t of[kClasses];
+    constexpr ChainBlocks() : of()
+    {
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            const std::size_t n = kChainBytes / ((c + 1) * kGrain);
+            of[c] = n < kMinChainBlocks ? kMinChainBlocks : n > kMaxChainBlocks ? kMaxChainBlocks : n;
+        }
+    }
+};
+constexpr ChainBlocks kChainBlocksOf;
+std::size_t chainBlocks(std::size_t sizeClass) { return kChainBlocksOf.of[sizeClass]; }
 
 // A kept block; the first of a chain also knows the chain's length.
 struct FreeBlock {
@@ -323,7 +331,44 @@ void armKeeperNow()
 }  // namespace
 
 namespace {
+// The first of a class's list, which the caller knows is there.
+[[gnu::always_inline]] inline void* popBlock(ThreadClass& k, std::size_t c, std::size_t size, bool zeroFill)
+{
+    FreeBlock* b = openHeader(k.head);
+    k.head = b->next;
+    // A block another thread deleted is likely in that thread's cache: ask
+    // for the next one now, so the next signal does not wait for its link.
+    if (k.head) __builtin_prefetch(k.head, 1);
+    --k.count;
+    subKept(bytesOf(c));
+    SDL_POOL_UNPOISON(b, bytesOf(c));
+    return zeroFill ? std::memset(b, 0, size) : b;
+}
+
+[[gnu::always_inline]] inline void pushBlock(ThreadClass& k, std::size_t c, void* block)
+{
+    FreeBlock* b = static_cast<FreeBlock*>(block);
+    b->next = k.head;
+    k.head = b;
+    ++k.count;
+    addKept(bytesOf(c));
+    SDL_POOL_POISON(b, bytesOf(c));
+}
+
+// A block of a class the thread keeps one of, no flush asked: the whole of
+// a take in steady state. The rest, and every edge, is takeBlockSlow's.
+[[gnu::noinline]] void* takeBlockSlow(std::size_t size, bool zeroFill);
+
 [[gnu::always_inline]] inline void* takeBlock(std::size_t size, bool zeroFill)
+{
+    const std::size_t c = classOf(size);
+    ThreadBlocks& t = tBlocks;
+    if (c < kClasses && t.cls[c].head && gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen)
+        return popBlock(t.cls[c], c, size, zeroFill);
+    return takeBlockSlow(size, zeroFill);
+}
+
+void* takeBlockSlow(std::size_t size, bool zeroFill)
 {
     const std::size_t c = classOf(size);
     if (c >= kClasses) {
@@ -354,15 +399,7 @@ namespace {
             return zeroFill ? std::memset(b, 0, bytesOf(c)) : b;
         }
     }
-    FreeBlock* b = openHeader(k.head);
-    k.head = b->next;
-    // A block another thread deleted is likely in that thread's cache: ask
-    // for the next one now, so the next signal does not wait for its link.
-    if (k.head) __builtin_prefetch(k.head, 1);
-    --k.count;
-    subKept(bytesOf(c));
-    SDL_POOL_UNPOISON(b, bytesOf(c));
-    return zeroFill ? std::memset(b, 0, size) : b;
+    return popBlock(k, c, size, zeroFill);
 }
 }  // namespace
 
@@ -370,7 +407,29 @@ void* SdlSignalPool::allocate(std::size_t size) { return takeBlock(size, true); 
 
 void* SdlSignalPool::allocateUnfilled(std::size_t size) { return takeBlock(size, false); }
 
+namespace {
+[[gnu::noinline]] void releaseSlow(void* block, std::size_t size) noexcept;
+}  // namespace
+
 void SdlSignalPool::release(void* block, std::size_t size) noexcept
+{
+    // A block to a list below its chain and the thread's bound, no flush
+    // asked: the whole of a release in steady state.
+    const std::size_t c = classOf(size);
+    ThreadBlocks& t = tBlocks;
+    if (block && c < kClasses && t.keeperArmed && !t.closed &&
+        gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen) {
+        ThreadClass& k = t.cls[c];
+        if (k.count < chainBlocks(c) && t.keptBytes.load(std::memory_order_relaxed) + bytesOf(c) <= kThreadBytes) {
+            pushBlock(k, c, block);
+            return;
+        }
+    }
+    releaseSlow(block, size);
+}
+
+namespace {
+void releaseSlow(void* block, std::size_t size) noexcept
 {
     if (!block) return;
     const std::size_t c = classOf(size);
@@ -397,13 +456,9 @@ void SdlSignalPool::release(void* block, std::size_t size) noexcept
             return;
         }
     }
-    FreeBlock* b = static_cast<FreeBlock*>(block);
-    b->next = k.head;
-    k.head = b;
-    ++k.count;
-    addKept(bytesOf(c));
-    SDL_POOL_POISON(b, bytesOf(c));
+    pushBlock(k, c, block);
 }
+}  // namespace
 
 std::size_t SdlSignalPool::releaseShared() noexcept { return depot().clear(); }
 

@@ -117,3 +117,9 @@ void ProcessCTIDeviceLineMgr::emptyDeviceEntry(const CCtiApiDeviceName& device)
         e->mpThirdPartyDev.reset();
     }
 }
+
+void ProcessCTIDeviceLineMgr::loseDeviceEntry(const CCtiApiDeviceName& device)
+{
+    CCtiApiDeviceHandle local;
+    if (mDeviceNameToLocalDeviceHandle.findValue(device, local)) mDeviceHandleToDeviceObjectRef.entries().eraseIt(local);
+}

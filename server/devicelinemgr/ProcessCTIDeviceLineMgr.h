@@ -328,11 +328,13 @@ public:
 
     // Situations no signal of the manager's makes and its handlers still
     // meet safely, built for tests: a line carried by a further device under
-    // its number, a device name whose router entry holds none, and a
-    // device's object entry left without its party objects.
+    // its number, a device name whose router entry holds none, a device's
+    // object entry left without its party objects, and one gone while the
+    // device's name and its applications' handles stay.
     void carryLineOn(const CCtiApiDeviceName& device, const CCtiApiCtiLineDir& number, const CCtiApiLineHandle& local);
     void holdNoRouterFor(const CCtiApiDeviceName& device);
     void emptyDeviceEntry(const CCtiApiDeviceName& device);
+    void loseDeviceEntry(const CCtiApiDeviceName& device);
 
 private:
     friend struct DeviceLineMgrDeviceRelay;

@@ -52,7 +52,7 @@ bool DeviceFirstPartyImpl::handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request
 {
     mRegAppIPAddressList.remove_if([&](const IpAddr& a) { return sameAddress(a, request.mAppIPAddress); });
     if (!mCore.isOpen(request.mDeviceHandle)) {
-        if (request.mAsyncResp != 0) mCore.answerClose(request, kCtiDeviceNotOpen, method);
+        if (request.mAsyncResp != 0) mCore.answerClose(request, CTIERR_ILLEGAL_HANDLE, method);
         return false;
     }
     mCore.cleanupOpenedDevice(request.mDeviceHandle);
@@ -189,7 +189,7 @@ void DeviceFirstPartyImpl::star_stationShutdownNotify(DeviceObjectCall&)
     printObjectInfo("star_stationShutdownNotify", "CtiStationShutdownNotify");
     if (mCore.mOpenedDeviceInfo.empty()) return;
     if (mCore.router() && mCore.router()->mDbDevInfoDynamic.mbDeviceRestricted) {
-        closeFPDevicesAndTransition(kCtiDeviceRestricted);
+        closeFPDevicesAndTransition(CTIERR_DEVICE_RESTRICTED);
         CleanupFirstPartyDevice();
         return;
     }
@@ -208,7 +208,7 @@ void DeviceFirstPartyImpl::star_deviceResetNotify(DeviceObjectCall&)
     if (mCore.mOpenedDeviceInfo.empty()) return;
     DeviceEventRouter* r = mCore.router();
     if (r && r->mDbDevInfoDynamic.mbDeviceRestricted) {
-        closeFPDevicesAndTransition(kCtiDeviceRestricted);
+        closeFPDevicesAndTransition(CTIERR_DEVICE_RESTRICTED);
         CleanupFirstPartyDevice();
         return;
     }

@@ -301,8 +301,8 @@ bool DeviceFirstPartyImpl::validateDeviceRegistrationConditions(CtiDeviceOpenDev
     const uint32_t tm = q.mTerminateMedia;
     uint32_t code = 0;
     if (reg && !matchingIpAddrMode(q.mApplnIpAddrMode, deviceMode)) code = kIpAddrModeMismatch;
-    else if (reg && !mCore.isDeviceCTIPortOrRP()) code = kCtiNotForCtiDevice;
-    else if (type == MODEL_CTI_ROUTE_POINT && isStatic(tm)) code = kCtiNotForCtiDevice;
+    else if (reg && !mCore.isDeviceCTIPortOrRP()) code = CTIERR_OPERATION_NOT_ALLOWED;
+    else if (type == MODEL_CTI_ROUTE_POINT && isStatic(tm)) code = CTIERR_OPERATION_NOT_ALLOWED;
     else if (type == MODEL_CTI_PORT && tm == 0) code = kMediaTerminationNone;
     else if (type == MODEL_CTI_PORT && r->mDbDevInfoDynamic.mbIntercomConfigured && !isDynamic(tm))
         code = kIntercomMediaNotSupported;
@@ -342,7 +342,7 @@ bool DeviceFirstPartyImpl::validateSubsequentDeviceRegistrationConditions(CtiDev
     if (q.mRequestType != DEVICE_REGISTER_REQUEST) return true;
     const uint32_t mapped = mapTerminateMediaToErrors(mTerminateMedia);
     uint32_t code = 0;
-    if (q.mIsCTIC != mIsCTIC) code = kCtiNotForCtiDevice;
+    if (q.mIsCTIC != mIsCTIC) code = CTIERR_OPERATION_NOT_ALLOWED;
     else if (isStatic(mTerminateMedia)) code = mapped;
     else if (q.mTerminateMedia != mTerminateMedia) code = mapped;
     else if (isDynamic(mTerminateMedia) && mMediaCaps.capCount > 0 && !checkIfSameCapabilities(q.mMediaCaps))

@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kDeviceNotOpen = 0x8CCC001A;
-constexpr uint32_t kDeviceShuttingDown = 0x8CCC009A;
-constexpr uint32_t kStationGoingAway = 0x8CCC00E0;
-constexpr uint32_t kDatabaseInitError = 0x8CCC00DA;
-
 // The change-mode refusals that close the register-mode applications.
 bool closesOnChangeMode(uint32_t code)
 {
@@ -205,11 +200,11 @@ void DeviceFirstPartyImpl::registering_deviceOpenDeviceRes(DeviceObjectCall& c)
     }
     mState = deviceFPState_unregistered;
     switch (a.mOpenResult) {
-    case kDeviceNotOpen:
+    case CTIERR_DEVICE_NOT_OPEN:
         mCore.printSDLTraceError(c.operation,
                                  "deviceName=%s DeviceOpen failed with error CTIERR_DEVICE_NOT_OPEN, no action taken", name);
         return;
-    case kDeviceShuttingDown:
+    case CTIERR_DEVICE_SHUTTING_DOWN:
         mCore.printSDLTraceError(c.operation,
                                  "deviceName=%s DeviceOpen failed**Cannot Register Device**, Moving to "
                                  "awaitStationShutdownNotify state",
@@ -217,7 +212,7 @@ void DeviceFirstPartyImpl::registering_deviceOpenDeviceRes(DeviceObjectCall& c)
         mState = deviceFPState_awaitStationShutdownNotify;
         mAwaitStationShutDownNodeId = a.mSenderPid.nodeId();
         return;
-    case kDatabaseInitError:
+    case CTIERR_DATABASE_INIT_ERROR:
         switch (mCore.nextOpenRetry()) {
         case DevicePartyCore::OpenRetry::again: sendRegistrationStatusReq(); break;
         case DevicePartyCore::OpenRetry::giveUp:
@@ -227,7 +222,7 @@ void DeviceFirstPartyImpl::registering_deviceOpenDeviceRes(DeviceObjectCall& c)
         case DevicePartyCore::OpenRetry::none: break;
         }
         return;
-    case kStationGoingAway:
+    case CTIERR_DEVICE_SHUTTING_DOWN_STATION_GOING_AWAY:
         sendRegistrationStatusReq();
         return;
     default:

@@ -100,7 +100,7 @@ void DeviceFirstPartyImpl::ready_mediaRequest(DeviceObjectCall& c)
     if (s.mSignalId == CtiDeviceSetRTPForCallReq::myType.id) {
         auto& q = static_cast<CtiDeviceSetRTPForCallReq&>(s);
         if (!mCore.isOpen(q.mDeviceHandle)) {
-            mCore.refuse(q, CtiDeviceSetRTPForCallRes(), kCtiDeviceNotOpen);
+            mCore.refuse(q, CtiDeviceSetRTPForCallRes(), CTIERR_ILLEGAL_HANDLE);
             mCore.printSDLTraceError("ready_setRTPForCallReq",
                                      "deviceName=%s Sending failure CtiDeviceSetRTPForCallRes: illegal AppDeviceHandle %d|%d",
                                      mCore.mDeviceName.c_str(), w(q.mDeviceHandle.mCtiHandlerId),
@@ -108,7 +108,7 @@ void DeviceFirstPartyImpl::ready_mediaRequest(DeviceObjectCall& c)
             return;
         }
         if (mTerminateMedia != 2 && mTerminateMedia != 7) {
-            mCore.refuse(q, CtiDeviceSetRTPForCallRes(), kCtiNotForCtiDevice);
+            mCore.refuse(q, CtiDeviceSetRTPForCallRes(), CTIERR_OPERATION_NOT_ALLOWED);
             return;
         }
         const CCtiApiDeviceHandle app = q.mDeviceHandle;
@@ -124,11 +124,11 @@ void DeviceFirstPartyImpl::ready_mediaRequest(DeviceObjectCall& c)
     CtiDeviceSetGetPortSupportRes refusal;
     refusal.mbGetPortEnabled = false;
     if (!mCore.isOpen(q.mDeviceHandle)) {
-        mCore.refuse(q, refusal, kCtiDeviceNotOpen);
+        mCore.refuse(q, refusal, CTIERR_ILLEGAL_HANDLE);
         return;
     }
     if (mTerminateMedia != 1 && mTerminateMedia != 6) {
-        mCore.refuse(q, refusal, kCtiNotForCtiDevice);
+        mCore.refuse(q, refusal, CTIERR_OPERATION_NOT_ALLOWED);
         return;
     }
     mCore.relay(q, refusal);
@@ -139,12 +139,12 @@ void DeviceFirstPartyImpl::notReady_mediaRequest(DeviceObjectCall& c)
     SdlSignal& s = *c.signal;
     if (s.mSignalId == CtiDeviceSetRTPForCallReq::myType.id) {
         auto& q = static_cast<CtiDeviceSetRTPForCallReq&>(s);
-        mCore.refuse(q, CtiDeviceSetRTPForCallRes(), kCtiDeviceNotReady);
+        mCore.refuse(q, CtiDeviceSetRTPForCallRes(), CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
     } else {
         auto& q = static_cast<CtiDeviceSetGetPortSupportReq&>(s);
         CtiDeviceSetGetPortSupportRes refusal;
         refusal.mbGetPortEnabled = false;
-        mCore.refuse(q, refusal, kCtiDeviceNotReady);
+        mCore.refuse(q, refusal, CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
     }
     mCore.printSDLTraceError(c.operation, "deviceName=%s  - Invalid State: (mState=%d)", mCore.mDeviceName.c_str(),
                              static_cast<int>(mState));

@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "server/base/TraceLevels.h"
+
 class DeviceLineMgrServices;
 
 namespace devtrace {
 
-constexpr uint32_t kSdl = 0x8000;
-constexpr uint32_t kApp = 0x100000;
-constexpr uint32_t kInfo = 0x200000;
-constexpr uint32_t kWarning = 0x400000;
-constexpr uint32_t kError = 0x800000;
+using namespace tracelevel;
 
 // Whether an application trace line at level would be written; callers
 // that format first ask this, so an untraced level costs nothing.

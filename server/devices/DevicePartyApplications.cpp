@@ -21,12 +21,12 @@ bool DevicePartyCore::checkOpen(CtiDeviceOpenDeviceReq& request, bool systemUser
     const CCtiApiDeviceHandle existing = getOpenedDevice(request.mCtiInterface);
     if (!(existing == CCtiApiDeviceHandle())) {
         request.mDeviceHandle = existing;
-        failOpen(request, kCtiAlreadyOpened, checker, where);
+        failOpen(request, CTIERR_DEVICE_ALREADY_OPENED, checker, where);
         return false;
     }
     const bool restricted = router() && router()->mDbDevInfoDynamic.mbDeviceRestricted;
     if (restricted && !(systemUsersPassRestriction && isSystemUser(request.mAppLoginUserId))) {
-        failOpen(request, kCtiDeviceRestricted, checker, where);
+        failOpen(request, CTIERR_DEVICE_RESTRICTED, checker, where);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "server/devices/CtiDeviceRequest.h"
 #include "server/devices/ObjectStateTable.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/objects/DeviceObjects.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
@@ -37,19 +38,6 @@ enum : uint32_t {
     MODEL_CTI_ROUTE_POINT = 73,
     MODEL_CTI_REMOTE_DEVICE = 635,
     MODEL_TAVIK_REMOTE_DEVICE = 36235,
-};
-
-// Result codes the party objects give.
-enum : uint32_t {
-    kCtiRequestTimedOut = 0x8CCC0001,
-    kCtiDeviceNotOpen = 0x8CCC0004,
-    kCtiDataTooLarge = 0x8CCC001F,
-    kCtiDeviceNotReady = 0x8CCC0045,
-    kCtiUdpTransport = 0x8CCC004A,
-    kCtiNotSupported = 0x8CCC0099,
-    kCtiNotForCtiDevice = 0x8CCC009D,
-    kCtiAlreadyOpened = 0x8CCC00A0,
-    kCtiDeviceRestricted = 0x8CCC00D2,
 };
 
 enum CtiDeviceCloseReason : uint32_t {
@@ -366,7 +354,7 @@ bool DevicePartyCore::relay(Request& request, Answer refusal)
     if (!isOpen(request.mDeviceHandle)) {
         refusal.mAsyncResp = request.mAsyncResp;
         refusal.mDeviceHandle = request.mDeviceHandle;
-        refusal.mResult = kCtiDeviceNotOpen;
+        refusal.mResult = CTIERR_ILLEGAL_HANDLE;
         send(refusal, request.mSenderPid);
         return false;
     }

@@ -32,7 +32,7 @@ void DevicePartyCore::ready_deviceGetDNDOptionReq(CtiDeviceGetDNDOptionReq& requ
     res.mDeviceHandle = request.mDeviceHandle;
     res.mDNDOption = router() ? router()->mDbDevInfoDynamic.mDNDOption : 0;
     const bool dnd = router() && (router()->mDbDevInfoStatic.mSupportsFeature & kDeviceFeatureDnd);
-    res.mResult = dnd ? 0u : static_cast<uint32_t>(kCtiNotSupported);
+    res.mResult = dnd ? 0u : static_cast<uint32_t>(CTIERR_COMMAND_NOT_IMPLEMENTED_ON_DEVICE);
     send(res, request.mSenderPid);
 }
 
@@ -43,7 +43,7 @@ void DevicePartyCore::ready_setDeviceDNDStatusReq(CtiDeviceDNDSetReq& request)
         CtiDeviceDNDSetRes res;
         res.mAsyncResp = request.mAsyncResp;
         res.mDeviceHandle = request.mDeviceHandle;
-        res.mResult = kCtiNotSupported;
+        res.mResult = CTIERR_COMMAND_NOT_IMPLEMENTED_ON_DEVICE;
         send(res, request.mSenderPid);
         return;
     }
@@ -73,7 +73,7 @@ void DevicePartyCore::ready_getSnapshotReq(CtiDeviceGetSnapshotReq& request)
         CtiDeviceGetSnapshotRes res;
         res.mAsyncResp = request.mAsyncResp;
         res.mDeviceHandle = request.mDeviceHandle;
-        res.mReturnCode = static_cast<int32_t>(kCtiDeviceNotOpen);
+        res.mReturnCode = static_cast<int32_t>(CTIERR_ILLEGAL_HANDLE);
         send(res, request.mSenderPid);
         return;
     }
@@ -126,7 +126,7 @@ Answer timedOut(uint32_t localId, const CCtiApiDeviceHandle& localHandle)
     Answer a;
     a.mAsyncResp = localId;
     a.mDeviceHandle = localHandle;
-    a.mResult = kCtiRequestTimedOut;
+    a.mResult = CTIERR_TIMEOUT;
     return a;
 }
 
@@ -182,7 +182,7 @@ void DevicePartyCore::requestTimer(CtiRequestTimer& timer)
         CtiDeviceGetSnapshotRes a;
         a.mAsyncResp = localId;
         a.mDeviceHandle = mLocalHandle;
-        a.mReturnCode = static_cast<int32_t>(kCtiRequestTimedOut);
+        a.mReturnCode = static_cast<int32_t>(CTIERR_TIMEOUT);
         sendToOwner(a);
         timedOutLine("deviceName=%s CtiDeviceGetSnapshotReq timedout for AppDeviceHandle %d|%d");
     } else if (type == CtiDeviceHuntLogStatusUpdateRequest::myType.id) {
@@ -214,23 +214,23 @@ void DevicePartyCore::refuseNotReady(SdlSignal& s)
     if (id == DeviceGetDeviceStateReq::myType.id) {
         DeviceGetDeviceStateRes a;
         a.mDeviceState = Device_Unknown;
-        refuse(static_cast<DeviceGetDeviceStateReq&>(s), a, kCtiDeviceNotReady);
+        refuse(static_cast<DeviceGetDeviceStateReq&>(s), a, CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
     } else if (id == CtiDeviceDNDSetReq::myType.id) {
-        refuse(static_cast<CtiDeviceDNDSetReq&>(s), CtiDeviceDNDSetRes(), kCtiDeviceNotReady);
+        refuse(static_cast<CtiDeviceDNDSetReq&>(s), CtiDeviceDNDSetRes(), CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
     } else if (id == CtiDeviceGetDNDOptionReq::myType.id) {
         CtiDeviceGetDNDOptionRes a;
         a.mDNDOption = router() ? router()->mDbDevInfoDynamic.mDNDOption : 0;
-        refuse(static_cast<CtiDeviceGetDNDOptionReq&>(s), a, kCtiDeviceNotReady);
+        refuse(static_cast<CtiDeviceGetDNDOptionReq&>(s), a, CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
     } else if (id == CtiDeviceHuntLogStatusUpdateRequest::myType.id) {
         refuse(static_cast<CtiDeviceHuntLogStatusUpdateRequest&>(s), CtiDeviceHuntLogStatusUpdateResponse(),
-               kCtiDeviceNotReady);
+               CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
     } else if (id == CtiDeviceGetSnapshotReq::myType.id) {
         // The snapshot's answer carries its result as a return code.
         auto& q = static_cast<CtiDeviceGetSnapshotReq&>(s);
         CtiDeviceGetSnapshotRes a;
         a.mAsyncResp = q.mAsyncResp;
         a.mDeviceHandle = q.mDeviceHandle;
-        a.mReturnCode = static_cast<int32_t>(kCtiDeviceNotReady);
+        a.mReturnCode = static_cast<int32_t>(CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
         send(a, q.mSenderPid);
     }
 }

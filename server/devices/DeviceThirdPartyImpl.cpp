@@ -173,7 +173,7 @@ bool DeviceThirdPartyImpl::handleDeviceCloseReq(CtiDeviceCloseDeviceReq& request
 {
     auto it = mCore.mOpenedDeviceInfo.find(request.mDeviceHandle);
     if (it == mCore.mOpenedDeviceInfo.end()) {
-        if (request.mAsyncResp != 0) mCore.answerClose(request, kCtiDeviceNotOpen, method);
+        if (request.mAsyncResp != 0) mCore.answerClose(request, CTIERR_ILLEGAL_HANDLE, method);
         return false;
     }
     if (request.mAsyncResp != 0) mCore.answerClose(request, 0, method);

@@ -14,11 +14,6 @@ namespace {
 constexpr uint32_t kRegistrationNameChars = 15;
 constexpr uint32_t kTerminateNoRegistration = 5;
 constexpr uint32_t kIpAddrModeUnknown = 3;
-constexpr uint32_t kDeviceNotOpen = 0x8CCC001A;
-constexpr uint32_t kDeviceShuttingDown = 0x8CCC009A;
-constexpr uint32_t kStationGoingAway = 0x8CCC00E0;
-constexpr uint32_t kDatabaseInitError = 0x8CCC00DA;
-constexpr uint32_t kNotCtiControllable = 0x8CCC0018;
 constexpr uint32_t kUnRegisterPowerSave = 4;
 
 }  // namespace
@@ -182,24 +177,24 @@ void DeviceThirdPartyImpl::opening_deviceOpenDeviceRes(DeviceObjectCall& c)
     }
     setDeviceToUnRegistered();
     switch (a.mOpenResult) {
-    case kDeviceNotOpen:
+    case CTIERR_DEVICE_NOT_OPEN:
         mCore.printSDLTraceError(kOp, "deviceName=%s DeviceOpen failed with error CTIERR_DEVICE_NOT_OPEN, no action taken",
                                  name);
         break;
-    case kDeviceShuttingDown:
+    case CTIERR_DEVICE_SHUTTING_DOWN:
         mCore.printSDLTraceError(kOp,
                                  "deviceName=%s DeviceOpen failed with error CTIERR_DEVICE_SHUTTING_DOWN, no action "
                                  "taken. Device would get opened again when registers back",
                                  name);
         break;
-    case kStationGoingAway:
+    case CTIERR_DEVICE_SHUTTING_DOWN_STATION_GOING_AWAY:
         mCore.printSDLTraceError(kOp,
                                  "deviceName=%s DeviceOpen failed with error "
                                  "CTIERR_DEVICE_SHUTTING_DOWN_STATION_GOING_AWAY, no action taken. Device would get "
                                  "opened again when registers back",
                                  name);
         break;
-    case kDatabaseInitError:
+    case CTIERR_DATABASE_INIT_ERROR:
         switch (mCore.nextOpenRetry()) {
         case DevicePartyCore::OpenRetry::again: sendRegistrationStatusReq(); break;
         case DevicePartyCore::OpenRetry::giveUp: sendDeviceCloseNotify(a.mOpenResult, false); break;
@@ -243,14 +238,14 @@ void DeviceThirdPartyImpl::handleRegisterNotify(DeviceObjectCall& c)
         for (const auto& [handle, entry] : mCore.mOpenedDeviceInfo)
             if (!DevicePartyCore::isSystemUser(entry.mAppLoginUserId)) others.push_back(handle);
         for (const CCtiApiDeviceHandle& h : others) {
-            const uint32_t reason = DevicePartyCore::mapCtiErrorToCloseReason(kCtiDeviceRestricted);
+            const uint32_t reason = DevicePartyCore::mapCtiErrorToCloseReason(CTIERR_DEVICE_RESTRICTED);
             mCore.printSDLTraceInfo(devtrace::kInfo, "handleRegisterNotify", "Sending CloseNotify to app DH %lu|%lu with reason %d",
                                     static_cast<unsigned long>(h.mCtiHandlerId),
                                     static_cast<unsigned long>(h.mApiDeviceId), static_cast<int>(reason));
             closeSingleApp(h, reason, false);
         }
     } else if (r->mDbDevInfoDynamic.mCtiControl == 2) {
-        sendDeviceCloseNotify(kNotCtiControllable, true);
+        sendDeviceCloseNotify(CTIERR_ACCESS_TO_DEVICE_DENIED, true);
         return;
     }
     if (mCore.mOpenedDeviceInfo.empty()) return;

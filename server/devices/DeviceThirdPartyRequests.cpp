@@ -56,7 +56,7 @@ void DeviceThirdPartyImpl::setLampReq(CtiSetLampReq& s)
 {
     printObjectInfo("setLampReq", "CtiSetLampReq");
     if (mCore.isDeviceCTIPortOrRP() || mCore.isDeviceCTIRD()) {
-        mCore.refuse(s, CtiSetLampRes(), kCtiNotForCtiDevice);
+        mCore.refuse(s, CtiSetLampRes(), CTIERR_OPERATION_NOT_ALLOWED);
         return;
     }
     mCore.tagIncoming(s);
@@ -68,7 +68,7 @@ void DeviceThirdPartyImpl::displayStringReq(CtiDeviceDisplayStringReq& s)
 {
     printObjectInfo("displayStringReq", "CtiDeviceDisplayStringReq");
     if (mCore.isDeviceCTIPortOrRP() || mCore.isDeviceCTIRD()) {
-        mCore.refuse(s, CtiDeviceDisplayStringRes(), kCtiNotForCtiDevice);
+        mCore.refuse(s, CtiDeviceDisplayStringRes(), CTIERR_OPERATION_NOT_ALLOWED);
         mCore.printSDLTraceError("displayStringReq", "Invalid State: deviceName=%s (mState=%d)",
                                  mCore.mDeviceName.c_str(), static_cast<int>(mState));
         return;
@@ -82,7 +82,7 @@ void DeviceThirdPartyImpl::dataPassThroughReq(CtiDeviceDataPassThroughReq& s)
 {
     printObjectInfo("dataPassThroughReq", "CtiDeviceDataPassThroughReq");
     if (mCore.isDeviceCTIPortOrRP() || mCore.isDeviceCTIRD()) {
-        mCore.send(passThroughAnswer(s, kCtiNotForCtiDevice), s.mSenderPid);
+        mCore.send(passThroughAnswer(s, CTIERR_OPERATION_NOT_ALLOWED), s.mSenderPid);
         return;
     }
     mCore.tagIncoming(s);
@@ -132,12 +132,12 @@ void DeviceThirdPartyImpl::notReady_sharedRequest(DeviceObjectCall& c) { mCore.r
 
 void DeviceThirdPartyImpl::notReady_setLampReq(DeviceObjectCall& c)
 {
-    mCore.refuse(static_cast<CtiSetLampReq&>(*c.signal), CtiSetLampRes(), kCtiDeviceNotReady);
+    mCore.refuse(static_cast<CtiSetLampReq&>(*c.signal), CtiSetLampRes(), CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
 }
 
 void DeviceThirdPartyImpl::notReady_displayStringReq(DeviceObjectCall& c)
 {
-    mCore.refuse(static_cast<CtiDeviceDisplayStringReq&>(*c.signal), CtiDeviceDisplayStringRes(), kCtiDeviceNotReady);
+    mCore.refuse(static_cast<CtiDeviceDisplayStringReq&>(*c.signal), CtiDeviceDisplayStringRes(), CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE);
     mCore.printSDLTraceError(c.operation, "Invalid State: deviceName=%s (mState=%d)", mCore.mDeviceName.c_str(),
                              static_cast<int>(mState));
 }
@@ -145,7 +145,7 @@ void DeviceThirdPartyImpl::notReady_displayStringReq(DeviceObjectCall& c)
 void DeviceThirdPartyImpl::notReady_dataPassThroughReq(DeviceObjectCall& c)
 {
     auto& q = static_cast<CtiDeviceDataPassThroughReq&>(*c.signal);
-    mCore.send(passThroughAnswer(q, kCtiDeviceNotReady), q.mSenderPid);
+    mCore.send(passThroughAnswer(q, CTIERR_OPERATION_NOT_AVAILABLE_IN_CURRENT_STATE), q.mSenderPid);
 }
 
 // ------------------------------------------------------------ ready
@@ -172,7 +172,7 @@ void DeviceThirdPartyImpl::ready_displayStringReq(DeviceObjectCall& c)
     auto& q = static_cast<CtiDeviceDisplayStringReq&>(*c.signal);
     const uint32_t type = mCore.router() ? mCore.router()->mDbDevInfoStatic.mDeviceType : 0;
     if (type == MODEL_IP_CONFERENCE_PHONE || type == kConferencePhone30019) {
-        mCore.refuse(q, CtiDeviceDisplayStringRes(), kCtiNotSupported);
+        mCore.refuse(q, CtiDeviceDisplayStringRes(), CTIERR_COMMAND_NOT_IMPLEMENTED_ON_DEVICE);
         return;
     }
     mCore.relay(q, CtiDeviceDisplayStringRes());
@@ -183,7 +183,7 @@ void DeviceThirdPartyImpl::ready_dataPassThroughReq(DeviceObjectCall& c)
     auto& q = static_cast<CtiDeviceDataPassThroughReq&>(*c.signal);
     auto it = mCore.mOpenedDeviceInfo.find(q.mDeviceHandle);
     if (it == mCore.mOpenedDeviceInfo.end()) {
-        mCore.send(passThroughAnswer(q, kCtiDeviceNotOpen), q.mSenderPid);
+        mCore.send(passThroughAnswer(q, CTIERR_ILLEGAL_HANDLE), q.mSenderPid);
         mCore.printSDLTraceInfo(devtrace::kInfo, "ready_dataPassThroughReq",
                                 "deviceName=%s  Sending failure CtiDeviceDataPassThroughRes: illegal AppDeviceHandle %d|%d",
                                 mCore.mDeviceName.c_str(), w(q.mDeviceHandle.mCtiHandlerId),
@@ -191,11 +191,11 @@ void DeviceThirdPartyImpl::ready_dataPassThroughReq(DeviceObjectCall& c)
         return;
     }
     if (q.mDeviceDataSize > kMaxPassThroughBytes) {
-        mCore.send(passThroughAnswer(q, kCtiDataTooLarge), q.mSenderPid);
+        mCore.send(passThroughAnswer(q, CTIERR_DATA_TOO_LARGE), q.mSenderPid);
         return;
     }
     if (mCore.router() && mCore.router()->mDbDevInfoStatic.mDeviceTransport == kTransportUdp) {
-        mCore.send(passThroughAnswer(q, kCtiUdpTransport), q.mSenderPid);
+        mCore.send(passThroughAnswer(q, CTIERR_UDP_TRANSPORT), q.mSenderPid);
         return;
     }
     q.mApplicationID = it->second.mApplicationID;

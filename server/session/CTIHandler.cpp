@@ -339,9 +339,9 @@ CTIHandler::CTIHandler(const CTIHandlerArgs& args)
                          if (error)
                              traceError(method, "%s", text.c_str());
                          else
-                             traceInfo(kDeviceTableTraceLevel, method, "%s", text.c_str());
+                             traceInfo(tracelevel::kInfo, method, "%s", text.c_str());
                      },
-                     [] { return ctitrace::infoLog(kDeviceTableTraceLevel) != nullptr; }),
+                     [] { return ctitrace::infoLog(tracelevel::kInfo) != nullptr; }),
       mCtiDeviceNameToAppDevices(mDeviceRelease)
 {
     if (!args.peerCert.isEmpty()) parseThirdPartyCert(args.peerCert);

@@ -25,6 +25,7 @@
 #include "db/MmmanService.h"
 #include "qbe/CQBEInterface.h"
 #include "qbe/QbeWriteLane.h"
+#include "server/base/TraceLevels.h"
 #include "server/manager/CtiHandlerFactory.h"
 #include "server/session/CtiSessionAlarms.h"
 #include "server/session/CTIHandlerArgs.h"
@@ -553,7 +554,6 @@ private:
 
     // The devices the client can see, and what the session sends when one
     // leaves the table.
-    static constexpr uint32_t kDeviceTableTraceLevel = 0x200000;
     session::SessionDeviceRelease mDeviceRelease;
     session::ProviderDeviceTable mCtiDeviceNameToAppDevices;
 
@@ -659,6 +659,9 @@ private:
     void ready_CtiUpdateDeviceRegisterInfoNotify(SdlSignal& s);
     void ready_CtiSendRegisterNotifyTimer(SdlSignal& s);
     void sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice);
+    // The client's registered event of a register notice and the device's entry.
+    CCtiApiDeviceRegisteredEvent registeredEvent(const CtiDeviceRegisterEventSigs& notice, const AppDeviceInfo& entry,
+                                                 CtiDeviceRegisterReason reason) const;
     void sendDeviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice);
     // One batch of at most "CTIRegUnRegEventsPerIteration" records.
     void sendQueuedDeviceRegUnRegNotify();

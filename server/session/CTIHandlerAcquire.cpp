@@ -6,6 +6,7 @@
 // directory change.
 
 #include "db/MmmanService.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
@@ -14,10 +15,6 @@
 #include "signals/SignalsRegManager.h"
 
 namespace {
-constexpr uint32_t kTraceApp = 0x100000;
-constexpr uint32_t kDenied = 0x8CCC0018;
-constexpr uint32_t kAlreadyPending = 0x8CCC0109;
-constexpr uint32_t kInvalidName = 0x8CCC0022;
 constexpr const char* kRemoteDeviceText = "Unsupported device type: Tavik Remote Device";
 constexpr uint32_t kEmUserLoggedIn = 0x1;
 constexpr uint32_t kEmProfileActive = 0x2;
@@ -48,13 +45,13 @@ void CTIHandler::ready_ProviderAcquireDeviceReq(SdlSignal& s)
     const uint32_t seq = r.mRequestId;
     const CCtiApiDeviceName& name = r.mDeviceName;
     if (!mCtiUserSettings.get().mbSuperProvider) {
-        GenerateCtiGenericFailureResponse(seq, kDenied, "Application is not a SuperProvider");
+        GenerateCtiGenericFailureResponse(seq, CTIERR_ACCESS_TO_DEVICE_DENIED, "Application is not a SuperProvider");
         return;
     }
     AppDeviceInfo entry;
     if (!mCtiDeviceNameToAppDevices.findValue(name, entry)) {
         if (mAcquires.hasPendingOfType(name, CtiDeviceNotificationType_AppReq)) {
-            GenerateCtiGenericFailureResponse(seq, kAlreadyPending,
+            GenerateCtiGenericFailureResponse(seq, CTIERR_REQUEST_ALREADY_PENDING,
                                               "AcquireReq already pending for device by this application");
             return;
         }
@@ -64,12 +61,12 @@ void CTIHandler::ready_ProviderAcquireDeviceReq(SdlSignal& s)
         output(acquire, SdlProcessId("CTIDeviceLineMgr"), kNormalPriority);
         mPendingAcquireDeviceRes.push_back(name);
         mAcquires.addPending(name, {CtiDeviceNotificationType_AppReq, requestId, seq});
-        traceInfo(kTraceApp, method, "Added Pending notification entry (Dname=%s, nHandle=%d, total entries=%d)",
+        traceInfo(tracelevel::kApp, method, "Added Pending notification entry (Dname=%s, nHandle=%d, total entries=%d)",
                   name.c_str(), static_cast<int>(requestId), static_cast<int>(mAcquires.pendingNames()));
         return;
     }
     if (hiddenFromClient(entry, method)) {
-        GenerateCtiGenericFailureResponse(seq, kDenied, kRemoteDeviceText);
+        GenerateCtiGenericFailureResponse(seq, CTIERR_ACCESS_TO_DEVICE_DENIED, kRemoteDeviceText);
         return;
     }
     if (!entry.mbAppAcquired) mCtiDeviceNameToAppDevices.addToGroup(name, CtiDeviceGroup_AcquiredByApplication);
@@ -87,14 +84,14 @@ void CTIHandler::ready_ProviderDeAcquireDeviceReq(SdlSignal& s)
     const uint32_t seq = r.mRequestId;
     const CCtiApiDeviceName& name = r.mDeviceName;
     if (!mCtiUserSettings.get().mbSuperProvider || !mCtiDeviceNameToAppDevices.contains(name)) {
-        GenerateCtiGenericFailureResponse(seq, kDenied, "device not in Acquired device list");
+        GenerateCtiGenericFailureResponse(seq, CTIERR_ACCESS_TO_DEVICE_DENIED, "device not in Acquired device list");
         return;
     }
     AppDeviceInfo info;
     mCtiDeviceNameToAppDevices.removeFromGroup(name, CtiDeviceGroup_AcquiredByApplication, info);
     // An old client is refused as its acquire would be; the device has left the group all the same.
     if (hiddenFromClient(info, "ready_ProviderDeAcquireDeviceReq")) {
-        GenerateCtiGenericFailureResponse(seq, kDenied, kRemoteDeviceText);
+        GenerateCtiGenericFailureResponse(seq, CTIERR_ACCESS_TO_DEVICE_DENIED, kRemoteDeviceText);
         return;
     }
     CCtiApiProviderDeviceDeAcquireResponse response;
@@ -141,10 +138,12 @@ void CTIHandler::sendFailedAcquireDeviceRes(const AcquireDeviceRes& answer)
         mAcquires.takePending(answer.mDeviceName, answer.mRequestId);
     if (!item) return;
     if (item->type == CtiDeviceNotificationType_AppReq) {
-        if (answer.mAcquireResult == kInvalidName)
-            GenerateCtiGenericFailureResponse(item->dwSequenceNumber, kInvalidName, "Error: Invalid DeviceName");
+        if (answer.mAcquireResult == CTIERR_INVALID_DEVICE_NAME)
+            GenerateCtiGenericFailureResponse(item->dwSequenceNumber, CTIERR_INVALID_DEVICE_NAME,
+                                              "Error: Invalid DeviceName");
         else if (hiddenFromClient(ofType(answer.mDeviceType), "ready_AcquireDeviceRes"))
-            GenerateCtiGenericFailureResponse(item->dwSequenceNumber, kDenied, kRemoteDeviceText);
+            GenerateCtiGenericFailureResponse(item->dwSequenceNumber, CTIERR_ACCESS_TO_DEVICE_DENIED,
+                                              kRemoteDeviceText);
         else
             GenerateCtiGenericFailureResponse(item->dwSequenceNumber, answer.mAcquireResult, "Error in Acquire Device");
         return;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kTraceInfo = 0x200000;
 constexpr int64_t kListEntries = 16;
 const char* const kConferenceTrace = "CallConferenceStateChanged";
 
@@ -34,6 +33,21 @@ void setParties(Event& e, const Notice& n)
     e.mRequestorDeviceName = n.requestorDeviceName;
     e.mControllerHuntMemberInfo = n.controllerHuntMemberInfo;
     e.mRequestorHuntMemberInfo = n.requestorHuntMemberInfo;
+}
+
+// A transfer's or a conference's end: its outcome and the calls it left
+// idle (idleCount already kept within the list).
+template <class Event, class Notice>
+Event endedEvent(const Notice& n, uint32_t idleCount)
+{
+    Event e;
+    e.mApiLineHandle = n.mLineHandle;
+    e.mTransactionId = n.mTransactionId;
+    e.mbSuccess = n.bSuccess;
+    e.mbRemoteInUse = n.bRemoteInUse;
+    e.mNumberOfIdleCallHandles = idleCount;
+    copyList(e.mIdleCallHandle, n.mIdleCallHandle, idleCount);
+    return e;
 }
 
 }  // namespace
@@ -70,14 +84,8 @@ void CTIHandler::ready_CtiLineCallTransferStartedNotify(SdlSignal& s)
 void CTIHandler::ready_CtiLineCallTransferEndedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiLineCallTransferEndedNotify&>(s);
-    CCtiApiLineCallTransferEndedEvent e;
-    e.mApiLineHandle = n.mLineHandle;
-    e.mTransactionId = n.mTransactionId;
-    e.mbSuccess = n.bSuccess;
-    e.mbRemoteInUse = n.bRemoteInUse;
-    e.mNumberOfIdleCallHandles = clampedListCount("ready_CtiLineCallTransferEndedNotify", n.mNumberOfIdleCallHandles);
-    copyList(e.mIdleCallHandle, n.mIdleCallHandle, e.mNumberOfIdleCallHandles);
-    OutputCtiMessage(e);
+    OutputCtiMessage(endedEvent<CCtiApiLineCallTransferEndedEvent>(
+        n, clampedListCount("ready_CtiLineCallTransferEndedNotify", n.mNumberOfIdleCallHandles)));
 }
 
 void CTIHandler::ready_CtiLineCallTransferFailedNotify(SdlSignal&) {}
@@ -101,14 +109,9 @@ void CTIHandler::ready_CtiLineCallConferenceStartedNotify(SdlSignal& s)
 void CTIHandler::ready_CtiLineCallConferenceEndedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiLineCallConferenceEndedNotify&>(s);
-    CCtiApiLineCallConferenceEndedEvent e;
-    e.mApiLineHandle = n.mLineHandle;
-    e.mTransactionId = n.mTransactionId;
+    auto e = endedEvent<CCtiApiLineCallConferenceEndedEvent>(
+        n, clampedListCount("ready_CtiLineCallConferenceEndedNotify", n.mNumberOfIdleCallHandles));
     setParties(e, n);
-    e.mbSuccess = n.bSuccess;
-    e.mbRemoteInUse = n.bRemoteInUse;
-    e.mNumberOfIdleCallHandles = clampedListCount("ready_CtiLineCallConferenceEndedNotify", n.mNumberOfIdleCallHandles);
-    copyList(e.mIdleCallHandle, n.mIdleCallHandle, e.mNumberOfIdleCallHandles);
     OutputCtiMessage(e);
 }
 
@@ -119,7 +122,7 @@ void CTIHandler::traceConferenceParty(const char* label, const CCtiApiParticipan
     char unicodeName[3 * 99 + 1];
     p.mParticipantName.unicodeDisplayName.assignToUTF8String(unicodeName, sizeof unicodeName);
     const CCtiApiPartyDnInfo& d = p.mParticipantDnInfo;
-    traceInfo(kTraceInfo, kConferenceTrace,
+    traceInfo(tracelevel::kInfo, kConferenceTrace,
               "   %s CH=%lu|%lu uDN=%s DN=%s Part=%s Name=%s UName=%s tn=%d HM-DN=%s HM-Part=%s URI=%s@%s:%d-%d-%d", label,
               static_cast<unsigned long>(p.mParticipantCH.mDorvaneId),
               static_cast<unsigned long>(p.mParticipantCH.mCallLegId), d.unmodifiedDn.c_str(), d.dn.c_str(),
@@ -157,7 +160,7 @@ void CTIHandler::ready_CtiCallConferenceStateChangedNotify(SdlSignal& s)
     e.mLocalConferenceBridgePartition = n.mLocalConferenceBridgePartition;
     e.mbAdvanceAdhocConferenceEnabled = n.mbAdvanceAdhocConferenceEnabled;
 
-    traceInfo(kTraceInfo, kConferenceTrace, "Action=%d NumParticipants=%d", static_cast<int>(e.mConfActionFlag),
+    traceInfo(tracelevel::kInfo, kConferenceTrace, "Action=%d NumParticipants=%d", static_cast<int>(e.mConfActionFlag),
               static_cast<int>(e.mNumberOfParticipant));
     traceConferenceParty("ChangedParty", e.mChangedParticipantInfo);
     traceConferenceParty("Controller", e.mControllerParticipantInfo);

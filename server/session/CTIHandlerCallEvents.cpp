@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTraceSdl = 0x8000;
-constexpr uint32_t kTraceInfo = 0x200000;
 // Clients after this version get the compact call state.
 constexpr uint32_t kLastFullCallStateVersion = 0xCFFFF;
 constexpr size_t kRedirectionDigits = 48;
@@ -76,7 +74,7 @@ void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
     const auto& shared = static_cast<const CtiNewCallNotify&>(s).mNewCallEvent;
     const CtiNewCallEventMsg& m = *shared;
     if (m.userData.mCount > CtiUserToUserData::kCapacity)
-        traceInfo(kTraceSdl, "ready_CtiNewCallNotify", "ready_CtiNewCallNotify (Line=%ld|%ld - ArrayOverflow)",
+        traceInfo(tracelevel::kSdl, "ready_CtiNewCallNotify", "ready_CtiNewCallNotify (Line=%ld|%ld - ArrayOverflow)",
                   static_cast<long>(shared.lineHandle().mCtiHandlerId), static_cast<long>(shared.lineHandle().mApiLineId));
     CCtiApiLineNewCallEvent& e = reusedEvent<CCtiApiLineNewCallEvent>();
     e.mApiLineHandle = shared.lineHandle();
@@ -115,7 +113,7 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
 {
     const auto& shared = static_cast<const CtiCallStateNotify&>(s).mCallStateEvent;
     const CtiCallStateEventMsg& m = *shared;
-    traceInfo(kTraceInfo, "ready_CtiCallStateNotify", "Inside ready_CtiCallStateNotify");
+    traceInfo(tracelevel::kInfo, "ready_CtiCallStateNotify", "Inside ready_CtiCallStateNotify");
     if (m_qbeInterface.clientProtocolVersion() > kLastFullCallStateVersion) {
         CCtiApiLineCallStateChangedEvent_V2& e = reusedEvent<CCtiApiLineCallStateChangedEvent_V2>();
         e.mApiLineHandle = shared.lineHandle();

@@ -32,6 +32,25 @@ Event lineCallEvent(const CCtiApiLineHandle& line, const CCtiApiCallHandle& call
     return e;
 }
 
+// A call's event with the cause of its end or failure.
+template <class Event, class Notice>
+Event causeEvent(const Notice& n)
+{
+    auto e = lineCallEvent<Event>(n.mLineHandle, n.mCallHandle);
+    e.mCause = n.mCause;
+    return e;
+}
+
+// Events that name the line twice, as the event's own and as the call's.
+template <class Event, class Notice>
+Event lineAndCallEvent(const Notice& n)
+{
+    auto e = lineEvent<Event>(n.mLineHandle);
+    e.mLineHandle = n.mLineHandle;
+    e.mCallHandle = n.mCallHandle;
+    return e;
+}
+
 // Privacy and select carry the same parties.
 template <class Event, class Notice>
 Event partyChangeEvent(const Notice& n)
@@ -48,55 +67,67 @@ Event partyChangeEvent(const Notice& n)
     return e;
 }
 
+// Barge and conference barge report their start and end alike.
+template <class Event, class Notice>
+Event bargeStartedEvent(const Notice& n)
+{
+    auto e = lineEvent<Event>(n.lineHandle);
+    e.mTransactionId = n.transactionId;
+    e.mControllerName = n.controllerName;
+    e.mbRemoteInUse = n.bRemoteInUse;
+    e.mPrimaryGlobalCallHandle = n.primaryGCId;
+    e.mSecondaryGlobalCallHandle = n.secondaryGCId;
+    return e;
+}
+template <class Event, class Notice>
+Event bargeEndedEvent(const Notice& n)
+{
+    auto e = lineEvent<Event>(n.mLineHandle);
+    e.mTransactionId = n.mTransactionId;
+    e.mbSuccess = n.bSuccess;
+    e.mbRemoteInUse = n.bRemoteInUse;
+    return e;
+}
+
+// A monitoring start and its update carry the same mode and direction.
+template <class Event, class Notice>
+Event monitorModeEvent(const Notice& n)
+{
+    auto e = lineCallEvent<Event>(n.mLineHandle, n.mCallHandle);
+    e.mMonitorMode = n.mMonitorMode;
+    e.mActiveToneDirection = n.mActiveToneDirection;
+    return e;
+}
+
 }  // namespace
 
 void CTIHandler::ready_CtiBargeStartedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiBargeStartedNotify&>(s);
     // The requestor is not part of this event.
-    auto e = lineEvent<CCtiApiLineCallBargeStartedEvent>(n.lineHandle);
-    e.mTransactionId = n.transactionId;
-    e.mControllerName = n.controllerName;
+    auto e = bargeStartedEvent<CCtiApiLineCallBargeStartedEvent>(n);
     e.mControllerNumberInfo = n.controllerNumber;
-    e.mbRemoteInUse = n.bRemoteInUse;
-    e.mPrimaryGlobalCallHandle = n.primaryGCId;
-    e.mSecondaryGlobalCallHandle = n.secondaryGCId;
     OutputCtiMessage(e);
 }
 
 void CTIHandler::ready_CtiBargeEndedNotify(SdlSignal& s)
 {
-    const auto& n = static_cast<const CtiBargeEndedNotify&>(s);
-    auto e = lineEvent<CCtiApiLineCallBargeEndedEvent>(n.mLineHandle);
-    e.mTransactionId = n.mTransactionId;
-    e.mbSuccess = n.bSuccess;
-    e.mbRemoteInUse = n.bRemoteInUse;
-    OutputCtiMessage(e);
+    OutputCtiMessage(bargeEndedEvent<CCtiApiLineCallBargeEndedEvent>(static_cast<const CtiBargeEndedNotify&>(s)));
 }
 
 void CTIHandler::ready_CtiCBargeStartedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCBargeStartedNotify&>(s);
-    auto e = lineEvent<CCtiApiLineCallCBargeStartedEvent>(n.lineHandle);
-    e.mTransactionId = n.transactionId;
-    e.mControllerName = n.controllerName;
+    auto e = bargeStartedEvent<CCtiApiLineCallCBargeStartedEvent>(n);
     e.mControllerNumber = n.controllerNumber;
     e.mRequestorName = n.requestorName;
     e.mRequestorNumber = n.requestorNumber;
-    e.mbRemoteInUse = n.bRemoteInUse;
-    e.mPrimaryGlobalCallHandle = n.primaryGCId;
-    e.mSecondaryGlobalCallHandle = n.secondaryGCId;
     OutputCtiMessage(e);
 }
 
 void CTIHandler::ready_CtiCBargeEndedNotify(SdlSignal& s)
 {
-    const auto& n = static_cast<const CtiCBargeEndedNotify&>(s);
-    auto e = lineEvent<CCtiApiLineCallCBargeEndedEvent>(n.mLineHandle);
-    e.mTransactionId = n.mTransactionId;
-    e.mbSuccess = n.bSuccess;
-    e.mbRemoteInUse = n.bRemoteInUse;
-    OutputCtiMessage(e);
+    OutputCtiMessage(bargeEndedEvent<CCtiApiLineCallCBargeEndedEvent>(static_cast<const CtiCBargeEndedNotify&>(s)));
 }
 
 void CTIHandler::ready_CtiCallPrivacyChangeNotify(SdlSignal& s)
@@ -114,31 +145,23 @@ void CTIHandler::ready_CtiCallSelectChangedNotify(SdlSignal& s)
 
 void CTIHandler::ready_CtiCallMonitoringStartedNotify(SdlSignal& s)
 {
-    const auto& n = static_cast<const CtiCallMonitoringStartedNotify&>(s);
-    auto e = lineCallEvent<CCtiApiCallMonitoringStartedEvent>(n.mLineHandle, n.mCallHandle);
-    e.mMonitorMode = n.mMonitorMode;
-    e.mActiveToneDirection = n.mActiveToneDirection;
-    OutputCtiMessage(e);
+    OutputCtiMessage(
+        monitorModeEvent<CCtiApiCallMonitoringStartedEvent>(static_cast<const CtiCallMonitoringStartedNotify&>(s)));
 }
 
 void CTIHandler::ready_CtiCallMonitoringEndedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallMonitoringEndedNotify&>(s);
-    auto e = lineCallEvent<CCtiApiCallMonitoringEndedEvent>(n.mLineHandle, n.mCallHandle);
-    e.mMonitorMode = n.mMonitorMode;
+    auto e = monitorModeEvent<CCtiApiCallMonitoringEndedEvent>(n);
     e.mCause = n.mCause;
     e.mClearType = n.mClearType;
-    e.mActiveToneDirection = n.mActiveToneDirection;
     OutputCtiMessage(e);
 }
 
 void CTIHandler::ready_CtiCallMonitorUpdatedNotify(SdlSignal& s)
 {
-    const auto& n = static_cast<const CtiCallMonitorUpdatedNotify&>(s);
-    auto e = lineCallEvent<CCtiApiCallMonitorUpdatedEvent>(n.mLineHandle, n.mCallHandle);
-    e.mMonitorMode = n.mMonitorMode;
-    e.mActiveToneDirection = n.mActiveToneDirection;
-    OutputCtiMessage(e);
+    OutputCtiMessage(
+        monitorModeEvent<CCtiApiCallMonitorUpdatedEvent>(static_cast<const CtiCallMonitorUpdatedNotify&>(s)));
 }
 
 void CTIHandler::ready_CtiLineMonitorTerminatedEventNotify(SdlSignal& s)
@@ -164,8 +187,7 @@ void CTIHandler::ready_CtiCallRecordingStartedNotify(SdlSignal& s)
 void CTIHandler::ready_CtiCallRecordingEndedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallRecordingEndedNotify&>(s);
-    auto e = lineCallEvent<CCtiApiCallRecordingEndedEvent>(n.mLineHandle, n.mCallHandle);
-    e.mCause = n.mCause;
+    auto e = causeEvent<CCtiApiCallRecordingEndedEvent>(n);
     e.mClearType = n.mClearType;
     OutputCtiMessage(e);
 }
@@ -173,9 +195,7 @@ void CTIHandler::ready_CtiCallRecordingEndedNotify(SdlSignal& s)
 void CTIHandler::ready_CtiCallRecordingFailedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallRecordingFailedNotify&>(s);
-    auto e = lineCallEvent<CCtiApiCallRecordingFailedEvent>(n.mLineHandle, n.mCallHandle);
-    e.mCause = n.mCause;
-    OutputCtiMessage(e);
+    OutputCtiMessage(causeEvent<CCtiApiCallRecordingFailedEvent>(n));
 }
 
 void CTIHandler::ready_CtiCallAttributeInfoNotify(SdlSignal& s)
@@ -211,18 +231,15 @@ void CTIHandler::ready_CtiCallAnnouncementStartedNotify(SdlSignal& s)
 void CTIHandler::ready_CtiCallAnnouncementEndedNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallAnnouncementEndedNotify&>(s);
-    auto e = lineCallEvent<CCtiApiCallAnnouncementEndedEvent>(n.mLineHandle, n.mCallHandle);
+    auto e = causeEvent<CCtiApiCallAnnouncementEndedEvent>(n);
     e.mbSuccess = n.mSuccess;
-    e.mCause = n.mCause;
     OutputCtiMessage(e);
 }
 
 void CTIHandler::ready_CtiCallAnnouncementErrorNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallAnnouncementErrorNotify&>(s);
-    auto e = lineCallEvent<CCtiApiCallAnnouncementErrorEvent>(n.mLineHandle, n.mCallHandle);
-    e.mCause = n.mCause;
-    OutputCtiMessage(e);
+    OutputCtiMessage(causeEvent<CCtiApiCallAnnouncementErrorEvent>(n));
 }
 
 void CTIHandler::ready_CtiCallSendMediaToBIBStartedNotify(SdlSignal& s)
@@ -278,9 +295,7 @@ void CTIHandler::ready_CtiRingingNotify(SdlSignal& s)
 void CTIHandler::ready_CtiLineHuntCallStatusNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiLineHuntCallStatusNotify&>(s);
-    auto e = lineEvent<CCtiApiLineHuntCallStatusEvent>(n.mLineHandle);
-    e.mLineHandle = n.mLineHandle;
-    e.mCallHandle = n.mCallHandle;
+    auto e = lineAndCallEvent<CCtiApiLineHuntCallStatusEvent>(n);
     e.mHLCallDisposition = n.mHLCallDisposition;
     e.mCallRerouteDN = n.mCallRerouteDN;
     e.mCallReroutePartition = n.mCallReroutePartition;
@@ -298,9 +313,7 @@ void CTIHandler::ready_CtiCallFeatureCancelledEventNotify(SdlSignal& s)
 void CTIHandler::ready_CtiCallPresentEventNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallPresentEventNotify&>(s);
-    auto e = lineEvent<CCtiApiCallPresentEvent>(n.mLineHandle);
-    e.mLineHandle = n.mLineHandle;
-    e.mCallHandle = n.mCallHandle;
+    auto e = lineAndCallEvent<CCtiApiCallPresentEvent>(n);
     e.mbCallPresentable = n.mValue;
     OutputCtiMessage(e);
 }
@@ -308,9 +321,7 @@ void CTIHandler::ready_CtiCallPresentEventNotify(SdlSignal& s)
 void CTIHandler::ready_CtiCallSecurityStatusUpdateNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallSecurityStatusUpdateNotify&>(s);
-    auto e = lineEvent<CCtiApiCallSecurityStatusUpdateEvent>(n.mLineHandle);
-    e.mLineHandle = n.mLineHandle;
-    e.mCallHandle = n.mCallHandle;
+    auto e = lineAndCallEvent<CCtiApiCallSecurityStatusUpdateEvent>(n);
     e.mOverallCallSecurityStatus = static_cast<CtiOverallCallSecurityStatus>(n.mValue);
     OutputCtiMessage(e);
 }
@@ -318,8 +329,5 @@ void CTIHandler::ready_CtiCallSecurityStatusUpdateNotify(SdlSignal& s)
 void CTIHandler::ready_CtiLineCallHoldReversionNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiLineCallHoldReversionNotify&>(s);
-    auto e = lineEvent<CCtiApiLineCallHoldReversionEvent>(n.mLineHandle);
-    e.mLineHandle = n.mLineHandle;
-    e.mCallHandle = n.mCallHandle;
-    OutputCtiMessage(e);
+    OutputCtiMessage(lineAndCallEvent<CCtiApiLineCallHoldReversionEvent>(n));
 }

@@ -7,21 +7,12 @@
 #include <cstring>
 
 #include "CtiInterface/CtiInterface_Line.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationLine.h"
 
 namespace {
-
-constexpr uint32_t kNotInControlList = 0x8CCC0018;
-constexpr uint32_t kEmptyHandle = 0x8CCC00B4;
-constexpr uint32_t kNotPermitted = 0x8CCC009D;
-constexpr uint32_t kNoMonitorDestination = 0x8CCC00E2;
-constexpr uint32_t kNoCallId = 0x8CCC00E1;
-constexpr uint32_t kNoMonitoredDevice = 0x8CCC0022;
-constexpr uint32_t kBadMonitorMode = 0x8CCC00EF;
-constexpr uint32_t kBadToneDirection = 0x8CCC0115;
-constexpr uint32_t kInconsistentCallHandle = 0x8CCC007B;
 
 constexpr uint32_t kMonitorSilent = 1;
 constexpr uint32_t kMonitorWhisper = 2;
@@ -83,9 +74,10 @@ void CTIHandler::ready_CtiLineCallInitiateReq(SdlSignal& s)
     NormalizeApiAddress(r.mCallParms.calledParty);
     if (r.mFeaturePriority < kLowestFeaturePriority || r.mFeaturePriority > kHighestFeaturePriority)
         r.mFeaturePriority = kLowestFeaturePriority;
-    if (isEmpty(r.mGCH)) return GenerateCtiGenericFailureResponse(r.mAsyncResp, kEmptyHandle, kIllegalGlobalHandle);
+    if (isEmpty(r.mGCH))
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_INVALID_PARAMETER, kIllegalGlobalHandle);
     if (!mediaDeviceAllowed(r.mMediaDeviceName))
-        return GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotInControlList, kNotInDeviceList);
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_ACCESS_TO_DEVICE_DENIED, kNotInDeviceList);
     passOnChecked(s);
 }
 
@@ -94,7 +86,7 @@ void CTIHandler::ready_CtiLineCallAcceptReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     const auto& r = static_cast<const CtiLineCallAcceptReq&>(s);
     if (!mediaDeviceAllowed(r.mMediaDeviceName))
-        return GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotInControlList, kNotInDeviceList);
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_ACCESS_TO_DEVICE_DENIED, kNotInDeviceList);
     passOnChecked(s);
 }
 
@@ -103,7 +95,7 @@ void CTIHandler::ready_CtiLineCallAnswerReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     const auto& r = static_cast<const CtiLineCallAnswerReq&>(s);
     if (!mediaDeviceAllowed(r.mMediaDeviceName))
-        return GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotInControlList, kNotInDeviceList);
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_ACCESS_TO_DEVICE_DENIED, kNotInDeviceList);
     passOnChecked(s);
 }
 
@@ -119,7 +111,8 @@ void CTIHandler::ready_CtiLineCallConferenceSetupReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     auto& r = static_cast<CtiLineCallConferenceSetupReq&>(s);
     NormalizeApiAddress(r.mCallParms.calledParty);
-    if (isEmpty(r.mGCH)) return GenerateCtiGenericFailureResponse(r.mAsyncResp, kEmptyHandle, kIllegalGlobalHandle);
+    if (isEmpty(r.mGCH))
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_INVALID_PARAMETER, kIllegalGlobalHandle);
     passOnChecked(s);
 }
 
@@ -128,7 +121,8 @@ void CTIHandler::ready_CtiLineCallTransferSetupReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     auto& r = static_cast<CtiLineCallTransferSetupReq&>(s);
     NormalizeApiAddress(r.mCallParms.calledParty);
-    if (isEmpty(r.mGCH)) return GenerateCtiGenericFailureResponse(r.mAsyncResp, kEmptyHandle, kIllegalGlobalHandle);
+    if (isEmpty(r.mGCH))
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_INVALID_PARAMETER, kIllegalGlobalHandle);
     passOnChecked(s);
 }
 
@@ -139,19 +133,19 @@ void CTIHandler::ready_CtiLineCallStartMonitoringReq(SdlSignal& s)
     if (!isMonitorDestination(r.mDestinationAddr)) r.mDestinationAddr.reset();
     uint32_t code = 0;
     if (!mCtiUserSettings.get().mbCallMonitoringEnabled)
-        code = kNotPermitted;
+        code = CTIERR_OPERATION_NOT_ALLOWED;
     else if (r.mDestinationAddr.isEmpty())
-        code = kNoMonitorDestination;
+        code = CTIERR_NO_MONITOR_DESTINATION;
     else if (r.mCallID == 0)
-        code = kNoCallId;
+        code = CTIERR_NO_CALL_ID;
     else if (r.mDeviceName.isEmpty())
-        code = kNoMonitoredDevice;
+        code = CTIERR_INVALID_DEVICE_NAME;
     else if (r.mMonitorMode != kMonitorSilent && r.mMonitorMode != kMonitorWhisper)
-        code = kBadMonitorMode;
+        code = CTIERR_INVALID_MONITORMODE;
     else if (r.mMonitorMode == kMonitorWhisper && r.mTone > kLastToneDirection)
-        code = kBadToneDirection;
+        code = CTIERR_INVALID_TONE;
     else if (isEmpty(r.mGCH))
-        code = kEmptyHandle;
+        code = CTIERR_INVALID_PARAMETER;
     if (code == 0) return passOnChecked(s);
     auto answer = refusal<CCtiApiLineCallStartMonitoringResponse>(r.mAsyncResp, code);
     answer.mApiLineHandle = r.mLineHandle;
@@ -164,11 +158,11 @@ void CTIHandler::ready_CtiCallMonitorUpdateReq(SdlSignal& s)
     const auto& r = static_cast<const CtiCallMonitorUpdateReq&>(s);
     uint32_t code = 0;
     if (!mCtiUserSettings.get().mbCallMonitoringEnabled)
-        code = kNotPermitted;
+        code = CTIERR_OPERATION_NOT_ALLOWED;
     else if (r.mMonitorMode != kMonitorSilent && r.mMonitorMode != kMonitorWhisper)
-        code = kBadMonitorMode;
+        code = CTIERR_INVALID_MONITORMODE;
     else if (r.mTone > kLastToneDirection)
-        code = kBadToneDirection;
+        code = CTIERR_INVALID_TONE;
     if (code == 0) return passOnChecked(s);
     OutputCtiMessage(refusal<CCtiApiCallMonitorUpdateResponse>(r.mAsyncResp, code));
 }
@@ -178,7 +172,7 @@ void CTIHandler::ready_CtiCallStartRecordingReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     if (mCtiUserSettings.get().mbCallRec) return passOnChecked(s);
     const auto& r = static_cast<const CtiCallStartRecordingReq&>(s);
-    OutputCtiMessage(refusal<CCtiApiCallStartRecordingResponse>(r.mAsyncResp, kNotPermitted));
+    OutputCtiMessage(refusal<CCtiApiCallStartRecordingResponse>(r.mAsyncResp, CTIERR_OPERATION_NOT_ALLOWED));
 }
 
 void CTIHandler::ready_CtiCallStopRecordingReq(SdlSignal& s)
@@ -186,7 +180,7 @@ void CTIHandler::ready_CtiCallStopRecordingReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     if (mCtiUserSettings.get().mbCallRec) return passOnChecked(s);
     const auto& r = static_cast<const CtiCallStopRecordingReq&>(s);
-    OutputCtiMessage(refusal<CCtiApiCallStopRecordingResponse>(r.mAsyncResp, kNotPermitted));
+    OutputCtiMessage(refusal<CCtiApiCallStopRecordingResponse>(r.mAsyncResp, CTIERR_OPERATION_NOT_ALLOWED));
 }
 
 void CTIHandler::ready_CtiLineCallConferenceDropPartyReq(SdlSignal& s)
@@ -194,7 +188,7 @@ void CTIHandler::ready_CtiLineCallConferenceDropPartyReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     const auto& r = static_cast<const CtiLineCallConferenceDropPartyReq&>(s);
     if (isConsistent(r.mCallHandle) && isConsistent(r.mDropPartyCallHandle)) return passOnChecked(s);
-    auto answer = refusal<CCtiApiLineCallConferenceDropPartyResponse>(r.mAsyncResp, kInconsistentCallHandle);
+    auto answer = refusal<CCtiApiLineCallConferenceDropPartyResponse>(r.mAsyncResp, CTIERR_INCONSISTENT_CALL_HANDLE);
     answer.mApiLineHandle = r.mLineHandle;
     answer.mApiCallHandle = r.mCallHandle;
     OutputCtiMessage(answer);
@@ -205,7 +199,7 @@ void CTIHandler::ready_CtiCallStartSendMediaToBIBReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     const auto& r = static_cast<const CtiCallStartSendMediaToBIBReq&>(s);
     if (!r.mIvrDN.isEmpty()) return passOnChecked(s);
-    OutputCtiMessage(refusal<CCtiApiCallStartSendMediaToBIBResponse>(r.mAsyncResp, kEmptyHandle));
+    OutputCtiMessage(refusal<CCtiApiCallStartSendMediaToBIBResponse>(r.mAsyncResp, CTIERR_INVALID_PARAMETER));
 }
 
 void CTIHandler::ready_CtiLinePlayAnnouncementReq(SdlSignal& s)
@@ -213,7 +207,7 @@ void CTIHandler::ready_CtiLinePlayAnnouncementReq(SdlSignal& s)
     if (!namesOwnHandle(s)) return;
     const auto& r = static_cast<const CtiLinePlayAnnouncementReq&>(s);
     if (!isEmpty(r.mGCH) && !r.mAnnId.isEmpty()) return passOnChecked(s);
-    auto answer = refusal<CCtiApiLinePlayAnnouncementResponse>(r.mAsyncResp, kEmptyHandle);
+    auto answer = refusal<CCtiApiLinePlayAnnouncementResponse>(r.mAsyncResp, CTIERR_INVALID_PARAMETER);
     answer.mApiLineHandle = r.mLineHandle;
     OutputCtiMessage(answer);
 }
@@ -222,7 +216,8 @@ void CTIHandler::star_CtiLineCreatePersistentConnectionReq(SdlSignal& s)
 {
     if (!namesOwnHandle(s)) return;
     const auto& r = static_cast<const CtiLineCreatePersistentConnectionReq&>(s);
-    if (isEmpty(r.mGCH)) return GenerateCtiGenericFailureResponse(r.mAsyncResp, kEmptyHandle, kIllegalGlobalHandle);
+    if (isEmpty(r.mGCH))
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_INVALID_PARAMETER, kIllegalGlobalHandle);
     passOnChecked(s);
 }
 
@@ -230,6 +225,7 @@ void CTIHandler::star_CtiLineDisconnectPersistentConnectionReq(SdlSignal& s)
 {
     if (!namesOwnHandle(s)) return;
     const auto& r = static_cast<const CtiLineDisconnectPersistentConnectionReq&>(s);
-    if (isEmpty(r.mCallHandle)) return GenerateCtiGenericFailureResponse(r.mAsyncResp, kEmptyHandle, kIllegalCallHandle);
+    if (isEmpty(r.mCallHandle))
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_INVALID_PARAMETER, kIllegalCallHandle);
     passOnChecked(s);
 }

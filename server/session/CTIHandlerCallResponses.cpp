@@ -6,22 +6,19 @@
 #include <algorithm>
 
 #include "CtiInterface/CtiInterface_Line.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationLine.h"
 
 namespace {
 
-constexpr uint32_t kDigitsInProgress = 0x8CCC0066;
-constexpr uint32_t kDigitsWrongCall = 0x8CCC0067;
-constexpr uint32_t kDigitsWrongState = 0x8CCC0068;
-
 const char* digitFailureText(uint32_t result)
 {
     switch (result) {
-    case kDigitsInProgress: return "Digit generation: already in progress";
-    case kDigitsWrongCall: return "Digit generation: wrong call handle";
-    case kDigitsWrongState: return "Digit generation: wrong call state";
+    case CTIERR_DIGITS_IN_PROGRESS: return "Digit generation: already in progress";
+    case CTIERR_DIGITS_WRONG_CALL: return "Digit generation: wrong call handle";
+    case CTIERR_DIGITS_WRONG_STATE: return "Digit generation: wrong call state";
     default: return "Digit generation: unknown failure";
     }
 }

@@ -10,7 +10,6 @@
 #include "signals/SignalsPlxr.h"
 
 namespace {
-constexpr uint32_t kTraceArbitrary = 0x200000;
 // Detailed and error, in the server's category.
 constexpr uint32_t kTraceExpiry = 0x410800;
 constexpr long kMsPerSecond = 1000;
@@ -30,7 +29,7 @@ long firstRevocationCheckMs(unsigned draw)
 void CTIHandler::parseThirdPartyCert(const SdlX509Certificate& cert)
 {
     mPeerCertificate.parse(cert, [this](const char* method, const std::string& text) {
-        traceInfo(kTraceArbitrary, method, "%s", text.c_str());
+        traceInfo(tracelevel::kInfo, method, "%s", text.c_str());
     });
 }
 

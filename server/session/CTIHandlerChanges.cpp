@@ -9,7 +9,6 @@
 #include "signals/SignalsZQStation.h"
 
 namespace {
-constexpr uint32_t kTraceInfo = 0x200000;
 // What a user-changed event tells; the first three add up.
 constexpr uint32_t kBecameSuperProvider = 16;
 constexpr uint32_t kModifyCallingNumberChanged = 32;
@@ -76,8 +75,8 @@ void CTIHandler::ready_DbCtiUserChangeNotify(SdlSignal& s)
     CtiHandlerShutdownReason reason = CtiHandlerShutdownReason_None;
     for (const LostRight& right : kClosingRights)
         if (lostFlag(before.*right.flag, now.*right.flag)) reason = right.reason;
-    traceInfo(kTraceInfo, "CTIHandler", "currentUserPerm=%d , oldUserPerm = %d", static_cast<int>(now.mUserPermAndSysC),
-              static_cast<int>(before.mUserPermAndSysC));
+    traceInfo(tracelevel::kInfo, "CTIHandler", "currentUserPerm=%d , oldUserPerm = %d",
+              static_cast<int>(now.mUserPermAndSysC), static_cast<int>(before.mUserPermAndSysC));
 
     const bool lostDeviceControl = lostBit(before.mUserPermAndSysC, now.mUserPermAndSysC, UserSettings::kXfrConfControl);
     const bool lostRollOver = lostBit(before.mUserPermAndSysC, now.mUserPermAndSysC, UserSettings::kRollOverControl);

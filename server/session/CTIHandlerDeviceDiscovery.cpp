@@ -8,6 +8,7 @@
 
 #include "Sdl/runtime/SdlRuntime.h"
 #include "db/MmmanService.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDeviceLineMgr.h"
@@ -15,8 +16,6 @@
 #include "signals/SignalsRegManager.h"
 
 namespace {
-constexpr uint32_t kTraceApp = 0x100000;
-constexpr uint32_t kTraceDetailed = 0x200000;
 constexpr long kMsPerSecond = 1000;
 // A list's first packet may take twice the request time-out.
 constexpr long kFirstPacketFactor = 2;
@@ -25,7 +24,6 @@ constexpr uint32_t kEmUserLoggedIn = 0x1;
 constexpr uint32_t kEmProfileActive = 0x2;
 // The alarm repeats for every further twentieth of the limit.
 constexpr unsigned kLimitAlarmSteps = 20;
-constexpr uint32_t kResultLoginTimeout = 0x8CCC0075;
 
 long requestTimeoutMs() { return static_cast<long>(MmmanService::getCTIRequestTimeout()) * kMsPerSecond; }
 
@@ -104,7 +102,7 @@ void CTIHandler::initializing_CtiDbDeviceListFetchRes(SdlSignal& s)
 {
     const auto& packet = static_cast<const CtiDbDeviceListFetchRes&>(s);
     if (SdlSystemLog* log = sdlRuntime().systemLog())
-        log->deprecatedAppTrace(kTraceApp, processId(), "CTIHANDLER : initializing_CtiDbDeviceListFetchRes");
+        log->deprecatedAppTrace(tracelevel::kApp, processId(), "CTIHANDLER : initializing_CtiDbDeviceListFetchRes");
     const uint32_t handle = packet.mEnumerationHandle;
     stopListFetchTimer(handle);
     const uint32_t count = listPacketCount("initializing_CtiDbDeviceListFetchRes", handle, packet.mNumDevices);
@@ -120,7 +118,7 @@ void CTIHandler::initializing_CtiDbDeviceListFetchRes(SdlSignal& s)
     }
     mInitialControllableDevicesQueryCompleted = true;
     stopListFetchTimer(handle);
-    traceInfo(kTraceDetailed, "deviceInfoRequestCleanUp", "enumHandle=%u: discovery list done", handle);
+    traceInfo(tracelevel::kInfo, "deviceInfoRequestCleanUp", "enumHandle=%u: discovery list done", handle);
     checkInitializationCompletion(handle);
 }
 
@@ -128,7 +126,7 @@ void CTIHandler::initializing_DbLoggedInDeviceListRes(SdlSignal& s)
 {
     const auto& packet = static_cast<const DbLoggedInDeviceListRes&>(s);
     const uint32_t handle = packet.mEnumHandle;
-    traceInfo(kTraceDetailed, "initializing_DbLoggedInDeviceListRes", "enumHandle=%d deviceListSize=%d",
+    traceInfo(tracelevel::kInfo, "initializing_DbLoggedInDeviceListRes", "enumHandle=%d deviceListSize=%d",
               static_cast<int>(handle), static_cast<int>(packet.mNumDevices));
     const uint32_t count = listPacketCount("initializing_DbLoggedInDeviceListRes", handle, packet.mNumDevices);
     for (uint32_t k = 0; k < count; ++k) {
@@ -144,14 +142,14 @@ void CTIHandler::initializing_DbLoggedInDeviceListRes(SdlSignal& s)
     }
     mInitialLoggedInDevicesQueryCompleted = true;
     stopListFetchTimer(handle);
-    traceInfo(kTraceDetailed, "deviceInfoRequestCleanUp", "enumHandle=%u: discovery list done", handle);
+    traceInfo(tracelevel::kInfo, "deviceInfoRequestCleanUp", "enumHandle=%u: discovery list done", handle);
     checkInitializationCompletion(handle);
 }
 
 void CTIHandler::initializing_DbNoMoreLoggedInDeviceList(SdlSignal& s)
 {
     const uint32_t handle = static_cast<const DbNoMoreLoggedInDeviceList&>(s).mEnumHandle;
-    traceInfo(kTraceDetailed, "CTIHandler", "enumHandle=%d deviceListSize=0 more=false", static_cast<int>(handle));
+    traceInfo(tracelevel::kInfo, "CTIHandler", "enumHandle=%d deviceListSize=0 more=false", static_cast<int>(handle));
     mInitialLoggedInDevicesQueryCompleted = true;
     stopListFetchTimer(handle);
     checkInitializationCompletion(handle);
@@ -161,7 +159,7 @@ void CTIHandler::initializing_DbNoMoreLoggedInDeviceList(SdlSignal& s)
 void CTIHandler::initializing_DbLoggedInDeviceListErr(SdlSignal& s)
 {
     const uint32_t handle = static_cast<const DbLoggedInDeviceListErr&>(s).mEnumHandle;
-    traceInfo(kTraceDetailed, "initializing_DbLoggedInDeviceListErr", "enumHandle=%d", static_cast<int>(handle));
+    traceInfo(tracelevel::kInfo, "initializing_DbLoggedInDeviceListErr", "enumHandle=%d", static_cast<int>(handle));
     checkInitializationCompletion(handle);
 }
 
@@ -188,7 +186,7 @@ void CTIHandler::initializing_AcquireDeviceRes(SdlSignal& s)
             mCtiDeviceNameToAppDevices.addToGroup(name, static_cast<CtiDeviceGroup>(answer.mDeviceGroup));
         }
     } else {
-        traceInfo(kTraceDetailed, "initializing_AcquireDeviceRes", "device=%s acquire refused: result=0x%08X",
+        traceInfo(tracelevel::kInfo, "initializing_AcquireDeviceRes", "device=%s acquire refused: result=0x%08X",
                   name.c_str(), answer.mAcquireResult);
     }
     for (auto it = mPendingAcquireDeviceRes.begin(); it != mPendingAcquireDeviceRes.end(); ++it)
@@ -213,7 +211,7 @@ void CTIHandler::checkDeviceLimit(const char* method)
     const size_t devices = mCtiDeviceNameToAppDevices.size();
     if (limit == 0 || devices <= limit) return;
     const size_t beyond = devices - limit - 1;
-    traceInfo(kTraceApp, method, "devices beyond the provider's limit of %u: %zu", limit, beyond);
+    traceInfo(tracelevel::kApp, method, "devices beyond the provider's limit of %u: %zu", limit, beyond);
     if (beyond * kLimitAlarmSteps % limit == 0) raiseAlarm("MaxDevicesPerProviderExceeded");
 }
 
@@ -221,5 +219,5 @@ void CTIHandler::initializing_CtiInitialDbDeviceDiscoveryTimer(SdlSignal&)
 {
     traceError("initializing_CtiInitialDbDeviceDiscoveryTimer", "%u acquire answers still missing",
                mOutstandingAcquireDeviceReqCount);
-    handleLoginFailure(kResultLoginTimeout, CCtiApiDescriptionText());
+    handleLoginFailure(CTIERR_LOGIN_TIMEOUT, CCtiApiDescriptionText());
 }

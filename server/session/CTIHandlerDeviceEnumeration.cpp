@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "db/MmmanService.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDeviceLineMgr.h"
@@ -13,10 +14,6 @@
 #include "signals/SignalsPlxrTimers.h"
 
 namespace {
-constexpr uint32_t kTraceDetailed = 0x200000;
-constexpr uint32_t kNewFetchClient = 0x8CCC009D;
-constexpr uint32_t kInvalidEnumHandle = 0x8CCC0004;
-constexpr uint32_t kFetchFailed = 0x8CCC0000;
 constexpr uint32_t kMaxDevicesPerFetch = 100;
 constexpr long kListPacketMs = 3000;
 
@@ -59,7 +56,7 @@ uint32_t CTIHandler::deviceInfoRequestCreate(CtiDeviceGroup group, uint32_t coun
     r.mTimeoutCountdown = countdown;
     r.mbExt = true;
     mEnumHandleToDeviceInfoRequestData[handle] = r;
-    traceInfo(kTraceDetailed, "deviceInfoRequestCreate",
+    traceInfo(tracelevel::kInfo, "deviceInfoRequestCreate",
               "enumHandle=%d deviceGroup=%d timeoutCountdown=%d bInternalRequest=%d queryStatus=%d requestData.entries=%d",
               static_cast<int>(handle), static_cast<int>(group), static_cast<int>(countdown), 1,
               static_cast<int>(DeviceListQueryStatus_None), static_cast<int>(mEnumHandleToDeviceInfoRequestData.size()));
@@ -78,12 +75,12 @@ void CTIHandler::deviceInfoRequestCleanUp(uint32_t handle)
     stopDeviceInfoFetchTimer(handle);
     stopListFetchTimer(handle);
     if (mEnumHandleToDeviceInfoRequestData.erase(handle) == 0) {
-        traceInfo(kTraceDetailed, "deviceInfoRequestCleanUp",
+        traceInfo(tracelevel::kInfo, "deviceInfoRequestCleanUp",
                   "Device Info Request Object has been already removed. Enum Handle =%d requestData.entries=%d",
                   static_cast<int>(handle), static_cast<int>(mEnumHandleToDeviceInfoRequestData.size()));
         return;
     }
-    traceInfo(kTraceDetailed, "deviceInfoRequestCleanUp", "enumHandle=%d requestData.entries=%d",
+    traceInfo(tracelevel::kInfo, "deviceInfoRequestCleanUp", "enumHandle=%d requestData.entries=%d",
               static_cast<int>(handle), static_cast<int>(mEnumHandleToDeviceInfoRequestData.size()));
 }
 
@@ -126,7 +123,7 @@ bool CTIHandler::applDeviceInfoFetchRes(uint32_t handle)
     }
     response.mDeviceCnt = n;
     response.mbMore = more;
-    traceInfo(kTraceDetailed, "applDeviceInfoFetchRes",
+    traceInfo(tracelevel::kInfo, "applDeviceInfoFetchRes",
               "mDeviceListQueryStatus= %d seq#=%d enumHandle=%d index=%d nDevices=%d bMore=%d",
               static_cast<int>(r->mDeviceListQueryStatus), static_cast<int>(r->mPendingSeqNumber),
               static_cast<int>(handle), static_cast<int>(i), static_cast<int>(n), more ? 1 : 0);
@@ -154,7 +151,7 @@ void CTIHandler::ready_CtiProviderGetDeviceInfoReq(SdlSignal& s)
     CCtiApiProviderGetDeviceInfoResponse response;
     response.mApiRequestID = request.mAsyncResp;
     if (!mbAppUsingOldDeviceLineFetch) {
-        response.mApiResult = kNewFetchClient;
+        response.mApiResult = CTIERR_OPERATION_NOT_ALLOWED;
         response.mEnumHandle = 0;
     } else {
         response.mApiResult = 0;
@@ -171,7 +168,7 @@ void CTIHandler::ready_CtiGetDeviceInfoFetchReq(SdlSignal& s)
     if (!r) {
         traceError("ready_CtiGetDeviceInfoFetchReq", "Did not find enum handle %d in mEnumHandleToDeviceInfoRequestData",
                    static_cast<int>(handle));
-        GenerateCtiGenericFailureResponse(request.mAsyncResp, kInvalidEnumHandle, "Error invalid EnumHandle");
+        GenerateCtiGenericFailureResponse(request.mAsyncResp, CTIERR_ILLEGAL_HANDLE, "Error invalid EnumHandle");
         return;
     }
     if (r->mPendingSeqNumber != 0) {
@@ -213,7 +210,7 @@ void CTIHandler::ready_CtiGetDeviceInfoFetchReq(SdlSignal& s)
     timer.mUserDefined = handle;
     timer.mEnumerationHandle = handle;
     startTimer(timer, fetchTimeoutMs());
-    traceInfo(kTraceDetailed, "ready_CtiGetDeviceInfoFetchReq",
+    traceInfo(tracelevel::kInfo, "ready_CtiGetDeviceInfoFetchReq",
               "Timer has been created  (seq#=%d enumHandle=%d pendingSeq#=%d timeoutCountdown=%d)",
               static_cast<int>(request.mAsyncResp), static_cast<int>(handle), static_cast<int>(r->mPendingSeqNumber),
               static_cast<int>(r->mTimeoutCountdown));
@@ -271,7 +268,7 @@ void CTIHandler::ready_CtiDbDeviceListFetchRes(SdlSignal& s)
         item.deviceNotificationHandle = notification;
         item.dwSequenceNumber = handle;
         mAcquires.addPending(device.mDeviceName, item);
-        traceInfo(kTraceDetailed, "ready_CtiDbDeviceListFetchRes",
+        traceInfo(tracelevel::kInfo, "ready_CtiDbDeviceListFetchRes",
                   "device is not found in AppDeviceInfo table -- acquiring deviceName=%s notificationHandle=%d "
                   "deviceInfoReq=%d",
                   device.mDeviceName.c_str(), static_cast<int>(notification), static_cast<int>(handle));
@@ -298,7 +295,7 @@ void CTIHandler::ready_DbLoggedInDeviceListRes(SdlSignal& s)
 void CTIHandler::ready_DbNoMoreLoggedInDeviceList(SdlSignal& s)
 {
     const uint32_t handle = static_cast<const DbNoMoreLoggedInDeviceList&>(s).mEnumHandle;
-    traceInfo(kTraceDetailed, "ready_DbNoMoreLoggedInDeviceList", "enumHandle=%d deviceListSize=0 more=false",
+    traceInfo(tracelevel::kInfo, "ready_DbNoMoreLoggedInDeviceList", "enumHandle=%d deviceListSize=0 more=false",
               static_cast<int>(handle));
     stopListFetchTimer(handle);
     listPacketEnded(handle, false);
@@ -312,7 +309,8 @@ void CTIHandler::ready_DbLoggedInDeviceListErr(SdlSignal& s)
                static_cast<int>(handle));
     // The fetch that waits is answered before the enumeration goes.
     if (DeviceInfoRequestData* r = deviceInfoRequest(handle); r && r->mPendingSeqNumber != 0)
-        GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, kFetchFailed, "Logged-in device list query failed");
+        GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, CTIERR_GENERIC_FAILURE,
+                                          "Logged-in device list query failed");
     deviceInfoRequestCleanUp(handle);
 }
 
@@ -327,7 +325,7 @@ void CTIHandler::ready_CtiDeviceListFetchTimeout(SdlSignal& s)
                    static_cast<int>(handle), static_cast<int>(mEnumHandleToDeviceInfoRequestData.size()));
         return;
     }
-    GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, kFetchFailed, "ready_CtiDeviceListFetchTimeout");
+    GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, CTIERR_GENERIC_FAILURE, "ready_CtiDeviceListFetchTimeout");
     deviceInfoRequestCleanUp(handle);
 }
 
@@ -342,11 +340,11 @@ void CTIHandler::ready_CtiDeviceInfoFetchReqTimeout(SdlSignal& s)
     }
     if (r->mTimeoutCountdown > 0) --r->mTimeoutCountdown;
     if (r->mTimeoutCountdown == 0) {
-        GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, kFetchFailed, "Device list fetch timeout");
+        GenerateCtiGenericFailureResponse(r->mPendingSeqNumber, CTIERR_GENERIC_FAILURE, "Device list fetch timeout");
         deviceInfoRequestCleanUp(handle);
         return;
     }
-    traceInfo(kTraceDetailed, "ready_CtiDeviceInfoFetchReqTimeout", "mTimeoutCountdown=%d enumHandle=%d)",
+    traceInfo(tracelevel::kInfo, "ready_CtiDeviceInfoFetchReqTimeout", "mTimeoutCountdown=%d enumHandle=%d)",
               static_cast<int>(r->mTimeoutCountdown), static_cast<int>(handle));
     sendDeviceInfoFetchRes(handle);
 }
@@ -358,7 +356,7 @@ void CTIHandler::deviceInfoAcquireEnded(uint32_t handle, const CCtiApiDeviceName
 {
     DeviceInfoRequestData* r = deviceInfoRequest(handle);
     if (!r) {
-        traceInfo(kTraceDetailed, "ready_AcquireDeviceRes", ": could not find requestData with enumHandle=[%d]",
+        traceInfo(tracelevel::kInfo, "ready_AcquireDeviceRes", ": could not find requestData with enumHandle=[%d]",
                   static_cast<int>(handle));
         return;
     }

@@ -30,7 +30,6 @@ using devicesignals::passThrough;
 
 constexpr uint32_t kLastNoHuntLogVersion = 0xFFFFF;
 constexpr uint32_t kLastNoVideoCapabilityVersion = 0xEFFFF;
-constexpr uint32_t kTraceDeviceEvents = 0x200000;
 
 // The answer's own fields that reach the response.
 template <class Response, class Answer>
@@ -333,7 +332,7 @@ constexpr char kStateFailed[] = "DeviceGetDeviceStateRes failed";
 
 void CTIHandler::traceConnectionsCut(uint32_t reported, uint32_t kept)
 {
-    traceInfo(kTraceDeviceEvents, "ready_ExistingMediaResourceEvent",
+    traceInfo(tracelevel::kInfo, "ready_ExistingMediaResourceEvent",
               "active participants=%u, the event carries the first %u", reported, kept);
 }
 
@@ -341,13 +340,13 @@ void CTIHandler::traceKeyNotice(const char* method, const CtiMediaEncryptionKeyI
 {
     const MediaEncryptionKeyInfo& k = key.mediaEncryptionKeyInfo;
     if (!sent) {
-        traceInfo(kTraceDeviceEvents, method, "SecurityEnabled=%d KeyMaterialEnabled=%d keylen=%d saltlen=%d",
+        traceInfo(tracelevel::kInfo, method, "SecurityEnabled=%d KeyMaterialEnabled=%d keylen=%d saltlen=%d",
                   static_cast<int>(mCtiUserSettings.get().mbSecurityEnabled),
                   static_cast<int>(mCtiUserSettings.get().mbKeyMaterialEnabled), static_cast<int>(k.keylen),
                   static_cast<int>(k.saltlen));
         return;
     }
-    traceInfo(kTraceDeviceEvents, method, "keylen=%d saltlen=%d algorithmID=%d securityIndicator=%d",
+    traceInfo(tracelevel::kInfo, method, "keylen=%d saltlen=%d algorithmID=%d securityIndicator=%d",
               static_cast<int>(k.keylen), static_cast<int>(k.saltlen), static_cast<int>(k.algorithmID),
               static_cast<int>(key.securityIndicator));
 }

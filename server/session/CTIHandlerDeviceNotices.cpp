@@ -12,7 +12,6 @@
 #include "signals/SignalsZQStationLineDevice.h"
 
 namespace {
-constexpr uint32_t kTraceDetailed = 0x200000;
 constexpr uint32_t kRemoteDeviceType = 36235;
 constexpr uint32_t kRemoteDeviceVersion = 0x000F0002;
 constexpr uint32_t kAllRemoteDevicesVersion = 0x00100000;
@@ -91,7 +90,7 @@ bool CTIHandler::remoteDeviceHidden(uint32_t deviceType) const
 bool CTIHandler::hiddenFromClient(const AppDeviceInfo& entry, const char* method)
 {
     if (!remoteDeviceHidden(entry.mDeviceType)) return false;
-    traceInfo(kTraceDetailed, method, "CTITavikRemoteDevice can't be controlled by the client version 0x%08X",
+    traceInfo(tracelevel::kInfo, method, "CTITavikRemoteDevice can't be controlled by the client version 0x%08X",
               m_qbeInterface.clientProtocolVersion());
     return true;
 }
@@ -122,7 +121,7 @@ void CTIHandler::initializing_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s)
     const CtiDeviceAndLineInfoMsg& m = notice.mDeviceAndLineInfoMsg;
     const char* method = "initializing_CtiDeviceRegisterNotifyWithLineInfo";
     if (!mbAppUsingOldDeviceLineFetch) {
-        traceInfo(kTraceDetailed, method, "***** ignoring DeviceRegisterNotifyWithLineInfo event");
+        traceInfo(tracelevel::kInfo, method, "***** ignoring DeviceRegisterNotifyWithLineInfo event");
         return;
     }
     AppDeviceInfo entry;
@@ -130,13 +129,14 @@ void CTIHandler::initializing_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s)
     if (hiddenFromClient(entry, method)) return;
     if (!(m.mEventContent & CtiDeviceContent_Registration)) return;
     mSavedRegUnRegNotify.push_back(session::registerRecord(m));
-    traceInfo(kTraceDetailed, method, "***** Saved a DeviceRegisterNotify event");
+    traceInfo(tracelevel::kInfo, method, "***** Saved a DeviceRegisterNotify event");
 }
 
 void CTIHandler::initializing_CtiDeviceUnRegisterNotify(SdlSignal& s)
 {
     mSavedRegUnRegNotify.push_back(session::unregisterRecord(static_cast<const CtiDeviceUnRegisterNotify&>(s)));
-    traceInfo(kTraceDetailed, "initializing_CtiDeviceUnRegisterNotify", "***** Saved a DeviceUnRegisterNotify event");
+    traceInfo(tracelevel::kInfo, "initializing_CtiDeviceUnRegisterNotify",
+              "***** Saved a DeviceUnRegisterNotify event");
 }
 
 // ---------------------------------------------------------------- the queue
@@ -169,15 +169,17 @@ void CTIHandler::sendQueuedRecord(const session::CCtiRegUnRegInfo& record)
         return;
     }
     case session::TypeDeviceUnknownNotify:
-        traceInfo(kTraceDetailed, "sendQueuedDeviceRegUnRegNotify", "*** Unknown entry in CCtiRegUnRegInfo table -- ignored ***");
+        traceInfo(tracelevel::kInfo, "sendQueuedDeviceRegUnRegNotify",
+                  "*** Unknown entry in CCtiRegUnRegInfo table -- ignored ***");
         return;
     }
-    traceInfo(kTraceDetailed, "sendQueuedDeviceRegUnRegNotify", "*** Unexpected entry in CCtiRegUnRegInfo table -- ignored ***");
+    traceInfo(tracelevel::kInfo, "sendQueuedDeviceRegUnRegNotify",
+              "*** Unexpected entry in CCtiRegUnRegInfo table -- ignored ***");
 }
 
 void CTIHandler::sendQueuedDeviceRegUnRegNotify()
 {
-    traceInfo(kTraceDetailed, "sendQueuedDeviceRegUnRegNotify", "***** mSavedRegUnRegNotify = %d",
+    traceInfo(tracelevel::kInfo, "sendQueuedDeviceRegUnRegNotify", "***** mSavedRegUnRegNotify = %d",
               static_cast<int>(mSavedRegUnRegNotify.size()));
     const unsigned batch = regUnRegBatch();
     for (unsigned taken = 0; taken < batch && !mSavedRegUnRegNotify.empty(); ++taken) {
@@ -185,7 +187,7 @@ void CTIHandler::sendQueuedDeviceRegUnRegNotify()
         mSavedRegUnRegNotify.pop_front();
         sendQueuedRecord(record);
     }
-    traceInfo(kTraceDetailed, "sendQueuedDeviceRegUnRegNotify", "***** mSavedRegUnRegNotify size = %d",
+    traceInfo(tracelevel::kInfo, "sendQueuedDeviceRegUnRegNotify", "***** mSavedRegUnRegNotify size = %d",
               static_cast<int>(mSavedRegUnRegNotify.size()));
 }
 
@@ -234,7 +236,7 @@ void CTIHandler::ready_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s)
         if (hiddenFromClient(entry, method)) return;
         if (m.mEventContent & CtiDeviceContent_Registration) {
             mSavedRegUnRegNotify.push_back(session::registerRecord(m));
-            traceInfo(kTraceDetailed, method, "***** Saved a DeviceRegisterNotify event");
+            traceInfo(tracelevel::kInfo, method, "***** Saved a DeviceRegisterNotify event");
         }
         return;
     }
@@ -263,26 +265,11 @@ void CTIHandler::ready_CtiDeviceRegisterNotifyWithLineInfo(SdlSignal& s)
             event.mRegisterReason = reason;
             OutputCtiMessage(event);
         } else if (m.mEventContent & CtiDeviceContent_Registration) {
-            CCtiApiDeviceRegisteredEvent event;
-            // The entry holds the notice's locale, script and DND option by now.
-            CCtiApiDeviceInfo& info = event.mDeviceInfo = entryDeviceInfo(m.mDeviceName, entry);
-            info.mbDeviceRestricted = dyn.mbDeviceRestricted;
-            info.mOutboundCallRollOverMode = dyn.mOutboundCallRollOverMode;
-            info.mbBIBEnabled = dyn.mbBIBEnabled;
-            event.mbInCtrlList = entry.mbInControlList;
-            event.mbHotelingAllowed = dyn.mbHotelingAllowed;
-            event.mLoginUserId = reg.mLoginUserId;
-            event.mReason = reason;
-            event.mTerminateMedia = static_cast<CtiMediaTerminationType>(reg.mTerminateMedia);
-            event.mEncodingType = reg.mEncodingType;
-            event.mCtiControl = reg.mCtiControllable;
-            event.mDeviceControlFlags = session::getDeviceControlBitMask(entry);
-            event.mIPv4Addr = reg.mIPv4Addr;
-            event.mIPv6Addr = reg.mIPv6Addr;
-            event.mActiveIpAddrMode = reg.mActiveIpAddrMode;
-            event.mAppDeviceCapabilityPolicy = reg.mAppDeviceCapabilityPolicy;
-            event.mUserDeviceCapabilityPolicy = reg.mUserDeviceCapabilityPolicy;
-            OutputCtiMessage(event);
+            // The older client hears the notice as a plain register notice
+            // of the device in its entry.
+            CtiDeviceRegisterEventSigs plain;
+            session::registerNotice(session::registerRecord(m), entry, plain);
+            OutputCtiMessage(registeredEvent(plain, entry, reason));
         }
     }
     closeDeviceOnRollOver(m.mDeviceName, dyn.mOutboundCallRollOverMode);
@@ -310,7 +297,13 @@ void CTIHandler::sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice)
     mCtiDeviceNameToAppDevices.updateDNDOption(notice.deviceName, notice.mDNDOption);
     mCtiDeviceNameToAppDevices.updateLocaleData(notice.deviceName, notice.mDeviceLocale, notice.mAltScript);
     mCtiDeviceNameToAppDevices.findValue(notice.deviceName, entry);
+    if (mProviderFilter.bDeviceRegistered) OutputCtiMessage(registeredEvent(notice, entry, reason));
+    closeDeviceOnRollOver(notice.deviceName, notice.mOutboundCallRollOverMode);
+}
 
+CCtiApiDeviceRegisteredEvent CTIHandler::registeredEvent(const CtiDeviceRegisterEventSigs& notice,
+                                                         const AppDeviceInfo& entry, CtiDeviceRegisterReason reason) const
+{
     CCtiApiDeviceRegisteredEvent event;
     // The entry's, with what the notice itself carries.
     CCtiApiDeviceInfo& info = event.mDeviceInfo = entryDeviceInfo(notice.deviceName, entry);
@@ -337,8 +330,7 @@ void CTIHandler::sendDeviceRegisterNotify(CtiDeviceRegisterNotify& notice)
     event.mActiveIpAddrMode = notice.mActiveIpAddrMode;
     event.mAppDeviceCapabilityPolicy = notice.mAppDeviceCapability;
     event.mUserDeviceCapabilityPolicy = notice.mUserDeviceCapability;
-    if (mProviderFilter.bDeviceRegistered) OutputCtiMessage(event);
-    closeDeviceOnRollOver(notice.deviceName, notice.mOutboundCallRollOverMode);
+    return event;
 }
 
 // ---------------------------------------------------------------- unregistration
@@ -360,7 +352,7 @@ void CTIHandler::ready_CtiDeviceUnRegisterNotify(SdlSignal& s)
             notice.mProtocol = entry.mProtocol;
             notice.mCtiControl = kControlControllable;
         } else {
-            traceInfo(kTraceDetailed, "ready_CtiDeviceUnRegisterNotify", "Device=%s not in AppDevices Table",
+            traceInfo(tracelevel::kInfo, "ready_CtiDeviceUnRegisterNotify", "Device=%s not in AppDevices Table",
                       notice.deviceName.c_str());
         }
     }
@@ -369,7 +361,7 @@ void CTIHandler::ready_CtiDeviceUnRegisterNotify(SdlSignal& s)
         return;
     }
     mSavedRegUnRegNotify.push_back(session::unregisterRecord(notice));
-    traceInfo(kTraceDetailed, "ready_CtiDeviceUnRegisterNotify", "***** Saved a DeviceUnRegisterNotify event");
+    traceInfo(tracelevel::kInfo, "ready_CtiDeviceUnRegisterNotify", "***** Saved a DeviceUnRegisterNotify event");
 }
 
 void CTIHandler::sendDeviceUnRegisterNotify(CtiDeviceUnRegisterNotify& notice)

@@ -3,6 +3,7 @@
 // information from the table, and a device's configuration from its
 // router or, for a super provider, from "Db".
 
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsDeviceLineMgr.h"
@@ -10,12 +11,6 @@
 #include "signals/SignalsPlxrTimers.h"
 
 namespace {
-constexpr uint32_t kTraceDetailed = 0x200000;
-constexpr uint32_t kOldFetchClient = 0x8CCC009D;
-constexpr uint32_t kFetchRunning = 0x8CCC0109;
-constexpr uint32_t kDeviceNotAcquired = 0x8CCC00D5;
-constexpr uint32_t kAccessDenied = 0x8CCC0018;
-constexpr uint32_t kTimedOut = 0x8CCC0001;
 constexpr size_t kDevicesPerBatch = 100;
 constexpr long kAllDevicesGuardMs = 500000;
 }  // namespace
@@ -42,7 +37,7 @@ void CTIHandler::addDeviceQueryRows(SdlStateMachine<CTIHandler>& f, std::set<uin
 
 uint32_t CTIHandler::notInTableResult() const
 {
-    return mCtiUserSettings.get().mbSuperProvider ? kDeviceNotAcquired : kAccessDenied;
+    return mCtiUserSettings.get().mbSuperProvider ? CTIERR_DEVICE_NOT_ACQUIRED : CTIERR_ACCESS_TO_DEVICE_DENIED;
 }
 
 // ---------------------------------------------------------------- all devices and lines
@@ -52,8 +47,8 @@ void CTIHandler::ready_CtiProviderGetAllDevicesAndLinesRequest(SdlSignal& s)
     const uint32_t requestId = static_cast<const CtiProviderGetAllDevicesAndLinesRequest&>(s).mRequestId;
     CCtiApiProviderGetAllDevicesAndLinesResponse response;
     response.mApiRequestID = requestId;
-    response.mApiResult = mbAppUsingOldDeviceLineFetch ? kOldFetchClient
-                          : mOutstandingDeviceLineInfoFetchReqCount != 0 ? kFetchRunning
+    response.mApiResult = mbAppUsingOldDeviceLineFetch ? CTIERR_OPERATION_NOT_ALLOWED
+                          : mOutstandingDeviceLineInfoFetchReqCount != 0 ? CTIERR_REQUEST_ALREADY_PENDING
                                                                          : 0;
     OutputCtiMessage(response);
     if (response.mApiResult != 0) return;
@@ -92,7 +87,7 @@ void CTIHandler::sendDeviceAndLineInfoFetchReq(uint32_t requestId)
             sendAllDevicesAndLinesCompleted(requestId, 0);
             return;
         }
-        traceInfo(kTraceDetailed, "sendDeviceAndLineInfoFetchReq", " Begin : PendingCount = %d",
+        traceInfo(tracelevel::kInfo, "sendDeviceAndLineInfoFetchReq", " Begin : PendingCount = %d",
                   static_cast<int>(mDeviceListForGetAllDevicesAndLinesReq.size()));
         for (size_t taken = 0; taken < kDevicesPerBatch && !mDeviceListForGetAllDevicesAndLinesReq.empty(); ++taken) {
             const CCtiApiDeviceName name = mDeviceListForGetAllDevicesAndLinesReq.front();
@@ -131,7 +126,7 @@ void CTIHandler::ready_CtiGetAllDevicesAndLinesTimer(SdlSignal& s)
     mOutstandingGetAllDevicesAndLinesReqId = 0;
     mOutstandingDeviceLineInfoFetchReqCount = 0;
     mDeviceListForGetAllDevicesAndLinesReq.clear();
-    sendAllDevicesAndLinesCompleted(requestId, kTimedOut);
+    sendAllDevicesAndLinesCompleted(requestId, CTIERR_TIMEOUT);
 }
 
 // ---------------------------------------------------------------- one device
@@ -142,7 +137,7 @@ void CTIHandler::ready_CtiProviderGetSingleDeviceAndLinesRequest(SdlSignal& s)
     CCtiApiProviderGetSingleDeviceAndLinesResponse response;
     response.mApiRequestID = request.mRequestId;
     if (mbAppUsingOldDeviceLineFetch)
-        response.mApiResult = kOldFetchClient;
+        response.mApiResult = CTIERR_OPERATION_NOT_ALLOWED;
     else if (!mCtiDeviceNameToAppDevices.contains(request.mDeviceName))
         response.mApiResult = notInTableResult();
     else {
@@ -188,7 +183,8 @@ void CTIHandler::ready_DeviceGetConfigReq(SdlSignal& s)
         output(query, SdlProcessId("Db"), kNormalPriority);
         return;
     }
-    GenerateCtiGenericFailureResponse(request.mAsyncResp, kAccessDenied, "device not in user's controlled device list");
+    GenerateCtiGenericFailureResponse(request.mAsyncResp, CTIERR_ACCESS_TO_DEVICE_DENIED,
+                                      "device not in user's controlled device list");
 }
 
 void CTIHandler::sendDeviceConfig(uint32_t requestId, uint32_t result, uint32_t type, uint32_t ports)

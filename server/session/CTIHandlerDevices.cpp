@@ -7,14 +7,13 @@
 #include <cstdio>
 
 #include "CtiInterface/CtiInterface_Device.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationDevice.h"
 
 namespace {
 
-constexpr uint32_t kTraceEntryExit = 0x100000;
-constexpr uint32_t kAlreadyOpen = 0x8CCC00A0;
 constexpr uint32_t kDeviceTapiPort = 72, kDeviceTapiRoutePoint = 73, kDeviceTXK = 503;
 constexpr uint32_t kTavikRemoteDevice = 36235;
 constexpr uint32_t kLastOldClientVersion = 0xFFFFF, kTavikAwareOldVersion = 0xF0002;
@@ -126,7 +125,7 @@ void CTIHandler::ready_CtiDeviceOpenDeviceReq(SdlSignal& s)
 {
     auto& r = static_cast<CtiDeviceOpenDeviceReq&>(s);
     const bool registering = r.mRequestType == DEVICE_REGISTER_REQUEST;
-    traceInfo(kTraceEntryExit, "ready_CtiDeviceOpenDeviceReq", "%s (Seq#=%u device=%s)",
+    traceInfo(tracelevel::kApp, "ready_CtiDeviceOpenDeviceReq", "%s (Seq#=%u device=%s)",
               registering ? "DeviceRegisterRequest" : "DeviceOpenRequest", static_cast<unsigned>(r.mAsyncResp),
               r.mDeviceName.c_str());
     AppDeviceInfo entry;
@@ -140,7 +139,7 @@ void CTIHandler::ready_CtiDeviceOpenDeviceReq(SdlSignal& s)
             deviceOpenFailureAlarm(r.mDeviceName, check.result);
             break;
         case OpenAlarm::None:
-            traceInfo(kTraceEntryExit, "ready_CtiDeviceOpenDeviceReq",
+            traceInfo(tracelevel::kApp, "ready_CtiDeviceOpenDeviceReq",
                       "CTITavikRemoteDevice can't be controlled by the client version 0x%08X", c.version);
             GenerateCtiGenericFailureResponseWithoutAlarm(r.mAsyncResp, check.result, check.text);
             break;
@@ -191,7 +190,7 @@ void CTIHandler::ready_CtiDeviceOpenDeviceRes(SdlSignal& s)
     const auto& a = static_cast<const CtiDeviceOpenDeviceRes&>(s);
     if (a.mOpenResult != 0) {
         char text[256] = "";
-        if (a.mOpenResult == kAlreadyOpen)
+        if (a.mOpenResult == CTIERR_DEVICE_ALREADY_OPENED)
             std::snprintf(text, sizeof text, "Device %s already opened by application. Handle={%010lu,%010lu}.",
                           a.mDeviceName.c_str(), static_cast<unsigned long>(a.mDeviceHandle.mCtiHandlerId),
                           static_cast<unsigned long>(a.mDeviceHandle.mApiDeviceId));
@@ -257,10 +256,7 @@ void CTIHandler::deviceClosedAlarm(const CCtiApiDeviceHandle& handle, uint32_t r
 void CTIHandler::ready_CtiDeviceCloseDeviceRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiDeviceCloseDeviceRes&>(s);
-    if (a.mCloseResult != 0) {
-        GenerateCtiGenericFailureResponse(a.mAsyncResp, a.mCloseResult, "Device close failed");
-        return;
-    }
+    if (failedAnswer(a.mAsyncResp, a.mCloseResult, "Device close failed")) return;
     mOwnedHandles.remove({CtiHandleKind::Device, a.mDeviceHandle.mCtiHandlerId, a.mDeviceHandle.mApiDeviceId});
     deviceClosedAlarm(a.mDeviceHandle, 0);
     CCtiApiDeviceCloseResponse r;

@@ -9,8 +9,6 @@
 #include "signals/SignalsRegManager.h"
 
 namespace {
-constexpr uint32_t kTraceApp = 0x100000;
-constexpr uint32_t kTraceDetailed = 0x200000;
 constexpr uint32_t kEmUserLoggedIn = 0x1;
 constexpr uint32_t kEmProfileActive = 0x2;
 constexpr uint32_t kSupportsConnectedXferConf = 0x1;
@@ -46,8 +44,8 @@ void CTIHandler::sendDirectoryAcquire(const CtiDbChangeInfo& c, CtiDeviceGroup g
 void CTIHandler::directoryDeviceAdded(const CtiDbChangeInfo& c)
 {
     const char* method = "ready_DirDeviceChangeNotify";
-    traceInfo(kTraceApp, method, "Added device to control list");
-    traceInfo(kTraceApp, method, "CTIHandler.DeviceChangeNotify.Device added");
+    traceInfo(tracelevel::kApp, method, "Added device to control list");
+    traceInfo(tracelevel::kApp, method, "CTIHandler.DeviceChangeNotify.Device added");
     AppDeviceInfo entry;
     if (!mCtiDeviceNameToAppDevices.findValue(c.mDeviceName, entry)) {
         sendDirectoryAcquire(c, CtiDeviceGroup_Controllable);
@@ -88,7 +86,7 @@ void CTIHandler::directoryLoginAdded(const DirDeviceChangeNotify& notice)
     const CtiDbChangeInfo& c = notice.mDbChange;
     const bool profile = c.mChangeNotificationType == CtiAddDeviceByAddProfileNotification;
     if (profile)
-        traceInfo(kTraceApp, "ready_DirDeviceChangeNotify",
+        traceInfo(tracelevel::kApp, "ready_DirDeviceChangeNotify",
                   "Device added to control list because active profile added to control list");
     if (!mCtiDeviceNameToAppDevices.contains(c.mDeviceName)) {
         sendDirectoryAcquire(c, profile ? CtiDeviceGroup_ProfileLoggedIn : CtiDeviceGroup_LoggedIn);
@@ -122,7 +120,7 @@ void CTIHandler::directoryLogoutRemoved(const DirDeviceChangeNotify& notice)
 
 void CTIHandler::directoryProfileRemoved(const CtiDbChangeInfo& c)
 {
-    traceInfo(kTraceApp, "ready_DirDeviceChangeNotify",
+    traceInfo(tracelevel::kApp, "ready_DirDeviceChangeNotify",
               "Device removed from control list because active EM profile removed from control list");
     CCtiApiDeviceName name;
     if (!mCtiDeviceNameToAppDevices.nameOfPkid(c.mDevicePkid, name)) return;
@@ -154,7 +152,7 @@ void CTIHandler::processDelayedDirChangeNotify(const CCtiApiDeviceName& name, De
         else
             traceError(method, "Device=%s - NO Logout yet wait for Unregister/register", name.c_str());
     } else {
-        traceInfo(kTraceDetailed, method, " Device=%s - not RemoveDeviceByEM", name.c_str());
+        traceInfo(tracelevel::kInfo, method, " Device=%s - not RemoveDeviceByEM", name.c_str());
     }
     if (!mAcquires.hasHeldList(name)) {
         traceError(method, "Device=%s NO Saved Acquire Res Pending ", name.c_str());
@@ -167,7 +165,7 @@ void CTIHandler::processDelayedDirChangeNotify(const CCtiApiDeviceName& name, De
     }
     const AcquireDeviceRes& first = held.front();
     if (first.mDeviceGroup != CtiDeviceGroup_LoggedIn && first.mDeviceGroup != CtiDeviceGroup_ProfileLoggedIn) {
-        traceInfo(kTraceDetailed, method, " Device=%s - no LoggedIn or ProfileLoggedIn", name.c_str());
+        traceInfo(tracelevel::kInfo, method, " Device=%s - no LoggedIn or ProfileLoggedIn", name.c_str());
         return;
     }
     traceError(method, "Device=%s - LoggedIn or ProfileLoggedIn Device", name.c_str());

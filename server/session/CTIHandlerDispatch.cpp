@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kTraceApp = 0x100000;
 constexpr uint32_t kPduHeartbeat = 120;
 constexpr uint32_t kPduIgnored = 157;
 constexpr size_t kTextChars = 255;
@@ -152,7 +151,7 @@ void CTIHandler::processIncomingMessage(const unsigned char* bytes, size_t lengt
     }
     mLastQBEPacket = frame.header.dwPDUNumber;
     mClientHeartbeatReceived = true;
-    traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
+    traceInfo(tracelevel::kApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
     server::metrics::requestReceived(area.object()->apiObjectName());
     SelfSink self(*this);
     if (CTIHandlerRequests::dispatch(*area.object(), requestContext(), self)) return;
@@ -196,7 +195,8 @@ void CTIHandler::handleParseFailure(uint32_t result, const QBE_Header& header, c
         return;
     }
     const ParseFailure& f = failureFor(result);
-    if (f.traceRequest && area.object()) traceInfo(kTraceApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
+    if (f.traceRequest && area.object())
+        traceInfo(tracelevel::kApp, "processIncomingMessage", "%s", area.object()->apiObjectName());
     if (f.alarm == Alarm::InvalidQbeMessage) raiseInvalidQbeMessage(header);
     const bool framed = header.dwMagicCookie == Qbe::kMagicCookie && header.dwPDUNumber != kPduHeartbeat &&
                         header.dwPDUNumber != kPduIgnored;
@@ -225,8 +225,8 @@ void CTIHandler::GenerateCtiUnrecognizablePDUtrace(uint32_t sequence, uint32_t c
     std::snprintf(line, sizeof line,
                   "%uCTIHandler:GenerateCtiUnrecognizablePDUtrace - CTI   GenerateCtiUnrecognizablePDUtrace  (seq#=%d, "
                   "errorCode=%d errorMsgString=%s)",
-                  kTraceApp, static_cast<int32_t>(sequence), static_cast<int32_t>(code), text);
-    if (SdlSystemLog* log = sdlRuntime().systemLog()) log->deprecatedAppTrace(kTraceApp, processId(), line);
+                  tracelevel::kApp, static_cast<int32_t>(sequence), static_cast<int32_t>(code), text);
+    if (SdlSystemLog* log = sdlRuntime().systemLog()) log->deprecatedAppTrace(tracelevel::kApp, processId(), line);
 }
 
 void CTIHandler::raiseInvalidQbeMessage(const QBE_Header& header)

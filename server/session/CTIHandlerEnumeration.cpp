@@ -3,18 +3,12 @@
 // into the client's responses.
 
 #include "CtiInterface/CtiInterface_Device.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDeviceLineMgr.h"
 
 namespace {
-constexpr uint32_t kNewFetchClient = 0x8CCC009D;
-constexpr uint32_t kDeviceNotAcquired = 0x8CCC00D5;
-constexpr uint32_t kAccessDenied = 0x8CCC0018;
 constexpr size_t kLinesPerPage = 36;
-// What the manager answers for an enumeration handle it does not know.
-constexpr uint32_t kUnknownFetchHandle = 0x8CCC0022;
-constexpr uint32_t kUnknownCloseHandle = 0x8CCC0004;
-constexpr uint32_t kTraceWarning = 0x400000;
 
 CCtiApiLineInfo lineInfoOf(const CtiLineData& l)
 {
@@ -63,14 +57,15 @@ void CTIHandler::ready_DeviceGetLinesReq(SdlSignal& s)
     const auto& request = static_cast<const DeviceGetLinesReq&>(s);
     const uint32_t sequence = request.mAsyncResp;
     if (!mbAppUsingOldDeviceLineFetch) {
-        GenerateCtiGenericFailureResponse(sequence, kNewFetchClient, "Application has requested to use new fetch request");
+        GenerateCtiGenericFailureResponse(sequence, CTIERR_OPERATION_NOT_ALLOWED,
+                                          "Application has requested to use new fetch request");
         return;
     }
     if (!mCtiDeviceNameToAppDevices.contains(request.mDeviceName)) {
         if (mCtiUserSettings.get().mbSuperProvider)
-            GenerateCtiGenericFailureResponse(sequence, kDeviceNotAcquired, "Device is not Acquired");
+            GenerateCtiGenericFailureResponse(sequence, CTIERR_DEVICE_NOT_ACQUIRED, "Device is not Acquired");
         else
-            GenerateCtiGenericFailureResponse(sequence, kAccessDenied, "Access to device denied");
+            GenerateCtiGenericFailureResponse(sequence, CTIERR_ACCESS_TO_DEVICE_DENIED, "Access to device denied");
         return;
     }
     output(request, SdlProcessId("CTIDeviceLineMgr"), kNormalPriority);
@@ -82,9 +77,10 @@ void CTIHandler::ready_DeviceGetLinesFetchReq(SdlSignal& s)
 {
     const auto& request = static_cast<const DeviceGetLinesFetchReq&>(s);
     if (mLineEnumHandles.count(request.mEnumerationHandle) == 0) {
-        traceInfo(kTraceWarning, "ready_DeviceGetLinesFetchReq", "EnumHandle %u not opened by this provider",
+        traceInfo(tracelevel::kWarning, "ready_DeviceGetLinesFetchReq", "EnumHandle %u not opened by this provider",
                   request.mEnumerationHandle);
-        GenerateCtiGenericFailureResponse(request.mAsyncResp, kUnknownFetchHandle, "DeviceGetLineInfoFetch failed");
+        GenerateCtiGenericFailureResponse(request.mAsyncResp, CTIERR_INVALID_DEVICE_NAME,
+                                          "DeviceGetLineInfoFetch failed");
         return;
     }
     passOnChecked(s);
@@ -94,9 +90,9 @@ void CTIHandler::ready_DeviceGetLinesCloseReq(SdlSignal& s)
 {
     const auto& request = static_cast<const DeviceGetLinesCloseReq&>(s);
     if (mLineEnumHandles.erase(request.mEnumerationHandle) == 0) {
-        traceInfo(kTraceWarning, "ready_DeviceGetLinesCloseReq", "EnumHandle %u not opened by this provider",
+        traceInfo(tracelevel::kWarning, "ready_DeviceGetLinesCloseReq", "EnumHandle %u not opened by this provider",
                   request.mEnumerationHandle);
-        GenerateCtiGenericFailureResponse(request.mAsyncResp, kUnknownCloseHandle, "DeviceGetLinesCloseRes failed");
+        GenerateCtiGenericFailureResponse(request.mAsyncResp, CTIERR_ILLEGAL_HANDLE, "DeviceGetLinesCloseRes failed");
         return;
     }
     passOnChecked(s);
@@ -116,10 +112,7 @@ void CTIHandler::ready_DeviceGetLinesRes(SdlSignal& s)
 void CTIHandler::ready_DeviceGetLinesFetchRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const DeviceGetLinesFetchRes&>(s);
-    if (answer.mResult != 0) {
-        GenerateCtiGenericFailureResponse(answer.mAsyncResp, answer.mResult, "DeviceGetLineInfoFetch failed");
-        return;
-    }
+    if (failedAnswer(answer.mAsyncResp, answer.mResult, "DeviceGetLineInfoFetch failed")) return;
     CCtiApiGetLineInfoFetchResponse response;
     response.mApiRequestID = answer.mAsyncResp;
     response.mApiResult = 0;
@@ -135,10 +128,7 @@ void CTIHandler::ready_DeviceGetLinesFetchRes(SdlSignal& s)
 void CTIHandler::ready_DeviceGetLinesCloseRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const DeviceGetLinesCloseRes&>(s);
-    if (answer.mResult != 0) {
-        GenerateCtiGenericFailureResponse(answer.mAsyncResp, answer.mResult, "DeviceGetLinesCloseRes failed");
-        return;
-    }
+    if (failedAnswer(answer.mAsyncResp, answer.mResult, "DeviceGetLinesCloseRes failed")) return;
     CCtiApiGetLineInfoCloseResponse response;
     response.mApiRequestID = answer.mAsyncResp;
     response.mApiResult = 0;

@@ -2,15 +2,13 @@
 // the manager, which holds the server's own supplementary-services
 // registration and announces it; repeated at every announcement.
 
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsSupplementaryManager.h"
 
 namespace {
-constexpr uint32_t kTraceInfo = 0x200000;
 constexpr uint32_t kTraceFeature = 0x200800;
-constexpr uint32_t kNotRegisteredAsManager = 0x8CCC00BC;
-constexpr uint32_t kAlreadyRegistered = 0x8CCC00BD;
 constexpr uint32_t kAnnouncementTaken = 1;
 }  // namespace
 
@@ -30,8 +28,8 @@ void CTIHandler::sendRegisterFeatAct(uint32_t featureId)
 void CTIHandler::star_SSAPIRegistrationNotificationReq(SdlSignal& s)
 {
     const auto& req = static_cast<const SSAPIRegistrationNotificationReq&>(s);
-    traceInfo(kTraceInfo, "star_SSAPIRegistrationNotificationReq", "SsType=%d, SsNodeId=%d", static_cast<int>(req.mSsType),
-              static_cast<int>(req.mSsNodeId));
+    traceInfo(tracelevel::kInfo, "star_SSAPIRegistrationNotificationReq", "SsType=%d, SsNodeId=%d",
+              static_cast<int>(req.mSsType), static_cast<int>(req.mSsNodeId));
     mSsType = req.mSsType;
     mSsKey = 0;
     mIsSSAPIRegistered = true;
@@ -40,10 +38,10 @@ void CTIHandler::star_SSAPIRegistrationNotificationReq(SdlSignal& s)
     res.mResult = kAnnouncementTaken;
     output(res, s.mSenderPid, kNormalPriority);
     for (auto& entry : mFeatActRegistrationList) {
-        traceInfo(kTraceInfo, "started_SSAPIRegistrationNotification", "Registering Feature Activator. Feature Id=%d",
-                  static_cast<int>(entry.first));
+        traceInfo(tracelevel::kInfo, "started_SSAPIRegistrationNotification",
+                  "Registering Feature Activator. Feature Id=%d", static_cast<int>(entry.first));
         sendRegisterFeatAct(entry.first);
-        traceInfo(kTraceInfo, "started_SSAPIRegistrationNotification", "registering for feature %d",
+        traceInfo(tracelevel::kInfo, "started_SSAPIRegistrationNotification", "registering for feature %d",
                   static_cast<int>(entry.first));
     }
 }
@@ -57,16 +55,18 @@ void CTIHandler::ready_CtiProviderRegisterFeatureActivationReq(SdlSignal& s)
     const uint32_t sequence = static_cast<uint32_t>(req.mAsyncResp);
     auto it = mFeatActRegistrationList.find(req.mFeatureId);
     const bool listed = it != mFeatActRegistrationList.end();
-    traceInfo(kTraceInfo, "ready_CtiProviderRegisterFeatureActivationReq",
+    traceInfo(tracelevel::kInfo, "ready_CtiProviderRegisterFeatureActivationReq",
               "******mIsSSAPIRegistered=%d, mFeatActRegistrationList.contains(%d)=%d", mIsSSAPIRegistered ? 1 : 0,
               static_cast<int>(req.mFeatureId), listed ? 1 : 0);
     if (!mIsSSAPIRegistered) {
-        GenerateCtiGenericFailureResponse(sequence, kNotRegisteredAsManager, "Provider has not registered as feature manager");
+        GenerateCtiGenericFailureResponse(sequence, CTIERR_NOT_REGISTERED_AS_MANAGER,
+                                          "Provider has not registered as feature manager");
         mFeatActRegistrationList[req.mFeatureId] = PROVIDER_FEAT_UNREGISTERED;
         return;
     }
     if (listed && it->second != PROVIDER_FEAT_UNREGISTERED) {
-        GenerateCtiGenericFailureResponse(sequence, kAlreadyRegistered, "Provider has already registered for this feature");
+        GenerateCtiGenericFailureResponse(sequence, CTIERR_ALREADY_REGISTERED_AS_MANAGER,
+                                          "Provider has already registered for this feature");
         return;
     }
     CCtiApiProviderRegisterFeatureActivationResponse answer;
@@ -83,7 +83,7 @@ void CTIHandler::ready_CtiProviderUnRegisterFeatureActivationReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiProviderUnRegisterFeatureActivationReq&>(s);
     if (mIsSSAPIRegistered) {
-        traceInfo(kTraceInfo, "ready_CtiProviderUnRegisterFeatureActivationReq",
+        traceInfo(tracelevel::kInfo, "ready_CtiProviderUnRegisterFeatureActivationReq",
                   "CtiHandler - UnRegistering Feature Activator. Feature Id = %u", req.mFeatureId);
         SsUnregisterFeatActReq unregister;
         unregister.varSsUnregisterFeatActReqMsg.ssType = mSsType;
@@ -103,7 +103,7 @@ void CTIHandler::ready_SsRegisterFeatActRes(SdlSignal& s)
 {
     const uint32_t featureId = static_cast<const SsRegisterFeatActRes&>(s).varSsRegisterFeatActResMsg.ssKey;
     mFeatActRegistrationList[featureId] = PROVIDER_FEAT_REGISTERED;
-    traceInfo(kTraceInfo, "ready_SsRegisterFeatActRes", "featureId=%d", static_cast<int>(featureId));
+    traceInfo(tracelevel::kInfo, "ready_SsRegisterFeatActRes", "featureId=%d", static_cast<int>(featureId));
 }
 
 void CTIHandler::ready_SsRegisterFeatActErr(SdlSignal& s)

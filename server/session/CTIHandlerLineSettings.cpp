@@ -19,7 +19,6 @@ constexpr uint32_t kForwardInfoPdu = 125;
 constexpr uint32_t kForwardInfoFixedPart = 32;
 constexpr uint32_t kForwardEntryAt = 64;
 constexpr uint32_t kForwardEntrySize = 12;
-constexpr uint32_t kTraceSystemApp = 0x8000;
 
 template <class Response, class Answer>
 Response lineResponse(const Answer& a)
@@ -192,7 +191,7 @@ void CTIHandler::ready_CtiLineGetForwardInfoRes(SdlSignal& s)
     out.put32(entry + 4, text);
     out.put32(entry + 8, length + 1);
     out.put32(Qbe::kOffVariableSize, out.position() - Qbe::kHeaderSize - kForwardInfoFixedPart);
-    traceInfo(kTraceSystemApp, "ready_CtiLineGetForwardInfoRes",
+    traceInfo(tracelevel::kSdl, "ready_CtiLineGetForwardInfoRes",
               "CTI  LineGetForwardInfoResponse (Line=%lu|%lu , fwdDestDN=%s TYPE=%d)",
               static_cast<unsigned long>(a.mLineHandle.mCtiHandlerId),
               static_cast<unsigned long>(a.mLineHandle.mApiLineId), known ? destination : "",

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "CtiInterface/CtiInterface_Line.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStationCallEvents.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTraceApp = 0x100000;
-constexpr uint32_t kNotInControlList = 0x8CCC0018;
-constexpr uint32_t kNotAcquired = 0x8CCC00D5;
-constexpr uint32_t kPermissionDenied = 0x8CCC00F0;
-constexpr uint32_t kAlreadyOpen = 0x8CCC0114;
 // Client versions up to this one know no Tavik remote device, except the one below.
 constexpr uint32_t kLastOldClientVersion = 0xFFFFF;
 constexpr uint32_t kTavikAwareOldVersion = 0xF0002;
@@ -47,32 +43,32 @@ void CTIHandler::ready_CtiLineOpenLineReq(SdlSignal& s)
                    {AlarmValue("CTIconnectionId", static_cast<long>(processId().instance())),
                     AlarmValue("DeviceName", r.mDeviceName.c_str()), AlarmValue("DirNum", r.mLinePatt.c_str()),
                     AlarmValue("Partition", r.mLinePartition.c_str()),
-                    AlarmValue("Reason", static_cast<unsigned long>(kNotInControlList))});
+                    AlarmValue("Reason", static_cast<unsigned long>(CTIERR_ACCESS_TO_DEVICE_DENIED))});
         if (mCtiUserSettings.get().mbSuperProvider)
-            GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotAcquired, "Device is not Acquired.");
+            GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_DEVICE_NOT_ACQUIRED, "Device is not Acquired.");
         else
-            GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotInControlList,
+            GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_ACCESS_TO_DEVICE_DENIED,
                                               "Access to Device denied, device is not in control list.");
         return;
     }
     const uint32_t version = m_qbeInterface.clientProtocolVersion();
     if (version <= kLastOldClientVersion && version != kTavikAwareOldVersion &&
         device.mDeviceType == kTavikRemoteDevice) {
-        traceInfo(kTraceApp, "ready_CtiLineOpenLineReq",
+        traceInfo(tracelevel::kApp, "ready_CtiLineOpenLineReq",
                   "CTITavikRemoteDevice can't be controlled by the client version 0x%08X", version);
-        GenerateCtiGenericFailureResponseWithoutAlarm(r.mAsyncResp, kNotInControlList,
+        GenerateCtiGenericFailureResponseWithoutAlarm(r.mAsyncResp, CTIERR_ACCESS_TO_DEVICE_DENIED,
                                                       "Unsupported device type: Tavik Remote Device");
         return;
     }
     const uint32_t perms = mCtiUserSettings.get().mUserPermAndSysC;
     if ((device.mOutboundCallRollOverMode == 1 || device.mOutboundCallRollOverMode == 2) && !(perms & kPermRollOver)) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, kPermissionDenied,
+        GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_PERMISSION_DENIED,
                                           "Outbound call roll over configured on Device and user perm is disabled");
         return;
     }
     if ((device.mDeviceSupportsFeature & kFeatureConnectedTransfer) && !(perms & kPermConnectedTransfer)) {
         GenerateCtiGenericFailureResponse(
-            r.mAsyncResp, kPermissionDenied,
+            r.mAsyncResp, CTIERR_PERMISSION_DENIED,
             "User not configured to access device that supports Connected Transfer and Conference feature");
         return;
     }
@@ -83,7 +79,7 @@ void CTIHandler::sendLineOpenAnswer(const CtiLineOpenLineRes& r)
 {
     if (r.mResult != 0) {
         char text[96] = "";
-        if (r.mResult == kAlreadyOpen)
+        if (r.mResult == CTIERR_LINE_ALREADY_OPEN)
             std::snprintf(text, sizeof text, "Line already opened by application. Handle={%010lu,%010lu}.",
                           static_cast<unsigned long>(r.mLineHandle.mCtiHandlerId),
                           static_cast<unsigned long>(r.mLineHandle.mApiLineId));
@@ -105,10 +101,7 @@ void CTIHandler::sendLineOpenAnswer(const CtiLineOpenLineRes& r)
 void CTIHandler::ready_CtiLineCloseLineRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiLineCloseLineRes&>(s);
-    if (r.mResult != 0) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, r.mResult, "LineClose Request failed");
-        return;
-    }
+    if (failedAnswer(r.mAsyncResp, r.mResult, "LineClose Request failed")) return;
     CCtiApiLineCloseResponse answer;
     answer.mApiRequestID = r.mAsyncResp;
     answer.mApiLineHandle = r.mLineHandle;
@@ -154,10 +147,7 @@ void CTIHandler::ready_CtiLineOutOfServiceNotify(SdlSignal& s)
 void CTIHandler::ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiUpdateLineFilterBitmapRes&>(s);
-    if (r.mResult != 0) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, r.mResult, "Not a valid lineHandle");
-        return;
-    }
+    if (failedAnswer(r.mAsyncResp, r.mResult, "Not a valid lineHandle")) return;
     CCtiApiLineChangeEventFilterResponse answer;
     answer.mApiRequestID = r.mAsyncResp;
     answer.mApiLineHandle = r.mLineHandle;

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "server/base/ServerMetrics.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
@@ -20,15 +21,7 @@ constexpr unsigned kMinLoginCheckSeconds = 10;
 constexpr size_t kMaxZQVersionChars = 49;
 constexpr size_t kMaxNonceChars = 37;
 constexpr size_t kMaxPortDigits = 5;
-constexpr uint32_t kTraceArbitrary = 0x8000;
-constexpr uint32_t kTraceDetailed = 0x200000;
 
-constexpr uint32_t kResultNotServed = 0x8CCC0000;
-constexpr uint32_t kResultPlainPassword = 0x8CCC0050;
-constexpr uint32_t kResultInvalidCredentials = 0x8CCC0060;
-constexpr uint32_t kResultLoginTimeout = 0x8CCC0075;
-constexpr uint32_t kResultCookieNotOnTls = 0x8CCC0138;
-constexpr uint32_t kResultCertificateUser = 0x8CCC013F;
 
 // The failure text of a login result the caller gave no text for.
 struct LoginResultText {
@@ -113,7 +106,7 @@ void CTIHandler::started_ProviderInitRequest(SdlSignal& s)
     if (certificate.empty() || mNonce.isEmpty()) {
         traceError("started_ProviderInitRequest", "Nonce or Dorvane Cert is Empty [Nonce|DVNCert]=[%d|%d].",
                    mNonce.isEmpty() ? 1 : 0, certificate.empty() ? 1 : 0);
-        answer.mApiResult = kResultNotServed;
+        answer.mApiResult = CTIERR_GENERIC_FAILURE;
     }
     answer.mZQVersion = mZQVersion;
     answer.mPluginVersion = MmmanService::getPluginVersion(mPluginType).c_str();
@@ -185,7 +178,7 @@ void CTIHandler::init_complete_await_provopen_ProviderOpenRequest(SdlSignal& s)
 void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
 {
     if (mProviderOpenResp == 0 && plainPasswordRefused(request)) {
-        mProviderOpenResp = kResultPlainPassword;
+        mProviderOpenResp = CTIERR_PLAIN_PASSWORD;
         traceError("providerOpenRequest", "Provider Open Rejected, Password Encryption Type is Not Supported. "
                                           "RequirePublicKeyEncryption set to True");
     }
@@ -201,9 +194,9 @@ void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
     mCtiRequestTimer = session::requestTimerAfterChange(request.mCtiRequestTimer, MmmanService::getCTIRequestTimeout());
     classifyPlugin(request.mPluginName);
     mbAppUsingOldDeviceLineFetch = request.mbRequestOldDeviceLineFetch;
-    traceInfo(kTraceArbitrary, "PrintSSOToken", "SSO token length=%u", mSSOToken ? mSSOToken->length() : 0u);
+    traceInfo(tracelevel::kSdl, "PrintSSOToken", "SSO token length=%u", mSSOToken ? mSSOToken->length() : 0u);
     if (mAuthType == AuthType_SSOCookie && mListenPort != session::kTlsPort) {
-        mProviderOpenResp = kResultCookieNotOnTls;
+        mProviderOpenResp = CTIERR_COOKIE_NOT_ON_TLS;
         traceError("providerOpenRequest", "SSOCookie based Authentication is not allowed on Non-TLS connections.");
     }
 
@@ -220,8 +213,8 @@ void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
     answer.mIsFIPSEnabled = MmmanService::getCTIFIPSMode();
     OutputCtiMessage(answer);
 
-    if (mProviderOpenResp == kResultPlainPassword || mProviderOpenResp == kResultCookieNotOnTls) {
-        requestShutdown(mProviderOpenResp == kResultPlainPassword
+    if (mProviderOpenResp == CTIERR_PLAIN_PASSWORD || mProviderOpenResp == CTIERR_COOKIE_NOT_ON_TLS) {
+        requestShutdown(mProviderOpenResp == CTIERR_PLAIN_PASSWORD
                             ? CtiHandlerShutdownReason_ProviderOpenFailure
                             : CtiHandlerShutdownReason_AuthenticationTypeOnUnSupportedPort,
                         mProviderOpenRequestSeqNum, kNormalPriority);
@@ -262,7 +255,7 @@ void CTIHandler::waiting_CtiProceedWithAppLogin(SdlSignal&) { ctiProceedwithAppL
 void CTIHandler::ctiProceedwithAppLogin()
 {
     if (!hasCredential(mAuthType, mAppLoginUserId.get(), mSSOToken != nullptr, mEncryptedSSOData != nullptr)) {
-        handleLoginFailure(kResultInvalidCredentials, CCtiApiDescriptionText());
+        handleLoginFailure(CTIERR_INVALID_CREDENTIALS, CCtiApiDescriptionText());
         return;
     }
     CtiLoginCheckReq check;
@@ -309,7 +302,7 @@ bool CTIHandler::verifyLoginName(const CCtiApiLoginUserId& login)
 {
     const std::string name = login.toUTF8(true);
     const peercert::PeerCertificate& cert = mPeerCertificate;
-    traceInfo(kTraceDetailed, "verifyLoginName", "loginUserID=%s, Subject Name=%s , PrincipalName=%s", name.c_str(),
+    traceInfo(tracelevel::kInfo, "verifyLoginName", "loginUserID=%s, Subject Name=%s , PrincipalName=%s", name.c_str(),
               cert.subjectCn().c_str(), cert.principalName().c_str());
     if (cert.subjectCn().empty() && cert.principalName().empty()) {
         traceError("verifyLoginName", "Both Subject and Principal Name are empty - Cannot verify Login Name");
@@ -335,7 +328,7 @@ void CTIHandler::authenticating_CtiLoginCheckRes(SdlSignal& s)
     const bool token = mAuthType != AuthType_UserName;
     const CCtiApiLoginUserId& login = token ? answer.mLoginUserID : mAppLoginUserId.get();
     if (mPeerCertificate.present() && mListenPort == session::kTlsPort && !verifyLoginName(login)) {
-        handleLoginFailure(kResultCertificateUser, CCtiApiDescriptionText());
+        handleLoginFailure(CTIERR_CERTIFICATE_USER, CCtiApiDescriptionText());
         return;
     }
     if (token) {
@@ -361,7 +354,7 @@ void CTIHandler::authenticating_CtiLoginCheckTimeout(SdlSignal& s)
 
 // ---------------------------------------------------------------- failures
 
-void CTIHandler::login_timedOut(SdlSignal&) { handleLoginFailure(kResultLoginTimeout, CCtiApiDescriptionText()); }
+void CTIHandler::login_timedOut(SdlSignal&) { handleLoginFailure(CTIERR_LOGIN_TIMEOUT, CCtiApiDescriptionText()); }
 
 void CTIHandler::started_CtiLoginCompletionVerifyTimer(SdlSignal&) { handleLoginCompletionVerifyTimer(); }
 
@@ -381,8 +374,8 @@ void CTIHandler::handleLoginFailure(uint32_t reason, const CCtiApiDescriptionTex
 
 void CTIHandler::handleLoginCompletionVerifyTimer()
 {
-    server::metrics::loginFailed(kResultLoginTimeout);
-    GenerateQBEProviderOpenFailure(mProviderOpenRequestSeqNum, kResultLoginTimeout, "ProviderOpen failed - timeout.");
+    server::metrics::loginFailed(CTIERR_LOGIN_TIMEOUT);
+    GenerateQBEProviderOpenFailure(mProviderOpenRequestSeqNum, CTIERR_LOGIN_TIMEOUT, "ProviderOpen failed - timeout.");
     requestShutdown(CtiHandlerShutdownReason_ProviderOpenFailure, 0);
     nextState(shutting_down());
 }

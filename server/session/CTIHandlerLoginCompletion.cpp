@@ -4,6 +4,7 @@
 
 #include "Sdl/runtime/SdlRuntime.h"
 #include "server/base/ServerMetrics.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
@@ -12,18 +13,10 @@
 #include "signals/SignalsRegManager.h"
 
 namespace {
-constexpr uint32_t kTraceArbitrary = 0x8000;
-constexpr uint32_t kTraceDetailed = 0x200000;
 constexpr unsigned kCallControlApp = 100;
 constexpr unsigned kNonSecureClusterMode = 0;
 constexpr size_t kMaxClusterIdChars = 50;
 
-constexpr uint32_t kResultNotSecureUser = 0x8CCC00D0;
-constexpr uint32_t kResultSecureUserOnPlainPort = 0x8CCC00D1;
-constexpr uint32_t kResultNotCtiUser = 0x8CCC005F;
-constexpr uint32_t kResultDuplicateCertificate = 0x8CCC00D7;
-constexpr uint32_t kResultInvalidCertificate = 0x8CCC00D8;
-constexpr uint32_t kResultCompromisedCertificate = 0x8CCC00D9;
 
 // How a login-history refusal ends the session.
 struct HistoryRefusal {
@@ -31,20 +24,20 @@ struct HistoryRefusal {
     const char* text;
     CtiHandlerShutdownReason reason;
 };
-constexpr HistoryRefusal kInvalidCertificate{kResultInvalidCertificate, "Invalid Certificate Used",
+constexpr HistoryRefusal kInvalidCertificate{CTIERR_INVALID_CERTIFICATE, "Invalid Certificate Used",
                                              CtiHandlerShutdownReason_QLMXInfoUnavailable};
-constexpr HistoryRefusal kDuplicateCertificate{kResultDuplicateCertificate, "Duplicate Certificate Used",
+constexpr HistoryRefusal kDuplicateCertificate{CTIERR_DUPLICATE_CERTIFICATE, "Duplicate Certificate Used",
                                                CtiHandlerShutdownReason_DuplicateCertUsed};
-constexpr HistoryRefusal kCompromisedCertificate{kResultCompromisedCertificate, "Certificate Compromised",
+constexpr HistoryRefusal kCompromisedCertificate{CTIERR_COMPROMISED_CERTIFICATE, "Certificate Compromised",
                                                  CtiHandlerShutdownReason_CertificateCompromised};
 
 const HistoryRefusal* historyRefusal(uint32_t result, unsigned retries)
 {
     switch (result) {
-    case kResultInvalidCertificate: return &kInvalidCertificate;
-    case kResultDuplicateCertificate:
+    case CTIERR_INVALID_CERTIFICATE: return &kInvalidCertificate;
+    case CTIERR_DUPLICATE_CERTIFICATE:
         return retries < MmmanService::getInstanceIdRetryCount() ? &kDuplicateCertificate : &kCompromisedCertificate;
-    case kResultCompromisedCertificate: return &kCompromisedCertificate;
+    case CTIERR_COMPROMISED_CERTIFICATE: return &kCompromisedCertificate;
     }
     return nullptr;
 }
@@ -62,24 +55,24 @@ void CTIHandler::verifying_CtiUserSettingsRes(SdlSignal& s)
         return;
     }
     mCtiUserSettings.edit() = answer.mCtiUserSettings;
-    traceInfo(kTraceDetailed, "verifying_CtiUserSettingsRes", "mCtiUserSettings.mbSecurityEnabled=%d",
+    traceInfo(tracelevel::kInfo, "verifying_CtiUserSettingsRes", "mCtiUserSettings.mbSecurityEnabled=%d",
               mCtiUserSettings.get().mbSecurityEnabled ? 1 : 0);
-    traceInfo(kTraceDetailed, "verifying_CtiUserSettingsRes", "mListenPort=%u", mListenPort);
+    traceInfo(tracelevel::kInfo, "verifying_CtiUserSettingsRes", "mListenPort=%u", mListenPort);
     if (mListenPort == session::kTlsPort && !mCtiUserSettings.get().mbSecurityEnabled) {
         traceError("verifying_CtiUserSettingsRes",
                    "Application connected on the secure port but user is not enabled for security");
-        handleLoginFailure(kResultNotSecureUser, CCtiApiDescriptionText());
+        handleLoginFailure(CTIERR_NOT_SECURE_USER, CCtiApiDescriptionText());
         return;
     }
     if (mListenPort != session::kTlsPort && mCtiUserSettings.get().mbSecurityEnabled &&
         MmmanService::getClusterSecurityMode() != kNonSecureClusterMode) {
         traceError("verifying_CtiUserSettingsRes",
                    "Application connected on the non-secure port but user is enabled for security");
-        handleLoginFailure(kResultSecureUserOnPlainPort, CCtiApiDescriptionText());
+        handleLoginFailure(CTIERR_SECURE_USER_ON_PLAIN_PORT, CCtiApiDescriptionText());
         return;
     }
     if (!mCtiUserSettings.get().mbCTIEnabled) {
-        handleLoginFailure(kResultNotCtiUser, CCtiApiDescriptionText());
+        handleLoginFailure(CTIERR_NOT_CTI_USER, CCtiApiDescriptionText());
         return;
     }
     if (mbLightWeightProviderOpen) {
@@ -119,7 +112,7 @@ void CTIHandler::sendSubscriptionRegNotify()
     ProviderSubscriptionRegNotify notify;
     notify.mUserId = mAppLoginUserId.get();
     output(notify, SdlProcessId("CTIDbAccess"), kNormalPriority);
-    traceInfo(kTraceDetailed, "sendSubscriptionRegNotify", "sent providerSubscriptionRegNotify for user %s",
+    traceInfo(tracelevel::kInfo, "sendSubscriptionRegNotify", "sent providerSubscriptionRegNotify for user %s",
               mAppLoginUserId.get().toUTF8(true).c_str());
 }
 
@@ -164,7 +157,7 @@ void CTIHandler::subscribeToDRMForRegUnRegNotify()
 
 void CTIHandler::checkInitializationCompletion(unsigned enumHandle)
 {
-    traceInfo(kTraceDetailed, "checkInitializationCompletion",
+    traceInfo(tracelevel::kInfo, "checkInitializationCompletion",
               "enumHandle=%d mInitialControllableDevicesQueryCompleted=%d mInitialLoggedInDevicesQueryCompleted=%d "
               "mOutstandingAcquireReqCount=%d)",
               static_cast<int>(enumHandle), mInitialControllableDevicesQueryCompleted ? 1 : 0,
@@ -198,7 +191,7 @@ void CTIHandler::completeInitialization()
 
 void CTIHandler::GenerateQBEProviderOpenSuccess()
 {
-    traceInfo(kTraceArbitrary, "GenerateQBEProviderOpenSuccess", " totalControllableDevices = %d",
+    traceInfo(tracelevel::kSdl, "GenerateQBEProviderOpenSuccess", " totalControllableDevices = %d",
               static_cast<int>(mTotalControllableDevices));
     CCtiApiProviderOpenCompletedEvent event;
     event.mResult = 0;

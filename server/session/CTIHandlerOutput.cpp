@@ -4,13 +4,11 @@
 #include <memory>
 
 #include "server/base/ServerMetrics.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 
 namespace {
 constexpr uint32_t kTraceOutput = 0x400800;
-constexpr uint32_t kTraceApp = 0x100000;
-constexpr uint32_t kIncorrectState = 0x8CCC0061;
-constexpr uint32_t kProviderAlreadyOpened = 0x8CCC0062;
 }  // namespace
 
 void CTIHandler::OutputQbeMessage(unsigned char* frame, uint32_t length)
@@ -47,7 +45,7 @@ void CTIHandler::OutputCtiMessage(const CCtiApiObject& object)
     OutputQbeMessage(built.mBuffer, built.mMsgSize);
     if (const auto* failure = dynamic_cast<const CCtiApiGenericFailureResponse*>(&object))
         server::metrics::refused(failure->mApiResult);
-    traceInfo(kTraceApp, "OutputCtiMessage      ", "%s", object.apiObjectName());
+    traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", object.apiObjectName());
 }
 
 void CTIHandler::GenerateCtiGenericFailureResponseWithoutAlarm(uint32_t sequence, uint32_t result, const char* text)
@@ -71,12 +69,12 @@ void CTIHandler::GenerateCtiGenericFailureResponse(uint32_t sequence, uint32_t r
 // The refused request's number is not known here: the answer carries 0.
 void CTIHandler::IncorrectStateResponse(SdlSignal&)
 {
-    GenerateCtiGenericFailureResponse(0, kIncorrectState, "Incorrect State");
+    GenerateCtiGenericFailureResponse(0, CTIERR_INCORRECT_STATE, "Incorrect State");
 }
 
 void CTIHandler::failProviderOpenRequest(SdlSignal& s)
 {
     const auto& open = static_cast<const CtiProviderOpenReq&>(s);
-    GenerateCtiGenericFailureResponse(static_cast<uint32_t>(open.mAsyncResp), kProviderAlreadyOpened,
+    GenerateCtiGenericFailureResponse(static_cast<uint32_t>(open.mAsyncResp), CTIERR_PROVIDER_ALREADY_OPENED,
                                       "Provider already opened -- message rejected");
 }

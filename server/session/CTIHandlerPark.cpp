@@ -9,6 +9,7 @@
 #include "CtiInterface/CtiInterface_Line.h"
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "db/MmmanService.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "server/session/CTIHandlerCallFabricated.h"
 #include "signals/SignalsZQStation.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kTrace = 0x200000;
-constexpr uint32_t kGenericFailure = 0x8CCC0000;
-constexpr uint32_t kUnknownHandle = 0x8CCC0004;
-constexpr uint32_t kNoParkPermission = 0x8CCC0018;
-constexpr uint32_t kBadMonitorType = 0x8CCC0084;
 constexpr uint32_t kDefaultPage = 50;
 constexpr const char* kParkManager = "CTICallParkManager";
 
@@ -135,11 +131,12 @@ void CTIHandler::ready_CtiCallParkMonitorDNInfoReq(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiCallParkMonitorDNInfoReq&>(s);
     if (r.mMonitorDNType != CtiMonitorDNType_CallPark) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, kBadMonitorType, "invalid Monitor DN type.");
+        GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_INVALID_MONITOR_TYPE, "invalid Monitor DN type.");
         return;
     }
     if (!mCtiUserSettings.get().mbCallParkDnMonitor) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, kNoParkPermission, "No Permission to monitor Park DN");
+        GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_ACCESS_TO_DEVICE_DENIED,
+                                          "No Permission to monitor Park DN");
         return;
     }
     const uint32_t handle = ++mParkNumbers.lastHandle;
@@ -160,9 +157,9 @@ void CTIHandler::ready_CtiCallParkMonitorDNFetchReq(SdlSignal& s)
     const auto& r = static_cast<const CtiCallParkMonitorDNFetchReq&>(s);
     auto it = mParkNumbers.enumerations.find(r.mEnumerationHandle);
     if (it == mParkNumbers.enumerations.end()) {
-        traceInfo(kTrace, "ready_CtiCallParkMonitorDNFetchReq", "seq#=%u, EnumHandle=%u", r.mAsyncResp,
+        traceInfo(tracelevel::kInfo, "ready_CtiCallParkMonitorDNFetchReq", "seq#=%u, EnumHandle=%u", r.mAsyncResp,
                   r.mEnumerationHandle);
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, kUnknownHandle, "Error invalid EnumHandle");
+        GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_ILLEGAL_HANDLE, "Error invalid EnumHandle");
         return;
     }
     session::ParkEnumeration& e = it->second;
@@ -179,7 +176,7 @@ void CTIHandler::ready_CtiCallParkMonitorDNFetchReq(SdlSignal& s)
         ask.mEnumerationHandle = r.mEnumerationHandle;
         ask.mNumDevices = count;
         output(ask, SdlProcessId(kParkManager), kNormalPriority);
-        traceInfo(kTrace, "ready_CtiCallParkMonitorDNFetchReq",
+        traceInfo(tracelevel::kInfo, "ready_CtiCallParkMonitorDNFetchReq",
                   "request has been sent to CallParkManager seq#=%u enumHandle=%u", r.mAsyncResp, r.mEnumerationHandle);
         startParkFetchTimer(r.mEnumerationHandle);
         break;
@@ -205,12 +202,13 @@ void CTIHandler::ready_CtiCallParkRetrieveParkDNRes(SdlSignal& s)
             return;
         }
         stopParkFetchTimer(r.mEnumerationHandle);
-        GenerateCtiGenericFailureResponse(e.pendingSeq, kGenericFailure, "Monitor DN retrieval failed - DB Error.");
+        GenerateCtiGenericFailureResponse(e.pendingSeq, CTIERR_GENERIC_FAILURE,
+                                          "Monitor DN retrieval failed - DB Error.");
         return;
     }
     const uint32_t rows = std::min(r.mNumDevices, CtiCallParkRetrieveParkDNRes::kPage);
     for (uint32_t i = 0; i < rows; ++i) {
-        traceInfo(kTrace, "ready_CtiCallParkRetrieveParkDNRes", "NodeId = %u, parkDN = %s", r.mNodeIdList[i],
+        traceInfo(tracelevel::kInfo, "ready_CtiCallParkRetrieveParkDNRes", "NodeId = %u, parkDN = %s", r.mNodeIdList[i],
                   r.mParkDNList[i].c_str());
         mParkNumbers.byNode[r.mNodeIdList[i]].emplace_back(r.mParkDNList[i].c_str(), r.mPartitionList[i].c_str());
         mParkNumbers.queue.push_back({r.mParkDNList[i].c_str(), r.mPartitionList[i].c_str(), r.mUniqueIdentifierList[i]});
@@ -226,7 +224,7 @@ void CTIHandler::sendParkDNMonitorFetchRes(uint32_t handle)
     session::ParkEnumeration& e = it->second;
     if (const char* text = failureTextOf(e.status)) {
         stopParkFetchTimer(handle);
-        GenerateCtiGenericFailureResponse(e.pendingSeq, kGenericFailure, text);
+        GenerateCtiGenericFailureResponse(e.pendingSeq, CTIERR_GENERIC_FAILURE, text);
         return;
     }
     if (e.status == ParkQueryStatus::None) return;
@@ -264,7 +262,7 @@ void CTIHandler::ready_CtiCallParkMonitorDNListFetchTimeout(SdlSignal& s)
     const uint32_t left = it->second.countdown > 0 ? it->second.countdown - 1 : 0;
     if (left == 0) {
         if (it->second.pendingSeq != 0)
-            GenerateCtiGenericFailureResponse(it->second.pendingSeq, kGenericFailure,
+            GenerateCtiGenericFailureResponse(it->second.pendingSeq, CTIERR_GENERIC_FAILURE,
                                               "Monitor DN retrieval failed - timeout.");
         else
             traceError("ready_CtiCallParkMonitorDNListFetchTimeout", "enumeration %u given up, no fetch waits", handle);
@@ -286,7 +284,7 @@ void CTIHandler::ready_CtiCallParkMonitorDNCloseReq(SdlSignal& s)
     const auto& r = static_cast<const CtiCallParkMonitorDNCloseReq&>(s);
     auto it = mParkNumbers.enumerations.find(r.mEnumerationHandle);
     if (it == mParkNumbers.enumerations.end()) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, kUnknownHandle, "Error invalid EnumHandle");
+        GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_ILLEGAL_HANDLE, "Error invalid EnumHandle");
         traceError("ready_CtiCallParkMonitorDNCloseReq", "Invalid Enum Handle =%u AsyncResponse = %u",
                    r.mEnumerationHandle, r.mAsyncResp);
         return;
@@ -358,7 +356,7 @@ void CTIHandler::ready_CtiLineParkStatusEventNotify(SdlSignal& s)
 void CTIHandler::ready_CtiCallParkNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiCallParkNotify&>(s);
-    traceInfo(kTrace, "ready_CtiCallParkNotify",
+    traceInfo(tracelevel::kInfo, "ready_CtiCallParkNotify",
               "CtiCallParkNotify (dorvaneId=%u,GCID=(%u,%u), LineHandle=(%u,%u), CallHandle=(%u,%u),callingParty=%s, "
               "calledParty=%s ParkEventType=%d)",
               n.mDorvaneId, static_cast<unsigned>(n.mGlobalCallHandle.mDorvaneId),

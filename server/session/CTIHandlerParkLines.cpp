@@ -8,6 +8,7 @@
 
 #include "CtiInterface/CtiInterface_Line.h"
 #include "db/MmmanService.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
@@ -15,9 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kTrace = 0x200000;
-constexpr uint32_t kNotParkNumber = 0x8CCC0082;
-constexpr uint32_t kInvalidLine = 0x8CCC0071;
 constexpr size_t kDnChars = 49, kPartitionChars = 64;
 constexpr const char* kParkDevice = "CtiParkDevice";
 constexpr const char* kParkManager = "CTICallParkManager";
@@ -50,7 +48,7 @@ bool CTIHandler::openParkLine(const CtiLineOpenLineReq& r, uint32_t lineId)
     const std::string partition = std::string(r.mLinePartition.c_str()).substr(0, kPartitionChars);
     const std::optional<uint32_t> node = mParkNumbers.nodeOf(dn, partition);
     if (!node) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotParkNumber, "not a Call Park DN.");
+        GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_NOT_PARK_NUMBER, "not a Call Park DN.");
         return true;
     }
     const CCtiApiLineHandle handle(mProviderId, lineId);
@@ -67,7 +65,7 @@ bool CTIHandler::openParkLine(const CtiLineOpenLineReq& r, uint32_t lineId)
     reg.mParkPartition = partition.c_str();
     reg.mAsyncResp = r.mAsyncResp;
     output(reg, SdlProcessId(kParkManager), kNormalPriority);
-    traceInfo(kTrace, "ready_CtiLineOpenLineReq", "park number %s:%s on node %u registered as line %u|%u",
+    traceInfo(tracelevel::kInfo, "ready_CtiLineOpenLineReq", "park number %s:%s on node %u registered as line %u|%u",
               partition.c_str(), dn.c_str(), *node, mProviderId, lineId);
     return true;
 }
@@ -81,7 +79,7 @@ void CTIHandler::ready_CtiRegisterParkDNMonitorRes(SdlSignal& s)
     if (it == mParkNumbers.lines.end()) {
         traceError("ready_CtiLineOpenLineRes", "invalid line handle %u|%u", r.mLineHandle.mCtiHandlerId,
                    r.mLineHandle.mApiLineId);
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, kInvalidLine, "invalid line handle.");
+        GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_INVALID_LINE_HANDLE, "invalid line handle.");
         return;
     }
     if (r.mResult != 0) {
@@ -118,10 +116,7 @@ void CTIHandler::ready_CtiLineCloseLineReq(SdlSignal& s)
 void CTIHandler::ready_CtiUnRegisterParkDNMonitorRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiUnRegisterParkDNMonitorRes&>(s);
-    if (r.mResult != 0) {
-        GenerateCtiGenericFailureResponse(r.mAsyncResp, r.mResult, "");
-        return;
-    }
+    if (failedAnswer(r.mAsyncResp, r.mResult, "")) return;
     auto it = mParkNumbers.lines.find(keyOf(r.mLineHandle));
     if (it != mParkNumbers.lines.end()) {
         // Counted down here only, when the line goes, so a refused close

@@ -3,18 +3,13 @@
 // names must be one this session opened, or the request is answered as
 // unknown and goes no further.
 
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsSupplementaryBridge.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationNotify.h"
-
-namespace {
-constexpr uint32_t kTraceWarning = 0x400000;
-constexpr uint32_t kUnknownDevice = 0x8CCC0004;
-constexpr uint32_t kLineNotOpen = 0x8CCC0071;
-}  // namespace
 
 bool CTIHandler::namesOwnHandle(const SdlSignal& s)
 {
@@ -23,9 +18,9 @@ bool CTIHandler::namesOwnHandle(const SdlSignal& s)
     const CtiNamedHandle named = row->namedHandle ? row->namedHandle(s) : CtiNamedHandle();
     if (mOwnedHandles.owns(named)) return true;
     const bool device = named.kind == CtiHandleKind::Device;
-    traceInfo(kTraceWarning, "ready_passOnRequest", "%s names %s handle %u|%u not opened by this provider",
+    traceInfo(tracelevel::kWarning, "ready_passOnRequest", "%s names %s handle %u|%u not opened by this provider",
               s.mSignalName, device ? "device" : "line", named.first, named.second);
-    GenerateCtiGenericFailureResponse(row->sequenceOf(s), device ? kUnknownDevice : kLineNotOpen,
+    GenerateCtiGenericFailureResponse(row->sequenceOf(s), device ? CTIERR_ILLEGAL_HANDLE : CTIERR_INVALID_LINE_HANDLE,
                                       device ? "Unknown device" : "Line not open");
     return false;
 }

@@ -3,13 +3,12 @@
 // by the device's router through "CTIDeviceLineMgr", whose answer becomes
 // the client's response unchanged.
 
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsPlxrDevices.h"
 
 namespace {
-
-constexpr uint32_t kEmptyNumber = 0x8CCC0121;
 
 // Each of the three requests with the database request it becomes and the
 // client response its answer becomes.
@@ -90,7 +89,7 @@ void CTIHandler::remoteDestinationRequest(const SdlSignal& s)
     const Req& request = static_cast<const Req&>(s);
     uint32_t result = 0;
     if (!K::numbersGiven(request))
-        result = kEmptyNumber;
+        result = CTIERR_EMPTY_NUMBER;
     else if (!mCtiDeviceNameToAppDevices.contains(request.mCtiRemoteDeviceName))
         result = notInTableResult();
     if (result != 0) {

@@ -1,5 +1,6 @@
 #include "server/session/CTIHandlerRequests.h"
 
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandlerRequestRow.h"
 
 #include <array>
@@ -25,7 +26,6 @@ CtiProviderOpenReq providerOpen(const CCtiApiProviderOpenRequest& r, const CtiRe
 
 // A pickup group named goes to the pickup manager; none is answered at once,
 // through the answer the pickup manager would give.
-constexpr uint32_t kNoPickupGroup = 0x8CCC00B4;
 constexpr const char* kPickupManager = "CTIPickupMgr";
 template <class Req, class Request>
 struct PickupNotification {
@@ -58,12 +58,12 @@ struct PickupNotification {
             CtiProviderPickupNotificationRegisterResponse s;
             s.mAsyncResp = static_cast<CtiAsyncResp>(r.mApiRequestID);
             s.mCtiHandlerPid = c.self;
-            s.mResult = kNoPickupGroup;
+            s.mResult = CTIERR_INVALID_PARAMETER;
             return s;
         } else {
             CtiProviderPickupNotificationUnRegisterResponse s;
             s.mAsyncResp = static_cast<CtiAsyncResp>(r.mApiRequestID);
-            s.mResult = kNoPickupGroup;
+            s.mResult = CTIERR_INVALID_PARAMETER;
             return s;
         }
     }

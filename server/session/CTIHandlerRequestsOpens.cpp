@@ -9,6 +9,7 @@
 
 #include "CtiInterface/CtiInterface_Device.h"
 #include "CtiInterface/CtiInterface_Line.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandlerRequestRow.h"
 #include "server/session/SessionFilterBitmaps.h"
 #include "signals/SignalsDeviceLineMgr.h"
@@ -176,7 +177,6 @@ CtiCallParmsSigs unparkParms(const CCtiApiLineUnParkCallRequest& r)
     p.calledPartySpecified = !r.mCallingAddr.isEmpty();
     return p;
 }
-constexpr uint32_t kIllegalGlobalHandle = 0x8CCC00B4;
 struct CallUnpark : PassedOnRow<CCtiApiLineUnParkCallRequest, CtiLineCallUnParkReq> {
     static constexpr auto fields =
         std::make_tuple(copy(&Sig::mGCH, &Req::mNewGlobalCallHandle), make(&Sig::mCallParms, &unparkParms));
@@ -184,7 +184,7 @@ struct CallUnpark : PassedOnRow<CCtiApiLineUnParkCallRequest, CtiLineCallUnParkR
     {
         const auto& r = static_cast<const Req&>(object);
         if (r.mNewGlobalCallHandle.mDorvaneId == 0 || r.mNewGlobalCallHandle.mCallId == 0) {
-            sink.refuse(r.mApiRequestID, kIllegalGlobalHandle, "Illegal Global Handle");
+            sink.refuse(r.mApiRequestID, CTIERR_INVALID_PARAMETER, "Illegal Global Handle");
             return;
         }
         Sig s = Described<CallUnpark>()(r, c);
@@ -243,7 +243,6 @@ struct LineCreatePersistent : PassedOnRow<CCtiApiLineCreatePersistentConnectionR
 // ---- DTMF: digits from 0 to 16 only; one above refuses the whole request.
 
 constexpr uint32_t kHighestDigit = 16;
-constexpr uint32_t kInvalidDigits = 0x8CCC0097;
 struct PlayDtmf {
     typedef CCtiApiLineCallPlayDTMFRequest Req;
     typedef CtiLinePlayDTMF Sig;
@@ -254,7 +253,7 @@ struct PlayDtmf {
         int32_t digits[CtiDTMFList::kMaxDigits];
         for (uint32_t i = 0; i < count; ++i) {
             if (r.mDtmfDigits.get()[i] > kHighestDigit) {
-                sink.refuse(r.mApiRequestID, kInvalidDigits, "Invalid dtmf digits");
+                sink.refuse(r.mApiRequestID, CTIERR_INVALID_DIGITS, "Invalid dtmf digits");
                 return;
             }
             digits[i] = r.mDtmfDigits.get()[i];

@@ -14,7 +14,6 @@
 #include "signals/SignalsZQStation.h"
 
 namespace {
-constexpr uint32_t kTraceInfo = 0x200000;
 constexpr long kClosingDelayMs = 250;
 constexpr const char* kDbAccess = "CTIDbAccess";
 }  // namespace
@@ -48,8 +47,8 @@ void CTIHandler::shutting_down_CtiHandlerShutdownRequest(SdlSignal& s)
     output(request, SdlProcessId(kDbAccess), kNormalPriority);
 
     for (const auto& [feature, state] : mFeatActRegistrationList) {
-        traceInfo(kTraceInfo, "shutting_down_CtiHandlerShutdownRequest", "UnRegistering Feature Activator. Feature Id = %u",
-                  feature);
+        traceInfo(tracelevel::kInfo, "shutting_down_CtiHandlerShutdownRequest",
+                  "UnRegistering Feature Activator. Feature Id = %u", feature);
         SsUnregisterFeatActReq unregister;
         unregister.varSsUnregisterFeatActReqMsg.ssKey = feature;
         unregister.varSsUnregisterFeatActReqMsg.fact.fid = feature;
@@ -125,7 +124,7 @@ unsigned CTIHandler::QBE_ProviderCleanup(CtiHandlerShutdownReason reason)
     ProviderSubscriptionUnRegNotify unsubscribe;
     unsubscribe.mUserId = mAppLoginUserId.get();
     output(unsubscribe, SdlProcessId(kDbAccess), kNormalPriority);
-    traceInfo(kTraceInfo, "QBE_ProviderCleanup", "sent ProviderSubscriptionUnRegNotify for user %s",
+    traceInfo(tracelevel::kInfo, "QBE_ProviderCleanup", "sent ProviderSubscriptionUnRegNotify for user %s",
               mAppLoginUserId.get().toUTF8(false).c_str());
 
     // Every device held and every acquire in flight, kept a while by the
@@ -137,7 +136,7 @@ unsigned CTIHandler::QBE_ProviderCleanup(CtiHandlerShutdownReason reason)
         session::clientIpAddr(mPeerIpAddr, mSdlConnV6), delayRelease,
         [this](const SdlSignal& signal, const char* to) { output(signal, SdlProcessId(to), kNormalPriority); },
         [this](bool, const char* method, const std::string& text) {
-            traceInfo(kDeviceTableTraceLevel, method, "%s", text.c_str());
+            traceInfo(tracelevel::kInfo, method, "%s", text.c_str());
         });
 
     CtiUnsubscribeRegUnRegNotificationInd registrations;

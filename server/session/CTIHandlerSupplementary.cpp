@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "CtiInterface/CtiInterface_Line.h"
+#include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryInfo.h"
@@ -20,13 +21,11 @@ void NormalizeApiAddress(CCtiApiAddress& address);
 
 namespace {
 
-constexpr uint32_t kTraceArbitrary = 0x8000;
 constexpr uint32_t kCallControlApp = 100;
 // The feature id every feature-activated event carries.
 constexpr uint32_t kFeatureActivated = 20;
 constexpr uint32_t kLowestFeaturePriority = 1;
 constexpr uint32_t kHighestFeaturePriority = 3;
-constexpr uint32_t kNotAuthorizedToModify = 0x8CCC00C7;
 constexpr uint32_t kNotModified = 0;
 constexpr uint32_t kOrphanResumed = 0;
 constexpr uint32_t kOrphanPaused = 1;
@@ -233,7 +232,7 @@ void CTIHandler::ready_CtiLineCallRedirectReq(SdlSignal& s)
     if (r.mFeaturePriority < kLowestFeaturePriority || r.mFeaturePriority > kHighestFeaturePriority)
         r.mFeaturePriority = kLowestFeaturePriority;
     if (!mCtiUserSettings.get().mbModifyingCallingNumber && r.mModifiedCallingType != kNotModified)
-        return GenerateCtiGenericFailureResponse(r.mAsyncResp, kNotAuthorizedToModify,
+        return GenerateCtiGenericFailureResponse(r.mAsyncResp, CTIERR_NOT_AUTHORIZED_TO_MODIFY,
                                                  "redirect failure: App not authorized to modify the calling number");
     passOnChecked(s);
 }

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr long kMsPerSecond = 1000;
-constexpr uint32_t kTraceApp = 0x100000;
 }  // namespace
 
 void CTIHandler::setHeartbeatIntervals(unsigned requestedSeconds)
@@ -55,7 +54,7 @@ void CTIHandler::star_CtiServerHeartbeatTimer(SdlSignal&)
     beat.mApplicationName = mApplicationID;
     beat.mbServerHeartbeat = true;
     OutputCtiMessage(beat);
-    traceInfo(kTraceApp, "star_CtiServerHeartbeatTimer", "Send CTI  Server Heartbeat");
+    traceInfo(tracelevel::kApp, "star_CtiServerHeartbeatTimer", "Send CTI  Server Heartbeat");
 }
 
 // The frame that brought the heartbeat has already been counted.

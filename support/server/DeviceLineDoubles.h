@@ -38,6 +38,9 @@ struct Script {
     bool failTransition = false;
     bool keepOnClose = false;   // closeDevice answers false
     bool partyNotReady = false; // isDeviceStateReady answers false
+    // A first party gives up its registration on a station shutdown and
+    // makes the third party in its entry, as the real one does.
+    bool shutdownMakesThirdParty = false;
     // Lines.
     bool refuseLineOpen = false;
     bool openLineRespOk = true;
@@ -217,6 +220,12 @@ public:
     FirstPartyDouble(Script& s, DeviceLineMgrServices& m, const CCtiApiDeviceName& n) : PartyDouble(s, m, n, "fp") {}
     bool noMoreFirstPartyDevice() override { return mOpened.empty(); }
     void transitionToThirdParty() override { touch("transitionToThirdParty"); }
+    using PartyDouble::seen;
+    void seen(CtiStationShutdownNotify&)
+    {
+        if (mScript.shutdownMakesThirdParty)
+            mMgr.deviceObjectRefs().updateThirdParty(mMgr, this->mpDeviceEventRouter, mName, mLocal);
+    }
     DLM_FIRST_PARTY_RELAYS(DLM_DOUBLE_VOID)
     void deviceConfigurationChanged(CtiDbDeviceConfigurationChangeNotify&, CtiIpAddrMode) override
     {

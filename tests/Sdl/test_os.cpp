@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -200,4 +202,54 @@ TEST(SdlOS, EventTurnsAreRealTimeOnlyWhereTheLimitGrantsThem)
             EXPECT_EQ(after.policy, static_cast<uint32_t>(SCHED_OTHER));
         }
     }
+}
+
+// The setter's barrier against a system that refuses it: a refusal taken
+// back once the thread registers again (as in a child of fork) keeps the
+// cheap pairs; one that lasts ends, after a bounded number of asks, in the
+// full fence on both sides, never in a spin.
+namespace refusals {
+std::atomic<int> calls{0};
+std::atomic<int> refused{0};   // the asks refused before the system accepts
+long refuseSome(int) { return calls.fetch_add(1) < refused.load() ? -1 : 0; }
+}  // namespace refusals
+
+TEST(SdlOS, ARefusedBarrierIsAskedAgainABoundedTimeThenBothSidesFence)
+{
+    if (!SdlOS::asymmetricBarriers()) GTEST_SKIP() << "no membarrier here: both sides fence already";
+    const struct {
+        const char* name;
+        int refused;
+        int asks;
+    } cases[] = {
+        {"accepted", 0, 1},
+        {"refused until registered again", 1, 3},
+        {"the first registration refused too", 2, 4},
+    };
+    for (const auto& c : cases) {
+        refusals::calls = 0;
+        refusals::refused = c.refused;
+        const SdlOS::BarrierCall real = SdlOS::useBarrierCall(&refusals::refuseSome);
+        SdlOS::rareSideBarrier();
+        SdlOS::useBarrierCall(real);
+        EXPECT_EQ(refusals::calls.load(), c.asks) << c.name;
+        EXPECT_TRUE(SdlOS::asymmetricBarriers()) << c.name;
+    }
+    // In a child, so this process keeps its cheap pairs.
+    EXPECT_EXIT(
+        {
+            refusals::calls = 0;
+            refusals::refused = 1 << 30;
+            SdlOS::useBarrierCall(&refusals::refuseSome);
+            SdlOS::rareSideBarrier();
+            const int asked = refusals::calls.load();
+            // Fallen back, the next one asks nothing.
+            SdlOS::rareSideBarrier();
+            SdlOS::frequentSideBarrier();
+            std::exit(!SdlOS::asymmetricBarriers() && asked == SdlOS::kBarrierTries &&
+                              refusals::calls.load() == asked
+                          ? 0
+                          : 1);
+        },
+        testing::ExitedWithCode(0), "refuses membarrier");
 }

@@ -4,11 +4,8 @@
 // operations' callbacks (each told on the loop's thread), a refusal with
 // the server's code, and the forms that wait refused at once.
 
-#include <poll.h>
-
-#include <set>
-
 #include "tests/client/ModelCluster.h"
+#include "tests/client/ModelLoop.h"
 #include "tests/client/SessionThreads.h"
 
 namespace {
@@ -19,69 +16,8 @@ using plexorclient::Failure;
 using plexorclient::Line;
 using plexorclient::Outcome;
 using plexorclient::Provider;
-using Clock = std::chrono::steady_clock;
 
-// The application's loop: poll on what the session wants until the
-// model's deadline, then a step; until done() or the time-out.
-struct Loop {
-    Provider& p;
-    int mostThreads = 0;
-    std::set<std::thread::id> told;
-    bool until(const std::function<bool()>& done, std::chrono::milliseconds within = kWait)
-    {
-        const auto end = Clock::now() + within;
-        while (!done() && Clock::now() < end) {
-            pollfd fd{p.session().descriptor(), p.session().wanted(), 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(p.deadline() - Clock::now()).count();
-            poll(&fd, fd.fd >= 0 ? 1 : 0, static_cast<int>(std::clamp<long>(left, 0, 200)));
-            p.step();
-            mostThreads = std::max(mostThreads, sessionThreads());
-        }
-        return done();
-    }
-    // A callback that keeps the outcome and notes its thread.
-    template <class T>
-    plexorclient::Done<T> into(std::optional<Outcome<T>>& out)
-    {
-        return [this, &out](Outcome<T> o) {
-            told.insert(std::this_thread::get_id());
-            out.emplace(std::move(o));
-        };
-    }
-};
-
-class CallModelLoopTest : public ModelCluster {
-protected:
-    // Started and logged in once the server listens.
-    bool start(Provider& p, Loop& loop)
-    {
-        std::optional<Failure> opened;
-        const bool started = eventually([&] {
-            opened.reset();
-            if (p.start(options(), {"ctiapp", mPassword}, [&](const Failure& f) { opened = f; }))
-                loop.until([&] { return opened.has_value(); });
-            return opened && opened->kind != Failure::Kind::Connect;
-        }, servertest::kListeningMs, std::chrono::milliseconds(200));
-        EXPECT_TRUE(started && opened && !*opened) << (opened ? opened->text : "no outcome") << output();
-        return started && opened && !*opened;
-    }
-    // The line opened and ready once its phone has registered.
-    std::shared_ptr<Line> open(Provider& p, Loop& loop, const char* device, const char* number)
-    {
-        std::shared_ptr<Line> line;
-        eventually([&] {
-            std::optional<Outcome<std::shared_ptr<Line>>> r;
-            p.openLine(device, number, loop.into(r));
-            loop.until([&] { return r.has_value(); });
-            if (!r || !*r) return r && r->failure().kind != Failure::Kind::Refused;
-            if (!(**r)->ready()) return false;
-            line = **r;
-            return true;
-        }, servertest::kListeningMs, std::chrono::milliseconds(200));
-        EXPECT_TRUE(line && line->ready()) << device << " " << number << output();
-        return line;
-    }
-};
+using CallModelLoopTest = LoopTest<ModelCluster>;
 
 TEST_F(CallModelLoopTest, ACallsLifeThroughTheCallbacksOnTheApplicationsLoopWithNoThreadOfTheLibrary)
 {

@@ -9,6 +9,7 @@
 #include "client/ClientObjects.h"
 #include "client/PlexorClient.h"
 #include "support/BuildDir.h"
+#include "support/server/RunServerPorts.h"
 #include "tests/server/ServerProcessFixture.h"
 
 #include <sys/wait.h>
@@ -28,9 +29,6 @@ protected:
         ASSERT_NE(mkdtemp(logs), nullptr);
         mRoot = root;
         mLogs = logs;
-        mTcpPort = qbetest::freePort();
-        mTlsPort = qbetest::freePort();
-        mOcspPort = qbetest::freePort();
     }
     void TearDown() override
     {
@@ -54,11 +52,8 @@ protected:
         plexor::test::SpawnSpec spec;
         spec.program = "/bin/bash";
         spec.args = {script};
-        spec.setEnv = {{"PLEXOR_ROOT", mRoot},
-                       {"PLEXOR_BIN", plexor::test::buildDir()},
-                       {"PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort)},
-                       {"PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort)},
-                       {"PLEXOR_OCSP_PORT", std::to_string(mOcspPort)}};
+        spec.setEnv = {{"PLEXOR_ROOT", mRoot}, {"PLEXOR_BIN", plexor::test::buildDir()}};
+        for (const auto& e : mPorts.environment()) spec.setEnv.push_back(e);
         for (const auto& e : env) spec.setEnv.push_back(e);
         spec.output = output();
         spec.outputStderr = true;
@@ -158,7 +153,8 @@ protected:
     }
 
     std::string mRoot, mLogs;
-    unsigned mTcpPort = 0, mTlsPort = 0, mOcspPort = 0;
+    plexor::test::RunServerPorts mPorts;
+    const unsigned mTcpPort = mPorts.tcp, mTlsPort = mPorts.tls;
     pid_t mPid = -1;
 };
 

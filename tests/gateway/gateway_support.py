@@ -45,7 +45,7 @@ class RunServer:
     def __init__(self):
         os.makedirs("/tmp", exist_ok=True)
         self.root = tempfile.mkdtemp(prefix="plexor-gateway-run-")
-        self.ports = {k: free_port() for k in ("tcp", "tls", "ocsp", "gateway")}
+        self.ports = {k: free_port() for k in ("tcp", "tls", "ocsp", "gateway", "node", "node_cti")}
         self.output = self.root + "-run-server.txt"
         self.proc = None
 
@@ -54,7 +54,8 @@ class RunServer:
         # server's trace, where repeats would be folded into one.
         env = dict(os.environ, PLEXOR_ROOT=self.root, PLEXOR_BIN=BUILD, SDLLOG_NO_FOLD="1",
                    PLEXOR_QBE_TCP_PORT=str(self.ports["tcp"]), PLEXOR_QBE_TLS_PORT=str(self.ports["tls"]),
-                   PLEXOR_OCSP_PORT=str(self.ports["ocsp"]), PLEXOR_GATEWAY_PORT=str(self.ports["gateway"]))
+                   PLEXOR_OCSP_PORT=str(self.ports["ocsp"]), PLEXOR_GATEWAY_PORT=str(self.ports["gateway"]),
+                   PLEXOR_NODE_PORT=str(self.ports["node"]), PLEXOR_NODE_CTI_PORT=str(self.ports["node_cti"]))
         with open(self.output, "w") as out:
             self.proc = subprocess.Popen(["/bin/bash", os.path.join(SOURCE, "tools/run-server")], env=env,
                                          stdout=out, stderr=subprocess.STDOUT, start_new_session=True)

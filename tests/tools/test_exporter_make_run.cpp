@@ -15,6 +15,7 @@
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeTestClient.h"
 #include "support/server/RootSharedMemory.h"
+#include "support/server/RunServerPorts.h"
 
 using namespace exportertest;
 
@@ -29,7 +30,6 @@ protected:
         char root[] = "/tmp/plexor-exporter-run-XXXXXX";
         ASSERT_NE(::mkdtemp(root), nullptr);
         mRoot = root;
-        mTcpPort = qbetest::freePort();
     }
     void TearDown() override
     {
@@ -44,11 +44,8 @@ protected:
         plexor::test::SpawnSpec spec;
         spec.program = "/bin/bash";
         spec.args = {plexor::test::sourceDir() + "/tools/run-server"};
-        spec.setEnv = {{"PLEXOR_ROOT", mRoot},
-                       {"PLEXOR_BIN", plexor::test::buildDir()},
-                       {"PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort)},
-                       {"PLEXOR_QBE_TLS_PORT", std::to_string(qbetest::freePort())},
-                       {"PLEXOR_OCSP_PORT", std::to_string(qbetest::freePort())}};
+        spec.setEnv = {{"PLEXOR_ROOT", mRoot}, {"PLEXOR_BIN", plexor::test::buildDir()}};
+        for (const auto& e : mPorts.environment()) spec.setEnv.push_back(e);
         spec.output = mRoot + "/../" + std::filesystem::path(mRoot).filename().string() + "-run-server.txt";
         mScriptOutput = spec.output;
         spec.outputStderr = true;
@@ -85,7 +82,8 @@ protected:
     }
 
     std::string mRoot, mScriptOutput;
-    unsigned mTcpPort = 0;
+    plexor::test::RunServerPorts mPorts;
+    const unsigned mTcpPort = mPorts.tcp;
     pid_t mScript = -1;
     ExporterProcess mExporter;
 };

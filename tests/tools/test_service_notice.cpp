@@ -21,6 +21,7 @@
 #include "support/qbe/QbeLoginFrames.h"
 #include "support/qbe/QbeTestClient.h"
 #include "support/server/RootSharedMemory.h"
+#include "support/server/RunServerPorts.h"
 
 using namespace exportertest;
 
@@ -33,7 +34,8 @@ TEST(ServiceNotice, ReadyOnceTheClientPortListensThenBeatsThenStoppingAtTheStop)
     const std::string base = folder, root = base + "/root";
     // The server runs as plexor: it passes through to the socket.
     ::chmod(folder, 0755);
-    const unsigned tcp = qbetest::freePort();
+    const plexor::test::RunServerPorts ports;
+    const unsigned tcp = ports.tcp;
     NotifySocket socket(base + "/notify", tcp);
     ASSERT_TRUE(socket.bound());
 
@@ -42,12 +44,10 @@ TEST(ServiceNotice, ReadyOnceTheClientPortListensThenBeatsThenStoppingAtTheStop)
     spec.args = {plexor::test::sourceDir() + "/tools/run-server"};
     spec.setEnv = {{"PLEXOR_ROOT", root},
                    {"PLEXOR_BIN", plexor::test::buildDir()},
-                   {"PLEXOR_QBE_TCP_PORT", std::to_string(tcp)},
-                   {"PLEXOR_QBE_TLS_PORT", std::to_string(qbetest::freePort())},
-                   {"PLEXOR_OCSP_PORT", std::to_string(qbetest::freePort())},
                    {"NOTIFY_SOCKET", base + "/notify"},
                    // Beats expected within 30 s: the server beats each monitoring cycle.
                    {"WATCHDOG_USEC", "30000000"}};
+    for (const auto& e : ports.environment()) spec.setEnv.push_back(e);
     spec.output = base + "/run-server.txt";
     spec.outputStderr = true;
     const pid_t script = plexor::test::spawnProcess(spec);

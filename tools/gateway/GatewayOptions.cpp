@@ -106,6 +106,8 @@ std::optional<GatewayOptions> parseOptions(int argc, char** argv, std::string& e
                 return std::nullopt;
             }
         }
+        // A socket's lost server is recovered from on the next of the list.
+        o.server.failover = list.size() > 1;
         o.server.servers = std::move(list);
     }
     const bool tls = !o.tlsCertificate.empty() || !o.tlsKey.empty();

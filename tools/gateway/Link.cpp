@@ -25,6 +25,16 @@ constexpr std::chrono::milliseconds kRetryPause{200};
 // The session learns its call-control node a little after the login.
 bool noCallControlYet(const Failure& f) { return f.code == kNoCallControlYet; }
 
+// How the server was lost.
+const char* lossText(Failure::Kind kind)
+{
+    switch (kind) {
+    case Failure::Kind::Silent: return "the server sent nothing, not even a heartbeat";
+    case Failure::Kind::BadFrame: return "the server sent a broken frame";
+    default: return "the connection to the server closed";
+    }
+}
+
 }  // namespace
 
 std::string handleText(uint32_t first, uint32_t second) { return std::to_string(first) + ":" + std::to_string(second); }
@@ -48,7 +58,8 @@ void Link::kick() { mPort->kick(); }
 
 std::optional<std::string> Link::ended() const
 {
-    if (mProvider->isOpen()) return std::nullopt;
+    // A suspended session is recovering, not ended.
+    if (mProvider->isOpen() || mProvider->suspended()) return std::nullopt;
     const Failure f = mProvider->failure();
     return f ? f.text : std::string("the session ended");
 }
@@ -113,9 +124,14 @@ void Link::login(const std::string& user, std::string password, Reply reply)
     mProvider->onServerEvent([weak](const plexorclient::EventInfo& info, const CCtiApiObject& e) {
         if (auto self = weak.lock()) self->event(info, e);
     });
-    // The socket hears the server's events themselves; the model's own
-    // are not kept for a reader that never comes.
-    mProvider->onEvent([](const plexorclient::ModelEvent&) {});
+    // The socket hears the server's events themselves, and of the model's
+    // own the session's suspension and resumption; the rest are not kept
+    // for a reader that never comes.
+    mProvider->onEvent([weak](const plexorclient::ModelEvent& m) {
+        using Kind = plexorclient::ModelEvent::Kind;
+        if (m.line || (m.kind != Kind::Suspended && m.kind != Kind::Resumed)) return;
+        if (auto self = weak.lock()) self->sessionEvent(m);
+    });
     auto self = shared_from_this();
     const auto opened = [self, user, reply](const Failure& refused) {
         if (refused) return reply(failed(failureError(refused)));
@@ -483,6 +499,24 @@ void Link::wire(const Request& request, Reply reply)
         reply(std::move(out));
     });
     kick();
+}
+
+void Link::sessionEvent(const plexorclient::ModelEvent& m)
+{
+    const bool suspended = m.kind == plexorclient::ModelEvent::Kind::Suspended;
+    json out = {{"event", eventRow(suspended ? SessionEvent::Suspended : SessionEvent::Resumed).name},
+                {"time", plexorclient::isoTime(m.info.received)},
+                {"server", m.server}};
+    if (suspended) {
+        out["cause"] = lossText(static_cast<Failure::Kind>(m.cause));
+    } else {
+        out["unopened"] = json::array();
+        for (const auto& u : m.unopened)
+            out["unopened"].push_back({{"line", u.line}, {"device", u.device}, {"code", u.code}, {"text", u.text}});
+    }
+    std::string text = out.dump();
+    if (mReleased) mOut(std::move(text));
+    else mHeld.push_back(std::move(text));
 }
 
 void Link::event(const plexorclient::EventInfo& info, const CCtiApiObject& e)

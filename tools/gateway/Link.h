@@ -82,6 +82,8 @@ private:
                                                   Error& error) const;
     nlohmann::json linesJson() const;
     void event(const plexorclient::EventInfo& info, const CCtiApiObject& event);
+    // The session suspended or resumed (the provider's own model event).
+    void sessionEvent(const plexorclient::ModelEvent& m);
     // The session stepped now: what the last call queued goes out.
     void kick();
     static Error failureError(const plexorclient::Failure& f);

@@ -1,8 +1,9 @@
 #pragma once
 // The operations a WebSocket client names in "op", beside every wire
 // request by its message name: one row each, with the members it takes and
-// those its result holds. The request reader, the schema and the page's
-// documentation are made from these rows.
+// those its result holds; and the gateway's own events. The request
+// reader, the schema, the events sent and the page's documentation are
+// made from these rows.
 
 #include <cstddef>
 #include <string_view>
@@ -17,8 +18,8 @@ enum class Op {
 
 // What a member holds: free text, a line ("1001" or "DEVICE:1001"), a call
 // handle ("DORVANEID:LEGID" or [dorvaneId, legId]), keypad digits, a list
-// of lines or calls, a count.
-enum class Kind { Text, Secret, Line, Call, Digits, Number, Lines, Calls, Flag };
+// of lines or calls, a count, the lines a recovery could not open again.
+enum class Kind { Text, Secret, Line, Call, Digits, Number, Lines, Calls, Flag, Unopened };
 
 struct Member {
     const char* name = nullptr;
@@ -83,6 +84,34 @@ inline constexpr OpRow kOps[] = {
      .takes = {{"line", Kind::Line}, {"call", Kind::Call}, {"consult", Kind::Call}}, .gives = {},
      .meaning = "joins the held call, the consult call's party and this line in a conference"},
 };
+
+// The gateway's own events, beside the server's: one row each, with the
+// members they hold besides "event" and "time".
+enum class SessionEvent { Suspended, Resumed };
+struct EventRow {
+    SessionEvent event;
+    const char* name;
+    Member gives[kMaxMembers];
+    const char* meaning;
+};
+
+inline constexpr EventRow kSessionEvents[] = {
+    {.event = SessionEvent::Suspended, .name = "session.suspended",
+     .gives = {{"cause", Kind::Text}, {"server", Kind::Number}},
+     .meaning = "the server (its place in the gateway's list) was lost: the session logs in to the next one and "
+                "opens its lines there again; requests are refused until session.resumed"},
+    {.event = SessionEvent::Resumed, .name = "session.resumed",
+     .gives = {{"server", Kind::Number}, {"unopened", Kind::Unopened}},
+     .meaning = "the session is logged in again (on the server at that place of the list), its lines open with "
+                "their calls listed; unopened: those the server would not open again, now closed"},
+};
+
+inline const EventRow& eventRow(SessionEvent e)
+{
+    for (const EventRow& row : kSessionEvents)
+        if (row.event == e) return row;
+    return kSessionEvents[0];
+}
 
 // The row of an operation by name; null when none.
 inline const OpRow* findOp(std::string_view name)

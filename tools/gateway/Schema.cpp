@@ -95,6 +95,12 @@ json kindSchema(Kind kind, bool input = true)
                   {"properties", {{"line", text()}, {"device", text()}, {"open", {{"type", "boolean"}}},
                                   {"inService", {{"type", "boolean"}}}}},
                   {"required", {"line", "device"}}}}};
+    case Kind::Unopened:
+        return {{"type", "array"},
+                {"items",
+                 {{"type", "object"},
+                  {"properties", {{"line", text()}, {"device", text()}, {"code", integer()}, {"text", text()}}},
+                  {"required", {"line", "device", "code", "text"}}}}};
     case Kind::Calls:
         return {{"type", "array"},
                 {"items",
@@ -195,6 +201,23 @@ json schema()
             defs["event." + name] = out;
             events.push_back({{"$ref", "#/$defs/event." + name}});
         }
+    }
+    for (const EventRow& row : kSessionEvents) {
+        json out = {{"type", "object"},
+                    {"description", row.meaning},
+                    {"properties",
+                     {{"event", {{"const", row.name}}},
+                      {"time", {{"type", "string"}, {"pattern", "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z$"}}}}},
+                    {"required", {"event", "time"}},
+                    {"additionalProperties", false}};
+        for (const Member& m : row.gives) {
+            if (!m.name) continue;
+            out["properties"][m.name] = kindSchema(m.kind, false);
+            out["required"].push_back(m.name);
+        }
+        const std::string name = row.name;
+        defs["event." + name] = out;
+        events.push_back({{"$ref", "#/$defs/event." + name}});
     }
     defs["Request"] = {{"oneOf", requests}};
     defs["Result"] = {{"type", "object"},

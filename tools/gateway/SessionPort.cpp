@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace gateway {
@@ -12,6 +13,13 @@ using plexorclient::Clock;
 namespace {
 // Steps in a row while the session has more to send at once.
 constexpr int kMostSteps = 8;
+
+// What the descriptor is open on, told apart from an earlier socket of the same number.
+ino_t socketOf(int fd)
+{
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
+}
 }  // namespace
 
 SessionPort::SessionPort(net::any_io_executor executor, std::shared_ptr<plexorclient::Provider> provider)
@@ -33,7 +41,7 @@ void SessionPort::kick()
         mAgain = false;
         mProvider->step();
         // Requests queued by the step's callbacks go out now.
-        if (mProvider->deadline() <= Clock::now() && !mProvider->session().failure()) mAgain = true;
+        if (mProvider->deadline() <= Clock::now() && !mProvider->failure()) mAgain = true;
     } while (mAgain && ++steps < kMostSteps && !mStopped);
     mStepping = false;
     arm();
@@ -53,7 +61,8 @@ void SessionPort::arm()
     if (mStopped) return;
     plexorclient::Session& s = mProvider->session();
     const int fd = s.failure() ? -1 : s.descriptor();
-    if (fd != mWatched) {
+    // A recovery's new connection may have the number of the one lost.
+    if (fd != mWatched || (fd >= 0 && socketOf(fd) != mSocket)) {
         boost::system::error_code ignored;
         mFd.close(ignored);
         mReading = mWriting = false;
@@ -62,14 +71,18 @@ void SessionPort::arm()
             const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
             if (copy >= 0) {
                 mFd.assign(copy, ignored);
-                if (ignored) ::close(copy);
-                else mWatched = fd;
+                if (ignored) {
+                    ::close(copy);
+                } else {
+                    mWatched = fd;
+                    mSocket = socketOf(fd);
+                }
             }
         }
     }
     if (mWatched < 0) {
-        // Ended: nothing more to wait for.
-        if (s.failure()) {
+        // Ended, not recovering: nothing more to wait for.
+        if (mProvider->failure()) {
             mTimer.cancel();
             mTiming = false;
             return;

@@ -6,6 +6,8 @@
 // holds, so the session closes its own whenever it likes; the copy goes
 // when the session's descriptor changes or ends.
 
+#include <sys/types.h>
+
 #include <memory>
 
 #include <boost/asio/any_io_executor.hpp>
@@ -32,6 +34,7 @@ private:
     boost::asio::posix::stream_descriptor mFd;
     boost::asio::steady_timer mTimer;
     int mWatched = -1;
+    ino_t mSocket = 0;
     plexorclient::Clock::time_point mDue = plexorclient::Clock::time_point::max();
     bool mReading = false;
     bool mWriting = false;

@@ -66,7 +66,9 @@ int Ctl::call(const Args& a)
     const Handle call = key(made->mCallHandle);
     mPrint.note(line->name.number + " call " + text(call) + " to " + to);
     Json answer = {{"line", line->name.number}, {"call", text(call)}, {"to", to}};
-    const auto reached = follow(*line, call, {CtiConnectedState, CtiBusyState, CtiDisconnectedState}, status);
+    // States the call reached while the request was answered are news too.
+    const auto reached = follow(*line, call, {CtiConnectedState, CtiBusyState, CtiDisconnectedState}, status,
+                                mSettings.options.timeout, uint32_t{CtiUnknownState});
     if (reached == uint32_t{CtiConnectedState}) {
         answer["state"] = "Connected";
         mPrint.answer(answer, "");
@@ -188,7 +190,8 @@ int Ctl::consult(const Args& a, bool conference)
     if (!consult) return status;
     mPrint.note("consulting " + to + "; waiting for an answer there");
     Json answer = {{"line", line->name.number}, {"call", text(*call)}, {"consult", text(*consult)}, {"to", to}};
-    const auto reached = follow(*line, *consult, {CtiConnectedState, CtiBusyState, CtiDisconnectedState}, status);
+    const auto reached = follow(*line, *consult, {CtiConnectedState, CtiBusyState, CtiDisconnectedState}, status,
+                                mSettings.options.timeout, uint32_t{CtiUnknownState});
     if (reached != uint32_t{CtiConnectedState}) {
         if (status == kNoSession) return status;
         // Not answered, failed, or Ctrl-C: the consult ends and the first call comes back.

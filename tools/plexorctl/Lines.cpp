@@ -455,9 +455,11 @@ std::optional<uint32_t> Ctl::follow(const TrackedLine& line, const Handle& call,
                                     int& status, milliseconds timeout, std::optional<uint32_t> since)
 {
     const auto known = line.calls.find(call);
-    // The state it has now is not news; a call just made has none yet.
+    // The state it has now is not news, unless the caller saw it before
+    // (`since`: a call just made had none, CtiUnknownState); a call that
+    // ended before the wait began is seen ended.
     uint32_t last = since ? *since : known == line.calls.end() ? 0 : known->second.state;
-    bool seen = since || known != line.calls.end();
+    bool seen = known != line.calls.end() || line.ended.count(call) != 0;
     const auto reached = [&]() -> bool {
         auto it = line.calls.find(call);
         if (it != line.calls.end()) seen = true;

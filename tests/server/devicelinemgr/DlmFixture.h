@@ -156,9 +156,8 @@ public:
     }
     const DeviceObjectRef* entry(const char* device) { return mgr().deviceEntry(localHandle(device)); }
     // A device open by application k as a third party whose object entry
-    // goes the way a party object takes it, through the manager's services,
-    // while the party forgot to give back the handles: the application's
-    // handle and the name's stay behind. Gives the application's handle.
+    // is gone while the application's handle and the name's stay behind.
+    // Gives the application's handle.
     CCtiApiDeviceHandle openedThenLostEntry(int k, const char* device)
     {
         acquire(k, device);
@@ -170,8 +169,7 @@ public:
             ADD_FAILURE() << device << " has no third party";
             return app;
         }
-        static_cast<ThirdPartyDouble*>(e->mpThirdPartyDev.get())->mOpened.clear();
-        mgr().deviceObjectRefs().cleanupDeviceObjRef(local);
+        mgr().loseDeviceEntry(CCtiApiDeviceName(device));
         EXPECT_EQ(mgr().deviceEntry(local), nullptr);
         EXPECT_TRUE(mgr().localDeviceOf(CCtiApiDeviceName(device)).has_value());
         return app;

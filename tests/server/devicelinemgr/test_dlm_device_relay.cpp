@@ -184,11 +184,12 @@ TEST_F(DlmDeviceRelay, EachRequestReachesItsReceiverOrIsRefusedForTheWrongKind)
 // With both objects held, the party requests go to the first party.
 TEST_F(DlmDeviceRelay, PartyRequestsGoToTheFirstPartyWhenBothAreHeld)
 {
-    // The third party a first party makes through the manager's services
-    // as it gives up its registration.
-    ASSERT_NE(mgr().deviceObjectRefs().updateThirdParty(mgr(), entry("SEPFP")->mpDeviceEventRouter,
-                                                        CCtiApiDeviceName("SEPFP"), localHandle("SEPFP")),
-              nullptr);
+    // The third party a first party makes as its station shuts down.
+    script.shutdownMakesThirdParty = true;
+    CtiStationShutdownNotify shutdown;
+    shutdown.mDeviceHandle = localHandle("SEPFP");
+    from(plexor->processId(), shutdown);
+    ASSERT_TRUE(entry("SEPFP")->mpFirstPartyDev && entry("SEPFP")->mpThirdPartyDev);
     for (const RequestRow& row : requestRows()) {
         if (std::string(row.receiver) != "party") continue;
         SCOPED_TRACE(row.name);

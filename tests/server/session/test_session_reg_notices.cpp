@@ -202,6 +202,51 @@ TEST_F(Notices, TheEventOfARegistrationByFetchKindAndMembership)
     }
 }
 
+// An old-fetch client hears a registration with line information as the
+// registered event a plain register notice gives, the notice's members at
+// their places; the same notice kept through the discovery gives the same.
+TEST_F(Notices, AnOldFetchRegisteredEventCarriesTheNoticesRegistration)
+{
+    auto n = registration(deviceName(0));
+    CCtiApiDeviceRegistrationInfo& reg = n.mDeviceAndLineInfoMsg.mDeviceRegistrationInfo;
+    n.mDeviceAndLineInfoMsg.mDeviceInfoDynamic.mbHotelingAllowed = true;
+    reg.mTerminateMedia = static_cast<CtiApiMediaTerminationType>(2);
+    reg.mEncodingType = 3;
+    reg.mCtiControllable = 1;
+    reg.mIPv4Addr = 0x0A000002;
+    reg.mActiveIpAddrMode = static_cast<CtiIpAddrMode>(1);
+    reg.mUserDeviceCapabilityPolicy = 6;
+    reg.mAppDeviceCapabilityPolicy = 5;
+    const struct {
+        const char* member;
+        uint32_t offset, value;
+    } words[] = {
+        {"hoteling", 44, 0xFFFFFFFFu}, {"terminate media", 72, 2},          {"encoding", 76, 3},
+        {"cti control", 80, 1},        {"IPv4", 84, 0x0A000002},            {"address mode", 96, 1},
+        {"user policy", 100, 6},       {"application policy", 104, 5},
+    };
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept through the discovery" : "while ready");
+        if (kept) {
+            loginToDiscovery(true);
+            answerSubscription();
+            controlPacket(0, 2, false);
+            noMoreLoggedIn();
+            answerAcquire(0);
+            sendSignal(n);
+            answerAcquire(1);
+        } else {
+            readyWith(1, true);
+            sendSignal(n);
+        }
+        const auto frames = writtenWithPdu(kPduRegistered);
+        ASSERT_EQ(frames.size(), 1u);
+        for (const auto& w : words) EXPECT_EQ(frames[0].word(w.offset), w.value) << w.member;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Notices, ARegisteredWithLinesEventCarriesTheControlMaskAndTheReason)
 {
     readyWith(1);
