@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiLazy.h"
 
 #include "server/objects/DeviceObjects.h"
@@ -274,10 +275,12 @@ public:
         void reset();
     };
     bool mGetLinesQueryOutstanding = false;
-    DeviceLineInfoFetchTracker deviceLineInfoFetchTracker;
+    // Made at the device's first line enumeration: most routers have none.
+    DeviceLineInfoFetchTracker& lineFetchTracker() { return mLineFetchTracker.edit(); }
+    CtiLazy<DeviceLineInfoFetchTracker> mLineFetchTracker;
     // Enumerations that had their last page, or were failed while no fetch
     // waited, until they close: the answer their next fetch gets.
-    std::map<uint32_t, uint32_t> mEndedLineEnumerations;
+    CtiFlatMap<uint32_t, uint32_t> mEndedLineEnumerations;
     // Made while a single-device request waits, given back once it is answered.
     CtiLazy<DeviceAndLineInfoFetchReqTracker> mDeviceAndLineInfoFetchReqTracker;
     CtiOutstandingDeviceRequestsMap mOutstandingDeviceRequests;
