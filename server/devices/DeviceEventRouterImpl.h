@@ -356,7 +356,7 @@ public:
     // Made while a change is pending, given back once it is answered.
     CtiLazy<RDRequestInfo> mRDRequestInfo;
     // Digit-analysis requests sent for the pending change, by request id.
-    std::set<uint32_t> mDaResP;
+    CtiFlatMap<uint32_t, bool> mDaResP;
 
     static bool checkIfActiveRDSet(const std::vector<CtiRemoteDestinationData>& destinations);
     // The expiry of the pending change's request timer.
