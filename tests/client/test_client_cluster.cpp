@@ -123,7 +123,10 @@ TEST_F(ClusterFailover, PrimaryLinkToItsNodeDroppedLinesOutAndBackWithoutFailove
     // From the first the cut made: the node's phone out.
     const auto cut = [](const ModelEvent& e) { return e.kind == Kind::DeviceService || e.kind == Kind::LineService; };
     ASSERT_TRUE(heard.waitFor(inAgain)) << toldOf(heard.events(cut), a) << k().serverOutput(1);
-    EXPECT_EQ(toldOf(heard.events(cut), a), "LineService out; LineService in; ");
+    // Back in service, the line lists its calls again before it is ready.
+    const std::string outAndBack = "LineService out; LineService in; LineReady; ";
+    EXPECT_TRUE(eventually([&] { return toldOf(heard.events(cut), a) == outAndBack; }, kProcessMs, 20ms))
+        << toldOf(heard.events(cut), a);
     EXPECT_EQ(toldOf(heard.events(cut), b), "");
     EXPECT_EQ(toldOf(heard.events(cut), nullptr), "");
     // The node's phones left and came back with it; the other node's stayed.
