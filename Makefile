@@ -23,6 +23,12 @@ TEST_JOBS_FOR_MEMORY := $(shell awk -v per=$(TEST_JOB_MEMORY_MB) -v cores=$$((2 
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
 TEST_JOBS ?= $(if $(filter command line environment,$(origin JOBS)),$(JOBS),$(or $(TEST_JOBS_FOR_MEMORY),1))
 ROOT  := $(CURDIR)
+# A new build tree is generated for Ninja where it is installed (a tree
+# keeps the generator it was made with): Make's recursive passes over the
+# targets cost about 90 CPU-s a build, more than compiling the whole test
+# tree from the compiler cache does. GENERATOR=... overrides.
+GENERATOR ?= $(or $(CMAKE_GENERATOR),$(if $(shell command -v ninja),Ninja,Unix Makefiles))
+CMAKE := CMAKE_GENERATOR="$(GENERATOR)" cmake
 FUZZ_SECONDS ?= 60
 FUZZ_DIR := build/fuzz
 # The tests build optimised with the sanitizers; `make test BUILD_TYPE=Debug`
@@ -38,22 +44,23 @@ deps:
 	@./tools/install-deps
 
 build: deps
-	cmake -S . -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXOR_TESTS=OFF -DPLEXOR_BENCH=OFF
+	$(CMAKE) -S . -B build/run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXOR_TESTS=OFF -DPLEXOR_BENCH=OFF
 	cmake --build build/run -j$(JOBS)
 
 run: build
 	@./tools/run-server
 
 # The benchmarks are built and run by `make bench`, in Release; the test
-# tree, which never runs them, does not build them.
+# tree, which never runs them, does not build them. TEST_CMAKE_ARGS adds
+# settings to the test tree's configure (tools/dev/build-cost's unit log).
 test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF
+	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF $(TEST_CMAKE_ARGS)
 	cmake --build $(TEST_DIR) -j$(JOBS)
 	@cd $(TEST_DIR) && { ctest --output-on-failure -j$(TEST_JOBS); rc=$$?; \
 	  $(ROOT)/tools/dev/skipped-tests Testing/Temporary/LastTest.log; exit $$rc; }
 
 bench: deps
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF
+	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF
 	cmake --build build/bench -j$(JOBS)
 	@for b in build/bench/bench/bench_*; do [ -x "$$b" ] && { echo "== $$b"; "$$b"; }; done
 
@@ -64,7 +71,7 @@ bench: deps
 SEED  ?= 1
 STEPS ?= 1000
 soak: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF
+	$(CMAKE) -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPLEXOR_SANITIZE=ON -DPLEXOR_BENCH=OFF
 	cmake --build $(TEST_DIR) -j$(JOBS) --target test_e2e
 	cd $(TEST_DIR)/tests/e2e && PLEXOR_TEST_BUILD_DIR=$(abspath $(TEST_DIR)) PLEXOR_RANDOM_SEED=$(SEED) \
 	  PLEXOR_RANDOM_STEPS=$(STEPS) $(if $(DB),PLEXOR_RANDOM_DB=$(DB)) $(if $(FAULTS),PLEXOR_RANDOM_FAULTS=$(FAULTS)) \
@@ -82,7 +89,7 @@ FUZZ_TARGETS = $(wildcard tests/*/fuzz/fuzz_*.cc)
 .PHONY: fuzz-build fuzz-merge
 fuzz-build: deps
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang (libFuzzer)"; exit 1; }
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXOR_SANITIZE=ON \
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEXOR_SANITIZE=ON \
 	  -DPLEXOR_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
 	cmake --build $(FUZZ_DIR) -j$(JOBS) --target plexor_fuzz
 
@@ -132,7 +139,7 @@ install: build
 DEB_BUILD_DIR := build/release
 deb: deps
 	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
-	cmake -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF -DPLEXOR_BENCH=OFF \
+	$(CMAKE) -S . -B $(DEB_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DPLEXOR_TESTS=OFF -DPLEXOR_BENCH=OFF \
 	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \

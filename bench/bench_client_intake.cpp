@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -276,7 +277,8 @@ private:
             for (int i = 0; i < n; ++i) {
                 const int fd = ready[i].data.fd;
                 if (fd != mFd) {
-                    if (read(fd, sink, sizeof sink) <= 0) close(fd);
+                    const ssize_t n = read(fd, sink, sizeof sink);
+                    if (n == 0 || (n < 0 && errno != EAGAIN)) close(fd);
                     continue;
                 }
                 for (int c; (c = accept4(mFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {

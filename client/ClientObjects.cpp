@@ -146,18 +146,23 @@ public:
     void quote(const std::string& s)
     {
         out += '"';
-        for (unsigned char c : s) {
-            if (c == '"' || c == '\\') {
-                out += '\\';
-                out += static_cast<char>(c);
-            } else if (c < 0x20) {
+        // The runs that need no escape go in whole.
+        size_t plain = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c != '"' && c != '\\' && c >= 0x20) continue;
+            out.append(s, plain, i - plain);
+            plain = i + 1;
+            if (c < 0x20) {
                 char e[8];
                 std::snprintf(e, sizeof e, "\\u%04x", c);
                 out += e;
             } else {
+                out += '\\';
                 out += static_cast<char>(c);
             }
         }
+        out.append(s, plain, s.size() - plain);
         out += '"';
     }
     void number(const char* name, int64_t value) override

@@ -352,7 +352,13 @@ function(plexor_layer_tests target)
     # both. Three test batches of the costliest (ccache off, side by side
     # under load) compiled in 31 to 33 % less time (27.8 to 18.6 s, 44.2
     # to 30.5 s, 39.2 to 27.1 s) and up to 30 % less memory.
+    # Nor are a test program's own loads and stores checked: its stack
+    # frames and globals keep their poisoned margins, so the code under test
+    # running past a test's buffer or using one out of its scope is still
+    # caught, and five test batches compiled in 8 to 15 % less time (side
+    # by side, under load).
     target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=0 -O0
+      --param=asan-instrument-reads=0 --param=asan-instrument-writes=0
       -Wno-mismatched-new-delete -fno-sanitize=undefined)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})

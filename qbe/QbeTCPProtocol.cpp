@@ -148,11 +148,11 @@ const std::string& QbeTCPProtocol::backlogClosedFrame()
 
 QbeTCPProtocol::~QbeTCPProtocol() { mLane->stop(); }
 
-bool QbeTCPProtocol::laneTakesFrames() const { return mSdlSocket && !mPort.isTls(); }
+bool QbeTCPProtocol::laneTakesFrames() const { return mSdlSocket && mSdlSocket->ioOnOwnerThread(); }
 
 void QbeTCPProtocol::opened()
 {
-    if (laneTakesFrames()) mLane->open(mSdlSocket->processId());
+    if (laneTakesFrames()) mLane->open(mSdlSocket->processId(), this);
 }
 
 // Frames a sender gave the lane before the start go out first.
@@ -227,7 +227,12 @@ void QbeTCPProtocol::handleWriteReq(const char* data, int length)
     handleWriteReq(std::move(frame));
 }
 
-void QbeTCPProtocol::handleWriteReq(SdlDataBuffer&& frame) { act(mLane->queue(std::move(frame))); }
+void QbeTCPProtocol::handleWriteReq(SdlDataBuffer&& frame)
+{
+    act(mLane->queue(std::move(frame)));
+    // A delivery that writes much is not held back to its end.
+    if (laneTakesFrames() && mLane->unsentBytes() >= QbeWriteLane::kMostHeldBytes) flush();
+}
 
 void QbeTCPProtocol::act(const QbeWriteLane::Due& due)
 {
@@ -237,14 +242,21 @@ void QbeTCPProtocol::act(const QbeWriteLane::Due& due)
 
 void QbeTCPProtocol::flush()
 {
-    act(mLane->takeDropped());
     mLane->flushing();
-    startNextWrite();
+    if (!laneTakesFrames()) {
+        startNextWrite();
+        return;
+    }
+    if (mLane->sendOwn()) mPort.lastFrameWritten();
+}
+
+void QbeTCPProtocol::writable()
+{
+    if (laneTakesFrames()) flush();
 }
 
 void QbeTCPProtocol::handleWriteComplete()
 {
-    act(mLane->takeDropped());
     const QbeWriteLane::Completed done = mLane->completed();
     if (done.last) {
         mPort.lastFrameWritten();

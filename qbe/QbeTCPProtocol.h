@@ -6,8 +6,8 @@
 // network service meanwhile are handled. Unsent frames are
 // bounded: past the bound they are dropped, a provider-closed event goes out
 // as the last frame and the connection closes behind it. The queue is the
-// connection's write lane (QbeWriteLane), through which the router's thread
-// writes the plain TCP socket itself while nothing waits in it. It is the socket
+// connection's write lane (QbeWriteLane); a plain TCP connection is read and
+// written on its session's thread, which writes the queue itself. It is the socket
 // protocol of the client listeners, made by QbeTCPProtocolFactory for every
 // accepted connection; the framing itself talks to its connection through
 // QbeStreamPort, which the connection process implements (and tests fake).
@@ -88,6 +88,8 @@ public:
     void flush() override;
     // The queues the connection's frames go to have room again.
     void wakeup() override;
+    // The socket takes more: a connection on its owner's thread writes what waits.
+    void writable() override;
     bool hasUnsent() const override;
 
     // The frame is copied; the caller keeps its bytes.
@@ -142,6 +144,8 @@ public:
     static constexpr const char* kName = "QbeTCPProtocol";
     QbeTCPProtocolFactory() : SdlSocketProtocolFactory(kName) {}
     SdlSocketProtocol* createCopy(SdlSocket* socket) override { return new QbeTCPProtocol(socket, this); }
+    // A client connection is read and written on the thread of its session.
+    bool onOwnerThread() const override { return true; }
 
     // Unsent bytes each new connection may hold (0: no bound).
     void setUnsentBound(size_t bytes) { mUnsentBound = bytes; }

@@ -1,6 +1,7 @@
 #include "qbe/QbeWriteLane.h"
 
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -18,41 +19,26 @@ std::shared_ptr<QbeWriteLane> QbeWriteLane::of(const SdlProcessId& connection)
 
 bool QbeWriteLane::write(const char* data, size_t length)
 {
-    const bool delivering = SdlHeldWakes::holding();
-    bool ask = false;
-    bool hold = false;
+    QbeTCPProtocol* framing;
     {
         SdlMutexGuard g(mMutex);
-        if (mClosed) return false;
-        if (mDropping) return true;
-        // Frames held here are not the peer's backlog: they are tried first.
-        if (passesBound(length) && !mWriting) ask = sendQueued();
-        if (passesBound(length)) {
-            dropBacklog(length, mDroppedHere);
-            // Told on the connection's thread, which also closes behind the closed event.
-            mFlushAsked = mFlushAsked || !mWriting;
-            ask = true;
-        } else if (!delivering && mFd >= 0 && mQueue.empty() && !mWriting) {
-            const ssize_t n = send(data, length);
-            ++mWrites;
-            if (n == static_cast<ssize_t>(length)) return true;
-            const size_t took = n > 0 ? static_cast<size_t>(n) : 0;
-            enqueue(data + took, length - took);
-            mFrontIsRest = took > 0;
-            ask = askOnce();
-        } else {
-            enqueue(data, length);
-            // Behind a write in flight, its completion takes the frame.
-            if (!mWriting) {
-                if (delivering && mUnsentBytes < kMostHeldBytes)
-                    hold = true;
-                else
-                    ask = sendQueued();
-            }
-        }
+        if (mClosed || !mFraming || thisThread() != mOwnerThread) return false;
+        framing = mFraming;
     }
-    if (ask) askConnection();
-    if (hold) holdOnThisThread();
+    framing->handleWriteReq(data, static_cast<int>(length));
+    return true;
+}
+
+std::atomic<uint64_t> QbeWriteLane::sOffThread{0};
+
+bool QbeWriteLane::sendOwn()
+{
+    SdlMutexGuard g(mMutex);
+    if (mLastOut || mFd < 0) return false;
+    if (thisThread() != mOwnerThread) sOffThread.fetch_add(1, std::memory_order_relaxed);
+    sendQueued(true);
+    if (!mDropping || !mQueue.empty()) return false;
+    mLastOut = true;
     return true;
 }
 
@@ -62,9 +48,9 @@ void QbeWriteLane::enqueue(const char* data, size_t length)
     mUnsentBytes += length;
 }
 
-bool QbeWriteLane::sendQueued()
+void QbeWriteLane::sendQueued(bool evenDropping)
 {
-    while (mFd >= 0 && !mWriting && !mDropping && !mQueue.empty()) {
+    while (mFd >= 0 && !mWriting && (evenDropping || !mDropping) && !mQueue.empty()) {
         iovec pieces[kFramesPerWrite];
         const size_t count = std::min(mQueue.size(), kFramesPerWrite);
         size_t total = 0;
@@ -74,7 +60,7 @@ bool QbeWriteLane::sendQueued()
             total += pieces[i].iov_len;
         }
         const ssize_t n = sendv(pieces, count);
-        ++mWrites;
+        if (n > 0) ++mWrites;
         size_t took = n > 0 ? static_cast<size_t>(n) : 0;
         mUnsentBytes -= std::min(mUnsentBytes, took);
         while (took > 0 && took >= static_cast<size_t>(mQueue.front().length())) {
@@ -91,40 +77,17 @@ bool QbeWriteLane::sendQueued()
         }
         if (static_cast<size_t>(n > 0 ? n : 0) < total) break;
     }
-    // Not started yet: the start writes what is queued.
-    return mFd >= 0 && !mQueue.empty() && askOnce();
 }
 
-bool QbeWriteLane::askOnce()
-{
-    if (mWriting || mFlushAsked) return false;
-    mFlushAsked = true;
-    return true;
-}
+void QbeWriteLane::sendHeld() {}
 
-void QbeWriteLane::sendHeld()
-{
-    bool ask = false;
-    {
-        SdlMutexGuard g(mMutex);
-        // Closing meanwhile: the connection's close writes what is queued.
-        if (!mClosed) ask = sendQueued();
-    }
-    if (ask) askConnection();
-}
-
-void QbeWriteLane::askConnection() const
-{
-    auto* wake = new SdlProtocolWakeup();
-    wake->mPriority = kNormalPriority;
-    signalConnection(wake, SdlProcessId());
-}
-
-void QbeWriteLane::open(const SdlProcessId& connection)
+void QbeWriteLane::open(const SdlProcessId& connection, QbeTCPProtocol* framing)
 {
     {
         SdlMutexGuard g(mMutex);
         mConnection = connection;
+        mFraming = framing;
+        mOwnerThread = thisThread();
     }
     enlist(connection);
 }
@@ -147,6 +110,7 @@ void QbeWriteLane::stop()
         SdlMutexGuard g(mMutex);
         mClosed = true;
         mFd = -1;
+        mFraming = nullptr;
     }
     delist();
 }
@@ -187,6 +151,9 @@ QbeWriteLane::Due QbeWriteLane::queue(SdlDataBuffer&& frame)
     const size_t n = static_cast<size_t>(frame.length());
     SdlMutexGuard g(mMutex);
     if (mDropping) return due;
+    // Frames held for the end of a delivery are not the peer's backlog: the
+    // socket is offered them before the bound is judged.
+    if (mFraming && passesBound(n)) sendQueued(false);
     if (passesBound(n)) {
         dropBacklog(n, due);
     } else {
@@ -195,14 +162,6 @@ QbeWriteLane::Due QbeWriteLane::queue(SdlDataBuffer&& frame)
     }
     due.flush = !mWriting && !mFlushAsked;
     if (due.flush) mFlushAsked = true;
-    return due;
-}
-
-QbeWriteLane::Due QbeWriteLane::takeDropped()
-{
-    SdlMutexGuard g(mMutex);
-    Due due = mDroppedHere;
-    mDroppedHere = Due();
     return due;
 }
 

@@ -1,18 +1,17 @@
 #pragma once
-// The write side of one client connection: the frames queued for it and in
-// flight, their bound and the backlog drop. The connection process writes
-// what is queued, on the network thread, as its framing asks. The processes
-// of the router's thread (the session, the manager) write their frames
-// through the lane instead of sending write requests: while nothing is
-// queued or in flight the frames go to the socket from their own thread,
-// those of one delivery together in one gather write when it ends;
-// otherwise, and for what the socket does not take, they join the queue in
-// order and the connection writes them. So the network thread is not woken
-// for a burst's frames while its clients read them.
-//
-// Only plain TCP connections have a lane that takes frames; a TLS
-// connection's frames are all written by the connection.
+// The write side of one client connection: the frames queued for it, their
+// bound and the backlog drop. A connection read and written on its owner's
+// thread (SdlOwnedTCPConnection, the plain TCP client connections) is the
+// lane's only writer: the processes of that thread (the session, the
+// manager) hand their frames to its framing through the lane, those of one
+// delivery are written together in one gather write when it ends, and what
+// the socket does not take waits in the queue for the socket's next notice.
+// Other connections (TLS) write what is queued as write operations of the
+// network service, one in flight at a time.
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "Sdl/net/SdlNetBuffers.h"
 #include "Sdl/net/SdlWriteLane.h"
 
+class QbeTCPProtocol;
 class SdlProcess;
 
 class QbeWriteLane final : public SdlWriteLane {
@@ -35,15 +35,16 @@ public:
     // The lane of a client connection, or null.
     static std::shared_ptr<QbeWriteLane> of(const SdlProcessId& connection);
 
-    // On the sender's thread. True when the lane took the frame (written,
-    // held, queued, or dropped as the backlog is); false once the
-    // connection's close began: the sender sends a write request, which the
-    // connection drops as it drops every request after its close. Frames
-    // taken before the connection starts wait for its start.
+    // On the sender's thread. True when the framing took the frame (on the
+    // connection's own thread); false on any other thread, before the
+    // connection opened and once its close began: the sender sends a write
+    // request, which the connection drops as it drops every request after
+    // its close. Frames taken before the connection starts wait for its start.
     bool write(const char* data, size_t length);
 
     // ---- the connection's own side ----
-    void open(const SdlProcessId& connection);
+    // Found by its connection; framing takes the frames of this thread's senders.
+    void open(const SdlProcessId& connection, QbeTCPProtocol* framing);
     // Frames go to fd from now on; the connection writes what waits.
     void start(int fd);
     // The connection's close began: no more frames are taken.
@@ -51,21 +52,21 @@ public:
     // The descriptor is given up; what is queued stays for the framing.
     void stop();
 
-    // What the connection must do after a frame joined the queue, or after
-    // the lane took frames on another thread.
+    // What the connection must do after a frame joined the queue.
     struct Due {
         size_t droppedFrames = 0;  // non-zero: the backlog was dropped past the bound
         size_t droppedBytes = 0;
         bool flush = false;  // the queue waits for no write: ask for a flush
     };
     Due queue(SdlDataBuffer&& frame);
-    // A drop the lane made on another thread, told once.
-    Due takeDropped();
     // The flush asked is being made.
     void flushing();
     // The queued frames, oldest first, into a new write; false while one is
     // in flight or nothing is queued.
     bool take(SdlWriteChunks& batch);
+    // On the connection's own thread: the queue, as far as the socket takes
+    // it; true once, when the closed event that ends a dropped backlog is out.
+    bool sendOwn();
     // The write was refused: its frames go back to the head of the queue.
     void putBack(SdlWriteChunks& batch);
     struct Completed {
@@ -74,7 +75,11 @@ public:
     };
     Completed completed();
 
-    // Whether the connection started: senders write its socket themselves.
+    // The thread that writes the socket (the one the connection opened on).
+    pid_t ownerThread() const { return mOwnerThread; }
+    // Writes of a lane made on any other thread; none is ever made (for the tests).
+    static uint64_t offThreadSends() { return sOffThread.load(std::memory_order_relaxed); }
+    // Whether the connection started: frames go to its socket.
     bool started() const;
     size_t queuedWrites() const;
     bool writing() const;
@@ -88,13 +93,10 @@ private:
     bool passesBound(size_t frameBytes) const;
     void dropBacklog(size_t frameBytes, Due& due);
     void enqueue(const char* data, size_t length);
-    // Writes the queue from this thread; true when the connection must be
-    // asked to write what the socket did not take.
-    bool sendQueued();
-    // True when the connection is to be asked (and it is noted as asked).
-    bool askOnce();
+    // Writes the queue from this thread, past a drop only when evenDropping;
+    // what the socket does not take stays queued.
+    void sendQueued(bool evenDropping);
     void sendHeld() override;
-    void askConnection() const;
 
     const size_t mUnsentBound;
     std::deque<SdlDataBuffer> mQueue;
@@ -109,7 +111,10 @@ private:
     size_t mInFlightBytes = 0;
     size_t mWrites = 0;
     size_t mUnsentBytes = 0;
-    Due mDroppedHere;
+    bool mLastOut = false;
+    QbeTCPProtocol* mFraming = nullptr;
+    pid_t mOwnerThread = 0;
+    static std::atomic<uint64_t> sOffThread;
 };
 
 // What a process keeps to write the frames of one connection: its lane,

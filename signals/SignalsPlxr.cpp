@@ -115,6 +115,7 @@ CTI_REGISTER(CtiDeviceStateChangedNotify);
 CTI_REGISTER(CtiDelayRedirectTimer);
 CTI_REGISTER(CtiInstanceIdRetryCounterCleanupTimer);
 CTI_REGISTER(CtiDeviceOpenRetryTimer);
+CTI_REGISTER(CtiPacedOutputTurn);
 CTI_REGISTER(CtiDeviceInfoFetchReqTimeout);
 CTI_REGISTER(CtiEventDelayTimer, CtiCreate::kNull);
 CTI_REGISTER(CtiUpdateUserNameForSSONotify);

@@ -22,6 +22,8 @@ CTI_PLAIN_TIMER(CtiDbLineFetchTimer, 0x8000)
 CTI_PLAIN_TIMER(CtiSendRegisterNotifyTimer, 0x8000)
 CTI_PLAIN_TIMER(CtiInstanceIdRetryCounterCleanupTimer, 0x8000)
 CTI_PLAIN_TIMER(CtiDeviceOpenRetryTimer, 0x8000)
+// A paced sender's next turn (server/base/PacedOutput.h).
+CTI_PLAIN_TIMER(CtiPacedOutputTurn, 0x8000)
 
 #undef CTI_PLAIN_TIMER
 

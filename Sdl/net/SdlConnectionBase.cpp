@@ -297,6 +297,7 @@ void SdlConnectionBase::handleFlush()
 {
     SdlProcessGuard g(*this);
     if ((currentState() == active() || mDraining) && mSdlSocketProtocol) mSdlSocketProtocol->flush();
+    noteIfDrained();
 }
 
 bool SdlConnectionBase::initiateSendfile(const char* path, int& err, unsigned offset)
@@ -352,8 +353,18 @@ void SdlConnectionBase::closeStream()
     if (mSdlSocketProtocol) mSdlSocketProtocol->flush();
     mStreamClosed = true;
     if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
-    if (net()) net()->asyncClose(mHandle, processId(), tag());
+    releaseStream();
     mDoSConnectionsMap.removeAddr(mPeerIPAddress.c_str(), mFamily);
+}
+
+void SdlConnectionBase::releaseStream()
+{
+    if (net()) net()->asyncClose(mHandle, processId(), tag());
+}
+
+void SdlConnectionBase::noteIfDrained()
+{
+    if (mDraining && !mWriteInProgress && !(mSdlSocketProtocol && mSdlSocketProtocol->hasUnsent())) endDrain();
 }
 
 void SdlConnectionBase::closeAfterLastWrite(int err, long limitMs)
@@ -387,8 +398,10 @@ bool SdlConnectionBase::waitForQueuedFrames(int err)
     mDrainErr = err;
     mSdlSocketProtocol->readingEnds();
     startTimer(mDrainTimer, kCloseDrainLimitMs);
-    // Frames waiting behind no write go out now.
+    // Frames waiting behind no write go out now; a socket that took them all
+    // at once has nothing left to wait for.
     if (!mWriteInProgress) mSdlSocketProtocol->flush();
+    noteIfDrained();
     return true;
 }
 
@@ -440,7 +453,7 @@ void SdlConnectionBase::handleWriteComplete(int)
     if (!mWriteInProgress || (currentState() != active() && !mDraining)) return;
     mWriteInProgress = false;
     if (mSdlSocketProtocol) mSdlSocketProtocol->handleWriteComplete();
-    if (mDraining && !mWriteInProgress && !(mSdlSocketProtocol && mSdlSocketProtocol->hasUnsent())) endDrain();
+    noteIfDrained();
 }
 
 void SdlConnectionBase::handleSendfileComplete(int fd)

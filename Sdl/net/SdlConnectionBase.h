@@ -177,7 +177,13 @@ protected:
     // Answers the owner's connect request with rsp, filled with both ends.
     void outputConnectRsp(SdlConnectRsp& rsp);
     // Registers the socket with the network service; false when it cannot be.
-    bool openStream();
+    virtual bool openStream();
+    // The descriptor is given up to the network service, which closes it
+    // and answers with handleCloseComplete.
+    virtual void releaseStream();
+    // A close that waited for the queued frames is made once none is left.
+    void noteIfDrained();
+    bool streamClosed() const { return mStreamClosed; }
     void doStart();
     void closeStream();
     // A close asked while frames are queued or a write is in flight waits

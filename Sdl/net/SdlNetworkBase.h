@@ -82,6 +82,9 @@ public:
     // The descriptor a protocol may write to itself while it has no write
     // outstanding; -1 when the socket has none of its own.
     virtual int handle() const { return -1; }
+    // True when the socket is read and written on the thread that runs its
+    // process (and its owner), never by the network service's.
+    virtual bool ioOnOwnerThread() const { return false; }
 
     SdlStringBuffer mLocalIPAddress;
     uint32_t mLocalPort = 0;

@@ -251,6 +251,29 @@ bool SdlNetworkService::readElsewhere(int fd, const SdlProcessId& pid, pid_t tid
     return true;
 }
 
+bool SdlNetworkService::ownElsewhere(int fd, const SdlProcessId& pid, std::shared_ptr<SdlStreamReader> notice)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, SdlSignalTagBase(), "Own Elsewhere") || !notice) return false;
+    if (s->mProtocol != kSdlProtocolTCP || s->mReadOp || s->mWriteOperation || s->mListenOp || s->mConnectOperation)
+        return false;
+    s->mReader = std::move(notice);
+    s->mOwned = true;
+    asyncEventDump(pid, fd, "Own Elsewhere - read and written by the connection's thread");
+    return true;
+}
+
+void SdlNetworkService::forgetOwned(int fd, const SdlProcessId& pid)
+{
+    SdlRecursiveMutexGuard g(mAsyncMutex);
+    AsyncSocket* s = find(fd);
+    if (!checkRequest(s, fd, pid, SdlSignalTagBase(), "Forget Owned") || !s->mOwned) return;
+    asyncEventDump(pid, fd, "Forget Owned - the connection's thread closes it");
+    mAsyncSocketList.erase(fd);
+    delete s;
+}
+
 void SdlNetworkService::streamEnded(int fd, const SdlProcessId& pid, int err)
 {
     SdlRecursiveMutexGuard g(mAsyncMutex);

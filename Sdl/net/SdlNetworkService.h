@@ -105,6 +105,8 @@ struct AsyncSocket {
     bool mAcceptEveryWaiting = false;
     // Set when another thread reads the stream: the service only writes it.
     std::shared_ptr<SdlStreamReader> mReader;
+    // The stream's own thread reads and writes it: each notice goes to the reader.
+    bool mOwned = false;
 };
 
 class SdlNetworkService : public SdlNetworkServiceInterface {
@@ -148,6 +150,12 @@ public:
     // tells the reader when every descriptor is polled, and goes on writing
     // and closing it. False, with nothing changed, when it cannot be so.
     bool readElsewhere(int fd, const SdlProcessId& pid, pid_t tid, int sig, std::shared_ptr<SdlStreamReader> reader);
+    // The connected stream is read and written by its connection's own
+    // thread from now on: every readiness notice of it is handed to notice
+    // (its lookAgain), and the service neither reads, writes nor closes it.
+    bool ownElsewhere(int fd, const SdlProcessId& pid, std::shared_ptr<SdlStreamReader> notice);
+    // Such a stream is the service's no more (its owner closes it).
+    void forgetOwned(int fd, const SdlProcessId& pid);
     // The reader of such a stream met its end (err 0) or a failure (errno):
     // it closes as the service's own read would have closed it.
     void streamEnded(int fd, const SdlProcessId& pid, int err);

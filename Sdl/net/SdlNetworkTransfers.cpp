@@ -214,6 +214,10 @@ void SdlNetworkService::processFd(int fd, bool everyWaiting)
     AsyncSocket* s = find(fd);
     if (!s) return;
     s->mMayRead = true;
+    if (s->mOwned) {
+        s->mReader->lookAgain();
+        return;
+    }
     if (s->mReader && everyWaiting) s->mReader->lookAgain();
     if (s->mListenOp) {
         s->mListenOp->mEveryWaiting = everyWaiting;

@@ -47,6 +47,9 @@ public:
     virtual void handleWriteComplete() = 0;
     // Someone asked the protocol to look again at what it waits for.
     virtual void wakeup() {}
+    // The socket may take more bytes: a protocol that writes its socket
+    // itself (on its connection's own thread) writes what waits.
+    virtual void writable() {}
     // The flush the protocol asked its socket for (SdlSocket::flushLater).
     virtual void flush() {}
     // Writes queued or in flight: a close waits for them.
@@ -68,6 +71,9 @@ public:
     virtual SdlSocketProtocol* createCopy(SdlSocket* socket) = 0;
 
     const char* name() const { return mSocketProtocolName; }
+    // True when the connections a listener accepts for this protocol are
+    // read and written on the thread of their owner (SdlOwnedTCPConnection).
+    virtual bool onOwnerThread() const { return false; }
 
     char mSocketProtocolName[MaxSocketProtocolNameLen + 1];
     int mNumConnections = 0;

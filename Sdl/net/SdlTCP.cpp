@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/net/SdlOwnedConnection.h"
+#include "Sdl/net/SdlSocketProtocol.h"
+
 namespace {
 // Registered at program start so the router knows the numbers.
 const bool gTypesRegistered = (SdlTCPService::myType(), SdlTCPListener::myType(), SdlTCPConnector::myType(),
@@ -16,7 +20,10 @@ void SdlTCPListener::createConnection(int& fd, const ACE_INET_Addr& peer, const 
     // less for every accept.
     SdlConnectionSetup setup = connectionSetup(fd, peer, local);
     setup.announces = true;
-    if (SdlTCPConnection::create(setup).isNull()) close(setup.handle);
+    const SdlSocketProtocolFactory* f = SdlNetworkService::getSocketProtocolFactory(setup.protocolName.c_str());
+    const SdlProcessId c =
+        f && f->onOwnerThread() ? SdlOwnedTCPConnection::create(setup) : SdlTCPConnection::create(setup);
+    if (c.isNull()) close(setup.handle);
 }
 
 // ---- connector ----

@@ -8,11 +8,12 @@
 // senders'. The lane is shared: a thread holding bytes keeps it alive after
 // its connection is gone, and finds its descriptor closed (-1).
 //
-// This is the one place where a thread other than the network thread writes
-// a connected socket; each kind of connection says what it hands over.
+// A link's socket is written here by other threads; a client connection's
+// lane (QbeWriteLane) is written only on its connection's own thread.
 
 #include <sys/types.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <memory>
@@ -23,6 +24,13 @@
 class SdlWriteLane : public std::enable_shared_from_this<SdlWriteLane> {
 public:
     virtual ~SdlWriteLane() = default;
+
+    // The kernel's id of the calling thread, read once a thread.
+    static pid_t thisThread()
+    {
+        thread_local const pid_t tid = ::gettid();
+        return tid;
+    }
 
     // The lane of the connection process, or null; every kind of lane is
     // found here, by its connection.

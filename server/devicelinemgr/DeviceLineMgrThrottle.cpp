@@ -48,7 +48,8 @@ int64_t ProcessCTIDeviceLineMgr::nowUs() const
 
 void ProcessCTIDeviceLineMgr::fireSignal(SdlSignal& s)
 {
-    if (!mHeld.empty() && currentState() == ready() && s.mSignalId != CtiThrottleTimeout::myType.id) {
+    if (!mHeld.empty() && currentState() == ready() && s.mSignalId != CtiThrottleTimeout::myType.id &&
+        s.mSignalId != CtiPacedOutputTurn::myType.id) {
         holdSignal(s, false);
         return;
     }
@@ -69,6 +70,8 @@ void ProcessCTIDeviceLineMgr::holdSignal(SdlSignal& s, bool first)
 }
 
 void ProcessCTIDeviceLineMgr::throttle_holdSignal(SdlSignal& s) { holdSignal(s, false); }
+
+void ProcessCTIDeviceLineMgr::star_CtiPacedOutputTurn(SdlSignal&) { mPaced.turn(); }
 
 bool ProcessCTIDeviceLineMgr::saveSignalAndMoveToThrottleState(SdlSignal& s)
 {

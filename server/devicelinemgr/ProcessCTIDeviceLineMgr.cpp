@@ -79,6 +79,9 @@ SdlStateMachine<ProcessCTIDeviceLineMgr>& ProcessCTIDeviceLineMgr::FSM()
         typedef ProcessCTIDeviceLineMgr C;
         typedef SdlStateRow<C> R;
         f.rows({
+            R(throttle(), CtiPacedOutputTurn::myType.id, &C::star_CtiPacedOutputTurn),
+            R(ready(), CtiPacedOutputTurn::myType.id, &C::star_CtiPacedOutputTurn),
+            R(shutting_down(), CtiPacedOutputTurn::myType.id, &C::star_CtiPacedOutputTurn),
             R(throttle(), CtiThrottleTimeout::myType.id, &C::throttle_CtiThrottleTimeout),
             R(throttle(), kAllSignals, &C::throttle_holdSignal),
             R(ready(), CtiThrottleTimeout::myType.id, &C::ready_CtiThrottleTimeout),

@@ -23,6 +23,7 @@
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Utilities/CtiZqList.h"
+#include "server/base/PacedOutput.h"
 #include "server/devicelinemgr/DeviceLineMgrCallRows.h"
 #include "server/devicelinemgr/DeviceLineMgrDeviceRows.h"
 #include "server/objects/DeviceLineObjects.h"
@@ -74,6 +75,16 @@ public:
     // The state table, except that behind a backlog of held signals a new
     // one waits its turn.
     void fireSignal(SdlSignal& s) override;
+    // Everything the manager sends others goes paced and in order: a
+    // session's end, a device's release or a registration sends one signal
+    // per line or device. Its own turns go at once.
+    void prepareSignal(const SdlSignal& signal, SignalPriority priority, const SdlProcessId& destination) override
+    {
+        if (destination == processId()) return SdlProcessBase::prepareSignal(signal, priority, destination);
+        mPaced.send(signal, destination, priority);
+    }
+    bool handsOnAtOnce() const override { return mPaced.waiting() == 0; }
+    const PacedOutput& pacedOutput() const { return mPaced; }
 
     static const SdlState& ready();
     static const SdlState& shutting_down();
@@ -103,6 +114,7 @@ public:
 
     // Handlers, in the order of the state table.
     void StartTransition(SdlSignal& s);
+    void star_CtiPacedOutputTurn(SdlSignal& s);
     void throttle_CtiThrottleTimeout(SdlSignal& s);
     void throttle_holdSignal(SdlSignal& s);
     void ready_CtiThrottleTimeout(SdlSignal& s);
@@ -469,6 +481,7 @@ private:
     DeviceNameMap<bool> mDevicesWereReset;
     CtiLogStream CtiTrace;
     CtiThrottleTimeout mThrottleTimer;
+    PacedOutput mPaced{*this};
 
 private:
     std::deque<HeldSignal> mHeld;

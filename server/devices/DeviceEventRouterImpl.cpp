@@ -7,7 +7,6 @@
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "db/MmmanService.h"
-#include "server/base/CtiTraceLine.h"
 #include "server/devices/DeviceObjectTrace.h"
 #include "signals/SignalsChangeNotifyDevices.h"
 #include "signals/SignalsDbCache.h"
@@ -91,11 +90,9 @@ void DeviceEventRouterImpl::printSDLTraceInfo(uint32_t level, const char* method
     if (!devtrace::enabled(mpDeviceLineMgr, level)) return;
     va_list args;
     va_start(args, format);
-    char text[ctitrace::kLineChars + 1];
-    std::vsnprintf(text, sizeof text, format, args);
+    devtrace::infoList(mpDeviceLineMgr, level, std::string("DeviceEventRouter(") + mDeviceName.c_str() + ")", method,
+                       format, args);
     va_end(args);
-    devtrace::info(mpDeviceLineMgr, level, std::string("DeviceEventRouter(") + mDeviceName.c_str() + ")", method,
-                   "%s", text);
 }
 
 void DeviceEventRouterImpl::printSDLTraceError(const char* method, const char* format, ...)
@@ -103,11 +100,9 @@ void DeviceEventRouterImpl::printSDLTraceError(const char* method, const char* f
     if (!mpDeviceLineMgr) return;
     va_list args;
     va_start(args, format);
-    char text[ctitrace::kLineChars + 1];
-    std::vsnprintf(text, sizeof text, format, args);
+    devtrace::errorList(mpDeviceLineMgr, std::string("DeviceEventRouter(") + mDeviceName.c_str() + ")", method, format,
+                        args);
     va_end(args);
-    devtrace::error(mpDeviceLineMgr, std::string("DeviceEventRouter(") + mDeviceName.c_str() + ")", method, "%s",
-                    text);
 }
 
 void DeviceEventRouterImpl::printObjectInfo(const char* method, const char* signalName)

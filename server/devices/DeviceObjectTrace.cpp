@@ -1,6 +1,7 @@
 #include "server/devices/DeviceObjectTrace.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlRuntime.h"
@@ -53,6 +54,22 @@ void error(DeviceLineMgrServices* owner, const std::string& label, const char* o
     va_start(args, format);
     write(owner, true, kError, label, operation, format, args);
     va_end(args);
+}
+
+void infoList(DeviceLineMgrServices* owner, uint32_t level, const std::string& label, const char* operation,
+              const char* format, va_list args)
+{
+    char text[ctitrace::kLineChars + 1];
+    std::vsnprintf(text, sizeof text, format, args);
+    info(owner, level, label, operation, "%s", text);
+}
+
+void errorList(DeviceLineMgrServices* owner, const std::string& label, const char* operation, const char* format,
+               va_list args)
+{
+    char text[ctitrace::kLineChars + 1];
+    std::vsnprintf(text, sizeof text, format, args);
+    error(owner, label, operation, "%s", text);
 }
 
 void plain(DeviceLineMgrServices* owner, uint32_t level, const std::string& text)

@@ -4,6 +4,7 @@
 // label names the object ("DeviceEventRouter(name)"); text from peers and
 // clients goes in as arguments only.
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -27,5 +28,11 @@ void error(DeviceLineMgrServices* owner, const std::string& label, const char* o
     __attribute__((format(printf, 4, 5)));
 // A line written as given, at level, when that level is traced.
 void plain(DeviceLineMgrServices* owner, uint32_t level, const std::string& text);
+// The objects' own printf-like traces: the text of format and args, cut at
+// a trace line's length, in an info line at level or an error line.
+void infoList(DeviceLineMgrServices* owner, uint32_t level, const std::string& label, const char* operation,
+              const char* format, va_list args) __attribute__((format(printf, 5, 0)));
+void errorList(DeviceLineMgrServices* owner, const std::string& label, const char* operation, const char* format,
+               va_list args) __attribute__((format(printf, 4, 0)));
 
 }  // namespace devtrace

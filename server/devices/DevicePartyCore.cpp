@@ -8,7 +8,6 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
-#include "server/base/CtiTraceLine.h"
 #include "server/devices/DeviceEventRouterImpl.h"
 #include "server/devices/DeviceObjectTrace.h"
 #include "signals/SignalsZQStationLineDevice.h"
@@ -93,10 +92,8 @@ void DevicePartyCore::printSDLTraceInfo(uint32_t level, const char* method, cons
     if (!devtrace::enabled(mpDeviceLineMgr, level)) return;
     va_list args;
     va_start(args, format);
-    char text[ctitrace::kLineChars + 1];
-    std::vsnprintf(text, sizeof text, format, args);
+    devtrace::infoList(mpDeviceLineMgr, level, traceLabel(), method, format, args);
     va_end(args);
-    devtrace::info(mpDeviceLineMgr, level, traceLabel(), method, "%s", text);
 }
 
 void DevicePartyCore::traceRegistrationStatus(const char* method, const char* status)
@@ -108,10 +105,8 @@ void DevicePartyCore::printSDLTraceError(const char* method, const char* format,
 {
     va_list args;
     va_start(args, format);
-    char text[ctitrace::kLineChars + 1];
-    std::vsnprintf(text, sizeof text, format, args);
+    devtrace::errorList(mpDeviceLineMgr, traceLabel(), method, format, args);
     va_end(args);
-    devtrace::error(mpDeviceLineMgr, traceLabel(), method, "%s", text);
 }
 
 void DevicePartyCore::updateSignalTagUserInfo()

@@ -64,8 +64,9 @@ void ServerOpenedLine::send(const SdlSignal& signal, const SdlProcessId& to)
 void ServerOpenedLine::sendEvent(SdlSignal& event)
 {
     if (!mpDeviceLineMgr) return;
-    // The runtime hands on only the signal being handled; any other goes as a copy.
-    if (mLastToHear)
+    // The runtime hands on only the signal being handled; any other goes as a
+    // copy, as does every signal while the manager's earlier ones wait.
+    if (mLastToHear && mpDeviceLineMgr->handsOnAtOnce())
         mpDeviceLineMgr->process().handOn(event, mClientPid, kNormalPriority);
     else
         mpDeviceLineMgr->process().output(event, mClientPid, kNormalPriority);

@@ -21,6 +21,9 @@ public:
     virtual ~DeviceLineMgrServices() = default;
 
     virtual SdlProcessBase& process() = 0;
+    // Whether a signal being handled may be handed on as it is: not while
+    // the manager's paced output holds signals sent before it.
+    virtual bool handsOnAtOnce() const { return true; }
     virtual const CtiZqList& zqClust() const = 0;
     virtual uint32_t ssType() const = 0;
     virtual DeviceObjectRefMgr& deviceObjectRefs() = 0;

@@ -66,6 +66,7 @@ SdlStateMachine<CTIDeviceRegManager>& CTIDeviceRegManager::FSM()
             R(ready(), CtiDeviceEMLoginStatusChangeNotify::myType.id, &C::ready_CtiDeviceEMLoginStatusChangeNotify),
             R(ready(), CtiUpdateDeviceMultiMediaCapabilityInfoNotify::myType.id,
               &C::ready_CtiUpdateDeviceMultiMediaCapabilityInfoNotify),
+            R(ready(), CtiPacedOutputTurn::myType.id, &C::ready_CtiPacedOutputTurn),
             R(ready(), kAllSignals, SdlSignalFate::discard),
             R(SdlState::star, SdlProcessNE::myType.id, SdlSignalFate::discard),
         });
@@ -268,7 +269,7 @@ void CTIDeviceRegManager::ready_CtiBulkDeviceRegistrationSubUnsubRes(SdlSignal& 
                         CtiReportDeviceRegisterInd report;
                         report.mReportDeviceRegisterIndMsg.mDestinationPid = mDeviceLineMgrPid;
                         report.mReportDeviceRegisterIndMsg.mDeviceName = device;
-                        output(report, station, kNormalPriority);
+                        send(report, station);
                     }
                 } else {
                     mTrace.arbitrary("          SUB still Pending");
@@ -311,7 +312,7 @@ void CTIDeviceRegManager::reportRegistration(const CTIDeviceName& device, const 
     report.mReportDeviceRegisterIndMsg.mDestinationPid = mDeviceLineMgrPid;
     report.mReportDeviceRegisterIndMsg.mCtiHandlerPid = handler;
     report.mReportDeviceRegisterIndMsg.mDeviceName = device;
-    output(report, station, kNormalPriority);
+    send(report, station);
 }
 
 void CTIDeviceRegManager::ready_CtiRegistrationInfoReq(SdlSignal& s)
@@ -341,7 +342,7 @@ void CTIDeviceRegManager::ready_CtiDeviceRegistrationStatusReq(SdlSignal& s)
     res.mRegistrationStatus = mRegManager.GetRegistrationStatus(req.mDeviceName);
     res.mStationPid = mRegManager.GetStationPid(req.mDeviceName);
     res.mDeviceName = req.mDeviceName;
-    output(res, s.mSenderPid, kNormalPriority);
+    send(res, s.mSenderPid);
     if (res.mRegistrationStatus == DeviceRegistration_Paused && req.mbOneTimeNotifyIfPaused)
         mSubManager.AddDeviceToOneTimePauseSubscription(req.mDeviceName);
     if (req.mbSubscribeForNotification) mSubManager.AddDeviceToRegStatusSubscription(req.mDeviceName);
@@ -354,7 +355,7 @@ void CTIDeviceRegManager::ready_CtiDeviceLoginStatusReq(SdlSignal& s)
     res.mLoginStatus = mRegManager.GetLoginStatus(req.mDeviceName);
     res.mRegistrationStatus = mRegManager.GetRegistrationStatus(req.mDeviceName);
     res.mDeviceName = req.mDeviceName;
-    output(res, s.mSenderPid, kNormalPriority);
+    send(res, s.mSenderPid);
 }
 
 // ---------------------------------------------------------------- station notices
@@ -408,21 +409,20 @@ void CTIDeviceRegManager::checkAndUnsubscribeAfterDevicePoolChangeIfNeeded(const
     mSubManager.InitiateSubscriptionToDVN();
 }
 
-void CTIDeviceRegManager::ready_CtiUpdateDeviceRegisterInfoNotify(SdlSignal& s)
-{
-    output(s, mDeviceLineMgrPid, kNormalPriority);
-}
+void CTIDeviceRegManager::ready_CtiUpdateDeviceRegisterInfoNotify(SdlSignal& s) { send(s, mDeviceLineMgrPid); }
 
 void CTIDeviceRegManager::ready_CtiUpdateDeviceMultiMediaCapabilityInfoNotify(SdlSignal& s)
 {
-    output(s, mDeviceLineMgrPid, kNormalPriority);
+    send(s, mDeviceLineMgrPid);
 }
+
+void CTIDeviceRegManager::ready_CtiPacedOutputTurn(SdlSignal&) { mPaced.turn(); }
 
 void CTIDeviceRegManager::ready_CtiDeviceEMLoginStatusChangeNotify(SdlSignal& s)
 {
     const auto& n = static_cast<const CtiDeviceEMLoginStatusChangeNotify&>(s);
     if (mRegManager.UpdateLoginStatusIfDeviceUnRegistered(deviceOf(n.mDeviceName), n.mEMStatus))
-        output(s, mDeviceLineMgrPid, kNormalPriority);
+        send(s, mDeviceLineMgrPid);
 }
 
 // ---------------------------------------------------------------- links and pools

@@ -3,9 +3,13 @@
 // device an application watches. It subscribes the devices at the
 // registrar of every in-service node of their pools, keeps where each is
 // registered, answers status queries, and relays the stations' notices to
-// "CTIDeviceLineMgr" under the paused rule.
+// "CTIDeviceLineMgr" under the paused rule. What it sends the device/line
+// manager, the stations and the registrars goes paced and in order (one
+// report or notice per device comes in bursts the size of a node); its
+// answers to the sessions and its database fetches go at once.
 
 #include "SDITrace/CtiLogStream.h"
+#include "server/base/PacedOutput.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "server/regmgr/RegOutput.h"
@@ -42,16 +46,19 @@ public:
     void ready_CtiUpdateDeviceRegisterInfoNotify(SdlSignal& s);
     void ready_CtiDeviceEMLoginStatusChangeNotify(SdlSignal& s);
     void ready_CtiUpdateDeviceMultiMediaCapabilityInfoNotify(SdlSignal& s);
+    void ready_CtiPacedOutputTurn(SdlSignal& s);
 
     const regmgr::SubscriptionManager& subscriptions() const { return mSubManager; }
     const regmgr::RegistrationManager& registrations() const { return mRegManager; }
+    const PacedOutput& pacedOutput() const { return mPaced; }
 
 private:
     explicit CTIDeviceRegManager(const SdlProcessId& parent);
 
     static SdlStateMachine<CTIDeviceRegManager>& FSM();
 
-    void send(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to, kNormalPriority); }
+    void send(const SdlSignal& signal, const SdlProcessId& to) override { mPaced.send(signal, to); }
+    void answer(const SdlSignal& signal, const SdlProcessId& to) override { output(signal, to, kNormalPriority); }
     SdlProcessId self() const override { return processId(); }
 
     void answerDevice(const SdlProcessId& to, const CTIDeviceName& device, uint32_t result);
@@ -66,6 +73,7 @@ private:
     unsigned UnSubscribeDevicesToNode(const std::vector<CTIDeviceName>& devices, uint32_t node);
 
     CtiLogStream CtiTrace;
+    PacedOutput mPaced{*this};
     regmgr::RegTrace mTrace;
     regmgr::SubscriptionManager mSubManager;
     regmgr::RegistrationManager mRegManager;

@@ -1,6 +1,8 @@
 #pragma once
-// What the registration manager's tables need of their process: its id and
-// its output at normal priority.
+// What the registration manager's tables need of their process: its id, its
+// output at normal priority (paced: a burst of notices or reports waits for
+// room in the router's queue), and its answers to the sessions, which go at
+// once.
 
 #include "Sdl/runtime/SdlProcessId.h"
 
@@ -12,6 +14,7 @@ class RegOutput {
 public:
     virtual ~RegOutput() = default;
     virtual void send(const SdlSignal& signal, const SdlProcessId& to) = 0;
+    virtual void answer(const SdlSignal& signal, const SdlProcessId& to) { send(signal, to); }
     virtual SdlProcessId self() const = 0;
 };
 

@@ -242,7 +242,7 @@ void SubscriptionManager::answer(const AppSubscriptionReqInfo& r)
         mTrace.error("      ERROR: No Response to send=", r.mnDeviceListFetchSubId);
         return;
     }
-    mOut.send(res, r.mCTIHandlerPid);
+    mOut.answer(res, r.mCTIHandlerPid);
 }
 
 void SubscriptionManager::SendSubscriptionResponse(uint32_t id)

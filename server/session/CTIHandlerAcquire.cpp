@@ -8,6 +8,7 @@
 #include "db/MmmanService.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDbLines.h"
 #include "signals/SignalsDeviceLineMgr.h"
@@ -70,9 +71,7 @@ void CTIHandler::ready_ProviderAcquireDeviceReq(SdlSignal& s)
         return;
     }
     if (!entry.mbAppAcquired) mCtiDeviceNameToAppDevices.addToGroup(name, CtiDeviceGroup_AcquiredByApplication);
-    CCtiApiProviderDeviceAcquireResponse response;
-    response.mApiRequestID = seq;
-    response.mApiResult = 0;
+    auto response = session::answerFor<CCtiApiProviderDeviceAcquireResponse>(seq, 0);
     OutputCtiMessage(response);
     sendProviderUserChanged(CtiAppDeviceAcquireNotification, entryDeviceInfo(name, entry),
                             mCtiDeviceNameToAppDevices.controlBitMask(name));
@@ -94,9 +93,7 @@ void CTIHandler::ready_ProviderDeAcquireDeviceReq(SdlSignal& s)
         GenerateCtiGenericFailureResponse(seq, CTIERR_ACCESS_TO_DEVICE_DENIED, kRemoteDeviceText);
         return;
     }
-    CCtiApiProviderDeviceDeAcquireResponse response;
-    response.mApiRequestID = seq;
-    response.mApiResult = 0;
+    auto response = session::answerFor<CCtiApiProviderDeviceDeAcquireResponse>(seq, 0);
     OutputCtiMessage(response);
     sendProviderUserChanged(CtiAppDeviceDeacquireNotification, entryDeviceInfo(name, info),
                             mCtiDeviceNameToAppDevices.controlBitMask(name));
@@ -175,9 +172,8 @@ void CTIHandler::ready_CtiSubscribeRegUnRegNotificationRes(SdlSignal& s)
             } else if (item->type == CtiDeviceNotificationType_AppReq) {
                 mCtiDeviceNameToAppDevices.add(name, CtiDeviceGroup_AcquiredByApplication,
                                                session::entryFromAcquire(held), true);
-                CCtiApiProviderDeviceAcquireResponse response;
-                response.mApiRequestID = item->dwSequenceNumber;
-                response.mApiResult = held.mAcquireResult;
+                auto response = session::answerFor<CCtiApiProviderDeviceAcquireResponse>(item->dwSequenceNumber,
+                                                                                         held.mAcquireResult);
                 OutputCtiMessage(response);
                 sendProviderUserChanged(CtiAppDeviceAcquireNotification, answerDeviceInfo(held),
                                         mCtiDeviceNameToAppDevices.controlBitMask(name));

@@ -9,6 +9,7 @@
 #include "CtiInterface/CtiInterface_Line.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationLine.h"
 
@@ -45,9 +46,7 @@ bool isMonitorDestination(const CCtiApiCtiLineDir& d)
 template <class Response>
 Response refusal(uint32_t requestId, uint32_t result)
 {
-    Response r;
-    r.mApiRequestID = requestId;
-    r.mApiResult = result;
+    auto r = session::answerFor<Response>(requestId, result);
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "CtiInterface/CtiInterface_Line.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsZQStationCall.h"
 #include "signals/SignalsZQStationLine.h"
 
@@ -23,21 +24,12 @@ const char* digitFailureText(uint32_t result)
     }
 }
 
-template <class Response>
-Response answerFor(uint32_t requestId, uint32_t result)
-{
-    Response r;
-    r.mApiRequestID = requestId;
-    r.mApiResult = result;
-    return r;
-}
-
 // The response with the answer's line and call handles; a line response
 // keeps its call handle in a field of its own.
 template <class Response>
 Response withHandles(uint32_t requestId, uint32_t result, const CCtiApiLineHandle& line, const CCtiApiCallHandle& call)
 {
-    Response r = answerFor<Response>(requestId, result);
+    Response r = session::answerFor<Response>(requestId, result);
     r.mApiLineHandle = line;
     if constexpr (requires { r.mApiCallHandle; })
         r.mApiCallHandle = call;
@@ -67,13 +59,13 @@ void CTIHandler::ready_callAnswer(SdlSignal& s)
     if constexpr (Form == CallAnswerForm::Own) {
         ownAnswer(a);
     } else if constexpr (Form == CallAnswerForm::Always) {
-        OutputCtiMessage(answerFor<Response>(a.mAsyncResp, a.mResult));
+        OutputCtiMessage(session::answerFor<Response>(a.mAsyncResp, a.mResult));
     } else if constexpr (Form == CallAnswerForm::AlwaysHandles) {
         OutputCtiMessage(withHandles<Response>(a.mAsyncResp, a.mResult, a.mLineHandle, a.mCallHandle));
     } else {
         if (failedAnswer(a.mAsyncResp, a.mResult)) return;
         if constexpr (Form == CallAnswerForm::Plain)
-            OutputCtiMessage(answerFor<Response>(a.mAsyncResp, 0));
+            OutputCtiMessage(session::answerFor<Response>(a.mAsyncResp, 0));
         else if constexpr (Form == CallAnswerForm::Handles)
             OutputCtiMessage(withHandles<Response>(a.mAsyncResp, 0, a.mLineHandle, a.mCallHandle));
         else
@@ -113,7 +105,7 @@ void CTIHandler::ready_CtiLineCallPlayDTMFRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLinePlayDTMFRes&>(s);
     if (failedAnswer(a.mSequenceNumber, a.mResult, digitFailureText(a.mResult))) return;
-    OutputCtiMessage(answerFor<CCtiApiLineCallPlayDTMFResponse>(a.mSequenceNumber, 0));
+    OutputCtiMessage(session::answerFor<CCtiApiLineCallPlayDTMFResponse>(a.mSequenceNumber, 0));
 }
 
 void CTIHandler::ownAnswer(const CtiLineCallConferenceSetupRes& a)
@@ -165,6 +157,6 @@ void CTIHandler::star_CtiLineCreatePersistentConnectionRes(SdlSignal& s)
 void CTIHandler::star_CtiLineDisconnectPersistentConnectionRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineDisconnectPersistentConnectionRes&>(s);
-    OutputCtiMessage(answerFor<CCtiApiLineDisconnectPersistentConnectionResponse>(a.mAsyncResp, a.mResult));
+    OutputCtiMessage(session::answerFor<CCtiApiLineDisconnectPersistentConnectionResponse>(a.mAsyncResp, a.mResult));
 }
 

@@ -8,6 +8,7 @@
 #include "db/MmmanService.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
@@ -108,9 +109,7 @@ bool CTIHandler::applDeviceInfoFetchRes(uint32_t handle)
     const bool more = i + w < s || r->mDeviceListQueryStatus != DeviceListQueryStatus_Completed ||
                       r->mPendingDeviceAcquireCount != 0;
 
-    CCtiApiGetDeviceInfoFetchResponse response;
-    response.mApiRequestID = r->mPendingSeqNumber;
-    response.mApiResult = 0;
+    auto response = session::answerFor<CCtiApiGetDeviceInfoFetchResponse>(r->mPendingSeqNumber, 0);
     uint32_t n = 0;
     for (uint32_t k = i; k < i + w; ++k) {
         const CtiDeviceListFetchInfo& device = r->mDeviceList[k];
@@ -173,9 +172,7 @@ void CTIHandler::ready_CtiGetDeviceInfoFetchReq(SdlSignal& s)
     }
     if (r->mPendingSeqNumber != 0) {
         // The fetch it replaces gets an empty page; the position stays.
-        CCtiApiGetDeviceInfoFetchResponse replaced;
-        replaced.mApiRequestID = r->mPendingSeqNumber;
-        replaced.mApiResult = 0;
+        auto replaced = session::answerFor<CCtiApiGetDeviceInfoFetchResponse>(r->mPendingSeqNumber, 0);
         replaced.mDeviceCnt = 0;
         replaced.mbMore = true;
         OutputCtiMessage(replaced);
@@ -220,9 +217,7 @@ void CTIHandler::ready_CtiGetDeviceInfoCloseReq(SdlSignal& s)
 {
     const auto& request = static_cast<const CtiGetDeviceInfoCloseReq&>(s);
     deviceInfoRequestCleanUp(request.mEnumerationHandle);
-    CCtiApiGetDeviceInfoCloseResponse response;
-    response.mApiRequestID = request.mAsyncResp;
-    response.mApiResult = 0;
+    auto response = session::answerFor<CCtiApiGetDeviceInfoCloseResponse>(request.mAsyncResp, 0);
     OutputCtiMessage(response);
 }
 

@@ -9,6 +9,7 @@
 
 #include "CtiInterface/CtiInterface_Device.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "server/session/CTIHandlerDeviceSignals.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsDbLines.h"
@@ -53,9 +54,7 @@ Handler answer()
     return [](CTIHandler& h, SdlSignal& s) {
         const auto& a = static_cast<const Answer&>(s);
         if (Text && a.mResult != 0) return h.GenerateCtiGenericFailureResponse(a.mAsyncResp, a.mResult, Text);
-        Response r;
-        r.mApiRequestID = a.mAsyncResp;
-        r.mApiResult = a.mResult;
+        auto r = session::answerFor<Response>(a.mAsyncResp, a.mResult);
         r.mApiDeviceHandle = a.mDeviceHandle;
         ownFields(r, a);
         h.OutputCtiMessage(r);

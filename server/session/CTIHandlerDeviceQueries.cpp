@@ -5,6 +5,7 @@
 
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsDbWorker.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
@@ -159,9 +160,7 @@ void CTIHandler::ready_CtiProviderGetSingleDeviceInfoReq(SdlSignal& s)
                                                                            : "Access to device denied");
         return;
     }
-    CCtiApiProviderGetSingleDeviceInfoResponse response;
-    response.mApiRequestID = request.mAsyncResp;
-    response.mApiResult = 0;
+    auto response = session::answerFor<CCtiApiProviderGetSingleDeviceInfoResponse>(request.mAsyncResp, 0);
     response.mApiDeviceInfo = entryDeviceInfo(request.mDeviceName, entry);
     response.mDeviceControlFlags = mCtiDeviceNameToAppDevices.controlBitMask(request.mDeviceName);
     OutputCtiMessage(response);
@@ -193,9 +192,7 @@ void CTIHandler::sendDeviceConfig(uint32_t requestId, uint32_t result, uint32_t 
         GenerateCtiGenericFailureResponse(requestId, result, "get config info failure");
         return;
     }
-    CCtiApiDeviceGetConfigInfoResponse response;
-    response.mApiRequestID = requestId;
-    response.mApiResult = 0;
+    auto response = session::answerFor<CCtiApiDeviceGetConfigInfoResponse>(requestId, 0);
     response.mDeviceType = type;
     response.mNumberOfPorts = ports;
     OutputCtiMessage(response);

@@ -5,6 +5,7 @@
 #include "CtiInterface/CtiInterface_Device.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsDeviceLineMgr.h"
 
 namespace {
@@ -102,9 +103,7 @@ void CTIHandler::ready_DeviceGetLinesRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const DeviceGetLinesRes&>(s);
     if (answer.mResult == 0) mLineEnumHandles.insert(answer.mEnumerationHandle);
-    CCtiApiDeviceGetLineInfoResponse response;
-    response.mApiRequestID = answer.mAsyncResp;
-    response.mApiResult = answer.mResult;
+    auto response = session::answerFor<CCtiApiDeviceGetLineInfoResponse>(answer.mAsyncResp, answer.mResult);
     response.mEnumHandle = answer.mEnumerationHandle;
     OutputCtiMessage(response);
 }
@@ -113,9 +112,7 @@ void CTIHandler::ready_DeviceGetLinesFetchRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const DeviceGetLinesFetchRes&>(s);
     if (failedAnswer(answer.mAsyncResp, answer.mResult, "DeviceGetLineInfoFetch failed")) return;
-    CCtiApiGetLineInfoFetchResponse response;
-    response.mApiRequestID = answer.mAsyncResp;
-    response.mApiResult = 0;
+    auto response = session::answerFor<CCtiApiGetLineInfoFetchResponse>(answer.mAsyncResp, 0);
     response.mbMore = answer.bMore;
     // Only the lines the page holds, whatever its count says.
     const size_t n = std::min({static_cast<size_t>(answer.mLineCountInThisPacket), answer.LineInfolist.size(),
@@ -129,8 +126,6 @@ void CTIHandler::ready_DeviceGetLinesCloseRes(SdlSignal& s)
 {
     const auto& answer = static_cast<const DeviceGetLinesCloseRes&>(s);
     if (failedAnswer(answer.mAsyncResp, answer.mResult, "DeviceGetLinesCloseRes failed")) return;
-    CCtiApiGetLineInfoCloseResponse response;
-    response.mApiRequestID = answer.mAsyncResp;
-    response.mApiResult = 0;
+    auto response = session::answerFor<CCtiApiGetLineInfoCloseResponse>(answer.mAsyncResp, 0);
     OutputCtiMessage(response);
 }

@@ -4,6 +4,7 @@
 
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsPlxrProvider.h"
 #include "signals/SignalsSupplementaryManager.h"
 
@@ -69,9 +70,7 @@ void CTIHandler::ready_CtiProviderRegisterFeatureActivationReq(SdlSignal& s)
                                           "Provider has already registered for this feature");
         return;
     }
-    CCtiApiProviderRegisterFeatureActivationResponse answer;
-    answer.mApiRequestID = sequence;
-    answer.mApiResult = 0;
+    auto answer = session::answerFor<CCtiApiProviderRegisterFeatureActivationResponse>(sequence, 0);
     OutputCtiMessage(answer);
     traceInfo(kTraceFeature, "ready_CtiProviderRegisterFeatureActivationReq", "CtiHandler - Registering Feature Activator");
     sendRegisterFeatAct(req.mFeatureId);
@@ -93,9 +92,8 @@ void CTIHandler::ready_CtiProviderUnRegisterFeatureActivationReq(SdlSignal& s)
         output(unregister, SdlProcessId("Plexor"), kNormalPriority);
     }
     mFeatActRegistrationList.erase(req.mFeatureId);
-    CCtiApiProviderUnRegisterFeatureActivationResponse answer;
-    answer.mApiRequestID = static_cast<uint32_t>(req.mAsyncResp);
-    answer.mApiResult = 0;
+    auto answer = session::answerFor<CCtiApiProviderUnRegisterFeatureActivationResponse>(
+        static_cast<uint32_t>(req.mAsyncResp), 0);
     OutputCtiMessage(answer);
 }
 

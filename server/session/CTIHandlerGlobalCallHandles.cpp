@@ -3,6 +3,7 @@
 
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsSupplementaryManager.h"
 
 namespace {
@@ -28,9 +29,7 @@ void CTIHandler::ready_GlobalCallHandleRes(SdlSignal& s)
     const auto& r = static_cast<const GlobalCallHandleRes&>(s);
     traceInfo(tracelevel::kSdl, "ready_GlobalCallHandleRes", "GlobalCallHandle nodeID= %lu  CI = %lu",
               static_cast<unsigned long>(r.varDorvaneId), static_cast<unsigned long>(r.varCallId));
-    CCtiApiAllocateGlobalCallHandleResponse answer;
-    answer.mApiRequestID = r.varSequenceNumber;
-    answer.mApiResult = 0;
+    auto answer = session::answerFor<CCtiApiAllocateGlobalCallHandleResponse>(r.varSequenceNumber, 0);
     answer.mGlobalCallHandle.mDorvaneId = r.ctiData == kPersistentCall ? kNoNode : r.varDorvaneId;
     answer.mGlobalCallHandle.mCallId = r.varCallId;
     OutputCtiMessage(answer);

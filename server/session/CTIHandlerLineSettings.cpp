@@ -9,6 +9,7 @@
 #include "CtiInterface/CtiInterface_Line.h"
 #include "qbe/QbeFrameWriter.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStationLine.h"
@@ -19,16 +20,6 @@ constexpr uint32_t kForwardInfoPdu = 125;
 constexpr uint32_t kForwardInfoFixedPart = 32;
 constexpr uint32_t kForwardEntryAt = 64;
 constexpr uint32_t kForwardEntrySize = 12;
-
-template <class Response, class Answer>
-Response lineResponse(const Answer& a)
-{
-    Response r;
-    r.mApiRequestID = a.mAsyncResp;
-    r.mApiResult = 0;
-    r.mApiLineHandle = a.mLineHandle;
-    return r;
-}
 
 // The type a client reads for the first forward entry of an answer: an
 // "on" type without a destination is its "off" type.
@@ -73,7 +64,7 @@ void CTIHandler::ready_CtiLineSetForwardRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineSetForwardRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "")) return;
-    OutputCtiMessage(lineResponse<CCtiApiLineSetForwardResponse>(a));
+    OutputCtiMessage(session::lineAnswer<CCtiApiLineSetForwardResponse>(a));
 }
 
 // The line's capabilities, calls and forward settings as call control
@@ -84,7 +75,7 @@ void CTIHandler::ready_CtiLineInfoRes(SdlSignal& s)
     const auto& a = static_cast<const CtiLineInfoRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "Line get info request failure")) return;
     const CtiLineInfoSigs& i = a.mLineInfo;
-    auto r = lineResponse<CCtiApiLineGetInfoResponse>(a);
+    auto r = session::lineAnswer<CCtiApiLineGetInfoResponse>(a);
     r.mLineHandle = a.mLineHandle;
     r.mbCanBlindTransfer = i.blindtransfer;
     r.mbCanCompleteCall = i.callCompletion;
@@ -126,21 +117,21 @@ void CTIHandler::ready_CtiLineSetMessageWaitingRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineSetMessageWaitingRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "")) return;
-    OutputCtiMessage(lineResponse<CCtiApiLineSetMessageWaitingResponse>(a));
+    OutputCtiMessage(session::lineAnswer<CCtiApiLineSetMessageWaitingResponse>(a));
 }
 
 void CTIHandler::ready_CtiLineRingerResp(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineRingerResp&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "lineRingerResp request failed")) return;
-    OutputCtiMessage(lineResponse<CCtiApiLineRingerResponse>(a));
+    OutputCtiMessage(session::lineAnswer<CCtiApiLineRingerResponse>(a));
 }
 
 void CTIHandler::ready_CtiLineUpdateAutoAcceptCallStatusRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineUpdateAutoAcceptCallStatusRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "Auto-accept Change Request has failed ")) return;
-    auto r = lineResponse<CCtiApiLineChangeAutoAcceptCallStatusResponse>(a);
+    auto r = session::lineAnswer<CCtiApiLineChangeAutoAcceptCallStatusResponse>(a);
     r.mAutoAcceptCallStatus = a.mAutoAcceptCallStatus;
     OutputCtiMessage(r);
 }
@@ -150,7 +141,7 @@ void CTIHandler::ready_CtiLineChangeIntercomSpeeddialRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineChangeIntercomSpeeddialRes&>(s);
     if (failedAnswer(a.mAsyncResp, a.mResult, "")) return;
-    OutputCtiMessage(lineResponse<CCtiApiLineChangeIntercomSpeeddialResponse>(a));
+    OutputCtiMessage(session::lineAnswer<CCtiApiLineChangeIntercomSpeeddialResponse>(a));
 }
 
 // The forward information goes out as a frame of its own with the first

@@ -7,6 +7,7 @@
 #include "CtiInterface/CtiInterface_Line.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsPlxrDevices.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLine.h"
@@ -86,10 +87,7 @@ void CTIHandler::sendLineOpenAnswer(const CtiLineOpenLineRes& r)
         GenerateCtiGenericFailureResponse(r.mAsyncResp, r.mResult, text);
         return;
     }
-    CCtiApiLineOpenResponse answer;
-    answer.mApiRequestID = r.mAsyncResp;
-    answer.mApiResult = 0;
-    answer.mApiLineHandle = r.mLineHandle;
+    auto answer = session::lineAnswer<CCtiApiLineOpenResponse>(r);
     answer.mAutoAcceptStatus = r.mAutoAcceptCallStatus;
     OutputCtiMessage(answer);
     raiseAlarm("CtiLineOpened", {AlarmValue("SeqNumber", static_cast<long>(r.mAsyncResp)),
@@ -102,10 +100,7 @@ void CTIHandler::ready_CtiLineCloseLineRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiLineCloseLineRes&>(s);
     if (failedAnswer(r.mAsyncResp, r.mResult, "LineClose Request failed")) return;
-    CCtiApiLineCloseResponse answer;
-    answer.mApiRequestID = r.mAsyncResp;
-    answer.mApiLineHandle = r.mLineHandle;
-    OutputCtiMessage(answer);
+    OutputCtiMessage(session::lineAnswer<CCtiApiLineCloseResponse>(r));
 }
 
 void CTIHandler::ready_CtiLineCloseNotify(SdlSignal& s)
@@ -148,10 +143,7 @@ void CTIHandler::ready_CtiUpdateLineFilterBitmapRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiUpdateLineFilterBitmapRes&>(s);
     if (failedAnswer(r.mAsyncResp, r.mResult, "Not a valid lineHandle")) return;
-    CCtiApiLineChangeEventFilterResponse answer;
-    answer.mApiRequestID = r.mAsyncResp;
-    answer.mApiLineHandle = r.mLineHandle;
-    OutputCtiMessage(answer);
+    OutputCtiMessage(session::lineAnswer<CCtiApiLineChangeEventFilterResponse>(r));
 }
 
 void CTIHandler::ready_CtiExistingCallCompletedNotify(SdlSignal& s)

@@ -10,6 +10,7 @@
 #include "server/base/ServerMetrics.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
 #include "signals/SignalsPlxr.h"
@@ -100,9 +101,7 @@ void CTIHandler::started_ProviderInitRequest(SdlSignal& s)
     std::vector<unsigned char> certificate = MmmanService::getDorvaneCert();
     if (certificate.size() > CCtiApiDorvaneCert::maxSize()) certificate.resize(CCtiApiDorvaneCert::maxSize());
 
-    CCtiApiProviderInitResponse answer;
-    answer.mApiRequestID = static_cast<uint32_t>(init.mAsyncResp);
-    answer.mApiResult = 0;
+    auto answer = session::answerFor<CCtiApiProviderInitResponse>(static_cast<uint32_t>(init.mAsyncResp), 0);
     if (certificate.empty() || mNonce.isEmpty()) {
         traceError("started_ProviderInitRequest", "Nonce or Dorvane Cert is Empty [Nonce|DVNCert]=[%d|%d].",
                    mNonce.isEmpty() ? 1 : 0, certificate.empty() ? 1 : 0);
@@ -200,9 +199,7 @@ void CTIHandler::providerOpenRequest(const CtiProviderOpenReq& request)
         traceError("providerOpenRequest", "SSOCookie based Authentication is not allowed on Non-TLS connections.");
     }
 
-    CCtiApiProviderOpenResponse answer;
-    answer.mApiRequestID = mProviderOpenRequestSeqNum;
-    answer.mApiResult = mProviderOpenResp;
+    auto answer = session::answerFor<CCtiApiProviderOpenResponse>(mProviderOpenRequestSeqNum, mProviderOpenResp);
     answer.mClientHeartbeat = mClientHeartbeatTimerValue;
     answer.mServerHeartbeat = mServerHeartbeatTimerValue;
     answer.mCtiTimer = mCtiRequestTimer;

@@ -3,6 +3,7 @@
 // the bridge's resource and connection events as the client's events.
 
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "server/session/CTIHandlerDeviceSignals.h"
 #include "signals/SignalsSupplementaryBridge.h"
 
@@ -124,9 +125,7 @@ Handler bridgeAnswer()
     return [](CTIHandler& h, SdlSignal& s) {
         const auto& m = static_cast<const Answer&>(s).*Msg;
         if (m.mResult != 0) return h.GenerateCtiGenericFailureResponse(m.requestID, m.mResult, Text);
-        Response r;
-        r.mApiRequestID = m.requestID;
-        r.mApiResult = 0;
+        auto r = session::answerFor<Response>(m.requestID, 0);
         r.mApiDeviceHandle = m.deviceHandle;
         bridgeFields(r, m);
         h.OutputCtiMessage(r);

@@ -11,6 +11,7 @@
 #include "db/MmmanService.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "server/session/CTIHandlerCallFabricated.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
@@ -329,9 +330,7 @@ void CTIHandler::ready_CtiLineCallUnParkRes(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiLineCallUnParkRes&>(s);
     if (failedAnswer(r.mAsyncResp, r.mResult, "LineCallUnParkRequest failed.")) return;
-    CCtiApiLineUnParkCallResponse answer;
-    answer.mApiRequestID = r.mAsyncResp;
-    answer.mApiLineHandle = r.mLineHandle;
+    auto answer = session::lineAnswer<CCtiApiLineUnParkCallResponse>(r);
     answer.mCallHandle = r.mCallHandle;
     OutputCtiMessage(answer);
 }
@@ -382,9 +381,7 @@ void CTIHandler::ready_CtiCallParkNotify(SdlSignal& s)
 void CTIHandler::ready_CtiLineCallPickupResponse(SdlSignal& s)
 {
     const auto& r = static_cast<const CtiLineCallPickupResponse&>(s);
-    CCtiApiLineCallPickupResponse answer;
-    answer.mApiRequestID = r.mAsyncResp;
-    answer.mApiResult = r.mResult;
+    auto answer = session::answerFor<CCtiApiLineCallPickupResponse>(r.mAsyncResp, r.mResult);
     answer.mApiLineHandle = r.mLineHandle;
     answer.mGlobalCallHandle = r.mGlobalCallHandle;
     OutputCtiMessage(answer);

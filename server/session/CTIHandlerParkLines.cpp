@@ -10,6 +10,7 @@
 #include "db/MmmanService.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsZQStation.h"
 #include "signals/SignalsZQStationLine.h"
 #include "signals/SignalsZQStationLinePark.h"
@@ -92,10 +93,7 @@ void CTIHandler::ready_CtiRegisterParkDNMonitorRes(SdlSignal& s)
     ++mParkNumbers.openLines;
     countOpenLine(MmmanService::INCREMENT);
     mOwnedHandles.add({CtiHandleKind::Line, r.mLineHandle.mCtiHandlerId, r.mLineHandle.mApiLineId});
-    CCtiApiLineOpenResponse answer;
-    answer.mApiRequestID = r.mAsyncResp;
-    answer.mApiLineHandle = r.mLineHandle;
-    OutputCtiMessage(answer);
+    OutputCtiMessage(session::lineAnswer<CCtiApiLineOpenResponse>(r));
 }
 
 void CTIHandler::ready_CtiLineCloseLineReq(SdlSignal& s)
@@ -128,10 +126,7 @@ void CTIHandler::ready_CtiUnRegisterParkDNMonitorRes(SdlSignal& s)
         mParkNumbers.lines.erase(it);
     }
     mOwnedHandles.remove({CtiHandleKind::Line, r.mLineHandle.mCtiHandlerId, r.mLineHandle.mApiLineId});
-    CCtiApiLineCloseResponse answer;
-    answer.mApiRequestID = r.mAsyncResp;
-    answer.mApiLineHandle = r.mLineHandle;
-    OutputCtiMessage(answer);
+    OutputCtiMessage(session::lineAnswer<CCtiApiLineCloseResponse>(r));
 }
 
 void CTIHandler::unregisterParkLines()

@@ -5,6 +5,7 @@
 // outright are here too.
 
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "server/session/CTIHandlerRequests.h"
 #include "signals/SignalsPlxr.h"
 #include "signals/SignalsZQStation.h"
@@ -38,9 +39,7 @@ template <class Response, class Answer>
 Response pickupAnswer(const SdlSignal& s)
 {
     const auto& a = static_cast<const Answer&>(s);
-    Response response;
-    response.mApiRequestID = a.mAsyncResp;
-    response.mApiResult = a.mResult;
+    auto response = session::answerFor<Response>(a.mAsyncResp, a.mResult);
     return response;
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsPlxrDevices.h"
 
@@ -95,9 +96,7 @@ void CTIHandler::remoteDestinationRequest(const SdlSignal& s)
     if (result != 0) {
         traceInfo(0x200000, Req::myType.name(), "Device=%s refused with 0x%X", request.mCtiRemoteDeviceName.c_str(),
                   result);
-        typename K::Response response;
-        response.mApiRequestID = request.mAsyncResp;
-        response.mApiResult = result;
+        auto response = session::answerFor<typename K::Response>(request.mAsyncResp, result);
         OutputCtiMessage(response);
         return;
     }
@@ -113,9 +112,7 @@ template <class Answer, class Response>
 void CTIHandler::remoteDestinationAnswer(const SdlSignal& s)
 {
     const Answer& answer = static_cast<const Answer&>(s);
-    Response response;
-    response.mApiRequestID = answer.mAsyncResp;
-    response.mApiResult = answer.mResult;
+    auto response = session::answerFor<Response>(answer.mAsyncResp, answer.mResult);
     OutputCtiMessage(response);
 }
 

@@ -23,7 +23,12 @@ struct Row {
                       SignalPriority priority)
     {
         const auto& request = static_cast<const Req&>(object);
-        Sig signal = Fill{}(request, context);
+        Sig signal = [&] {
+            if constexpr (requires { Fill::template fill<Sig>(request); })
+                return Fill::template fill<Sig>(request);
+            else
+                return Fill{}(request, context);
+        }();
         if constexpr (Seq != nullptr) signal.*Seq = static_cast<std::remove_reference_t<decltype(signal.*Seq)>>(request.mApiRequestID);
         sink.send(signal, priority);
     }
@@ -46,6 +51,21 @@ CtiRequestRow row(Fill)
 // A request that carries nothing but its sequence number.
 template <class Sig>
 constexpr auto nothingElse = [](const auto&, const CtiRequestContext&) { return Sig(); };
+
+// A request that carries one member besides: the request's From copied to
+// the row's signal's To.
+template <auto To, auto From>
+struct Copied {
+    template <class Sig, class Req>
+    static Sig fill(const Req& r)
+    {
+        Sig s;
+        s.*To = r.*From;
+        return s;
+    }
+};
+template <auto To, auto From>
+constexpr Copied<To, From> copied{};
 
 // ---------------------------------------------------------------- requests passed on
 

@@ -85,11 +85,7 @@ std::vector<CtiRequestRow> providerRows()
         row<CCtiApiProviderCloseRequest, CtiProviderCloseReq, &CtiProviderCloseReq::mAsyncResp>(
             nothingElse<CtiProviderCloseReq>),
         row<CCtiApiAllocateGlobalCallHandleRequest, GlobalCallHandleReq, &GlobalCallHandleReq::varSequenceNumber>(
-            [](const CCtiApiAllocateGlobalCallHandleRequest& r, const Ctx&) {
-                GlobalCallHandleReq s;
-                s.ctiData = r.mCallType;
-                return s;
-            }),
+            copied<&GlobalCallHandleReq::ctiData, &CCtiApiAllocateGlobalCallHandleRequest::mCallType>),
         row<CCtiApiProviderGetDeviceInfoRequest, CtiProviderGetDeviceInfoReq, &CtiProviderGetDeviceInfoReq::mAsyncResp>(
             [](const CCtiApiProviderGetDeviceInfoRequest& r, const Ctx&) {
                 CtiProviderGetDeviceInfoReq s;
@@ -104,61 +100,34 @@ std::vector<CtiRequestRow> providerRows()
                 return s;
             }),
         row<CCtiApiGetDeviceInfoCloseRequest, CtiGetDeviceInfoCloseReq, &CtiGetDeviceInfoCloseReq::mAsyncResp>(
-            [](const CCtiApiGetDeviceInfoCloseRequest& r, const Ctx&) {
-                CtiGetDeviceInfoCloseReq s;
-                s.mEnumerationHandle = r.mEnumHandle;
-                return s;
-            }),
+            copied<&CtiGetDeviceInfoCloseReq::mEnumerationHandle, &CCtiApiGetDeviceInfoCloseRequest::mEnumHandle>),
         row<CCtiApiProviderGetCapabilitiesRequest, CtiProviderGetCapabilitiesReq, &CtiProviderGetCapabilitiesReq::mAsyncResp>(
             nothingElse<CtiProviderGetCapabilitiesReq>),
         row<CCtiApiProviderGetSingleDeviceInfoRequest, CtiProviderGetSingleDeviceInfoReq,
-            &CtiProviderGetSingleDeviceInfoReq::mAsyncResp>([](const CCtiApiProviderGetSingleDeviceInfoRequest& r, const Ctx&) {
-            CtiProviderGetSingleDeviceInfoReq s;
-            s.mDeviceName = r.mDeviceName;
-            return s;
-        }),
+            &CtiProviderGetSingleDeviceInfoReq::mAsyncResp>(
+            copied<&CtiProviderGetSingleDeviceInfoReq::mDeviceName,
+                   &CCtiApiProviderGetSingleDeviceInfoRequest::mDeviceName>),
         row<CCtiApiProviderRegisterFeatureActivationRequest, CtiProviderRegisterFeatureActivationReq,
             &CtiProviderRegisterFeatureActivationReq::mAsyncResp>(
-            [](const CCtiApiProviderRegisterFeatureActivationRequest& r, const Ctx&) {
-                CtiProviderRegisterFeatureActivationReq s;
-                s.mFeatureId = r.mFeatureId;
-                return s;
-            }),
+            copied<&CtiProviderRegisterFeatureActivationReq::mFeatureId,
+                   &CCtiApiProviderRegisterFeatureActivationRequest::mFeatureId>),
         row<CCtiApiProviderUnRegisterFeatureActivationRequest, CtiProviderUnRegisterFeatureActivationReq,
             &CtiProviderUnRegisterFeatureActivationReq::mAsyncResp>(
-            [](const CCtiApiProviderUnRegisterFeatureActivationRequest& r, const Ctx&) {
-                CtiProviderUnRegisterFeatureActivationReq s;
-                s.mFeatureId = r.mFeatureId;
-                return s;
-            }),
+            copied<&CtiProviderUnRegisterFeatureActivationReq::mFeatureId,
+                   &CCtiApiProviderUnRegisterFeatureActivationRequest::mFeatureId>),
         row<CCtiApiTimerChangeRequest, CtiProviderTimerChangeReq, &CtiProviderTimerChangeReq::mAsyncResp>(
-            [](const CCtiApiTimerChangeRequest& r, const Ctx&) {
-                CtiProviderTimerChangeReq s;
-                s.mCtiRequestTimer = r.mCtiRequestTimer;
-                return s;
-            }),
+            copied<&CtiProviderTimerChangeReq::mCtiRequestTimer, &CCtiApiTimerChangeRequest::mCtiRequestTimer>),
         row<CCtiApiHeartbeat, CtiHeartbeat, nullptr>(nothingElse<CtiHeartbeat>),
         row<CCtiApiProviderDeviceAcquireRequest, ProviderAcquireDeviceReq, &ProviderAcquireDeviceReq::mRequestId>(
-            [](const CCtiApiProviderDeviceAcquireRequest& r, const Ctx&) {
-                ProviderAcquireDeviceReq s;
-                s.mDeviceName = r.mDeviceName;
-                return s;
-            }),
+            copied<&ProviderAcquireDeviceReq::mDeviceName, &CCtiApiProviderDeviceAcquireRequest::mDeviceName>),
         row<CCtiApiProviderDeviceDeAcquireRequest, ProviderDeAcquireDeviceReq, &ProviderDeAcquireDeviceReq::mRequestId>(
-            [](const CCtiApiProviderDeviceDeAcquireRequest& r, const Ctx&) {
-                ProviderDeAcquireDeviceReq s;
-                s.mDeviceName = r.mDeviceName;
-                return s;
-            }),
+            copied<&ProviderDeAcquireDeviceReq::mDeviceName, &CCtiApiProviderDeviceDeAcquireRequest::mDeviceName>),
         row<CCtiApiProviderGetAllDevicesAndLinesRequest, CtiProviderGetAllDevicesAndLinesRequest,
             &CtiProviderGetAllDevicesAndLinesRequest::mRequestId>(nothingElse<CtiProviderGetAllDevicesAndLinesRequest>),
         row<CCtiApiProviderGetSingleDeviceAndLinesRequest, CtiProviderGetSingleDeviceAndLinesRequest,
             &CtiProviderGetSingleDeviceAndLinesRequest::mRequestId>(
-            [](const CCtiApiProviderGetSingleDeviceAndLinesRequest& r, const Ctx&) {
-                CtiProviderGetSingleDeviceAndLinesRequest s;
-                s.mDeviceName = r.mDeviceName;
-                return s;
-            }),
+            copied<&CtiProviderGetSingleDeviceAndLinesRequest::mDeviceName,
+                   &CCtiApiProviderGetSingleDeviceAndLinesRequest::mDeviceName>),
         row<CCtiApiProviderDeviceUpdateRemoteDestinationRequest, CtiProviderDeviceUpdateRemoteDestinationReq,
             &CtiProviderDeviceUpdateRemoteDestinationReq::mAsyncResp>(
             [](const CCtiApiProviderDeviceUpdateRemoteDestinationRequest& r, const Ctx&) {
@@ -202,11 +171,7 @@ std::vector<CtiRequestRow> providerRows()
                 return s;
             }),
         row<CCtiApiGetMonitorDNCloseRequest, CtiCallParkMonitorDNCloseReq, &CtiCallParkMonitorDNCloseReq::mAsyncResp>(
-            [](const CCtiApiGetMonitorDNCloseRequest& r, const Ctx&) {
-                CtiCallParkMonitorDNCloseReq s;
-                s.mEnumerationHandle = r.mEnumHandle;
-                return s;
-            }),
+            copied<&CtiCallParkMonitorDNCloseReq::mEnumerationHandle, &CCtiApiGetMonitorDNCloseRequest::mEnumHandle>),
         PickupNotification<CCtiApiProviderPickupNotificationRegisterRequest, CtiProviderPickupNotificationRegisterRequest>::row(),
         PickupNotification<CCtiApiProviderPickupNotificationUnRegisterRequest,
                            CtiProviderPickupNotificationUnRegisterRequest>::row(),

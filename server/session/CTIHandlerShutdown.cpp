@@ -4,6 +4,7 @@
 
 #include "server/base/ServerMemory.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "server/session/SessionDeviceCleanup.h"
 #include "signals/SignalsCtiDirectory.h"
 #include "signals/SignalsDbCache.h"
@@ -88,9 +89,7 @@ void CTIHandler::shutting_down_repeatedShutdownRequest(SdlSignal& s)
 {
     const auto& request = static_cast<const CtiHandlerShutdownRequest&>(s);
     if (request.mShutdownReason != CtiShutdownReason_ApplicationRequest) return;
-    CCtiApiProviderCloseResponse answer;
-    answer.mApiRequestID = request.mSequenceNumber;
-    answer.mApiResult = 0;
+    auto answer = session::answerFor<CCtiApiProviderCloseResponse>(request.mSequenceNumber, 0);
     OutputCtiMessage(answer);
 }
 
@@ -150,9 +149,7 @@ void CTIHandler::shutting_down_CtiProviderCleanUpTimer(SdlSignal& s)
 {
     const auto& timer = static_cast<const CtiProviderCleanUpTimer&>(s);
     if (timer.mShutdownReason == CtiShutdownReason_ApplicationRequest) {
-        CCtiApiProviderCloseResponse answer;
-        answer.mApiRequestID = timer.mSequenceNumber;
-        answer.mApiResult = 0;
+        auto answer = session::answerFor<CCtiApiProviderCloseResponse>(timer.mSequenceNumber, 0);
         OutputCtiMessage(answer);
     }
     std::vector<AlarmValue> params = {

@@ -11,6 +11,7 @@
 #include "CtiInterface/CtiInterface_Line.h"
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsZQStationCall.h"
@@ -241,9 +242,7 @@ void CTIHandler::ready_CtiLineCallRedirectRes(SdlSignal& s)
 {
     const auto& a = static_cast<const CtiLineCallRedirectRes&>(s);
     if (a.mResult != 0) return GenerateCtiGenericFailureResponse(a.mAsyncResp, a.mResult, "redirect failure");
-    CCtiApiLineCallRedirectResponse r;
-    r.mApiRequestID = a.mAsyncResp;
-    r.mApiResult = 0;
+    auto r = session::answerFor<CCtiApiLineCallRedirectResponse>(a.mAsyncResp, 0);
     r.mApiCallHandle = a.mCallHandle;
     OutputCtiMessage(r);
 }

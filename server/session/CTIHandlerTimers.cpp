@@ -3,6 +3,7 @@
 
 #include "db/MmmanService.h"
 #include "server/session/CTIHandler.h"
+#include "server/session/SessionAnswers.h"
 #include "signals/SignalsPlxr.h"
 
 namespace {
@@ -79,9 +80,7 @@ void CTIHandler::ready_CtiProviderTimerChangeRes(SdlSignal& s)
         GenerateCtiGenericFailureResponse(sequence, response.mResult, "Unknown Error");
         return;
     }
-    CCtiApiTimerChangeResponse answer;
-    answer.mApiRequestID = sequence;
-    answer.mApiResult = 0;
+    auto answer = session::answerFor<CCtiApiTimerChangeResponse>(sequence, 0);
     answer.mCtiRequestTimer = response.mCtiRequestTimer;
     OutputCtiMessage(answer);
 }
@@ -89,9 +88,8 @@ void CTIHandler::ready_CtiProviderTimerChangeRes(SdlSignal& s)
 void CTIHandler::ready_CtiProviderGetCapabilitiesReq(SdlSignal& s)
 {
     const auto& request = static_cast<const CtiProviderGetCapabilitiesReq&>(s);
-    CCtiApiProviderGetCapabilitiesResponse answer;
-    answer.mApiRequestID = static_cast<uint32_t>(request.mAsyncResp);
-    answer.mApiResult = 0;
+    auto answer =
+        session::answerFor<CCtiApiProviderGetCapabilitiesResponse>(static_cast<uint32_t>(request.mAsyncResp), 0);
     answer.mbSuperProvider = mCtiUserSettings.get().mbSuperProvider;
     answer.mMaxDevicesOpened = 0;
     answer.mbMonitorParkDNs = mCtiUserSettings.get().mbCallParkDnMonitor;

@@ -22,6 +22,8 @@
 
 #include "Sdl/net/SdlConnectionBase.h"
 #include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlOwnedConnection.h"
+#include "Sdl/net/SdlSocketProtocol.h"
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "tests/Sdl/NetTestOwner.h"
@@ -90,6 +92,15 @@ void segmentEachSend(int fd)
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
+// The raw stream, its connections read and written on the thread that runs them.
+class OwnerThreadProtocolFactory : public SdlSocketProtocolFactory {
+public:
+    static constexpr const char* kName = "OwnerThreadDefault";
+    OwnerThreadProtocolFactory() : SdlSocketProtocolFactory(kName) {}
+    SdlSocketProtocol* createCopy(SdlSocket* socket) override { return new SdlDefaultSocketProtocol(socket, this); }
+    bool onOwnerThread() const override { return true; }
+};
+
 class Tcp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,13 +126,18 @@ protected:
         rt.drain();
         plexor::test::useService(&SdlRuntimeServices::networkService, nullptr);
     }
+    // A connection on the runtime's thread ends as the runtime runs.
     bool gone(const SdlProcessId& id)
     {
-        return eventually([&] { return SdlProcessControl::getProcessInstance(id) == nullptr; });
+        return eventually([&] {
+            rt.drain();
+            return SdlProcessControl::getProcessInstance(id) == nullptr;
+        });
     }
-    SdlListenRsp* listen(unsigned corr = 77, int backlog = SdlListenReq().listenBacklog)
+    SdlListenRsp* listen(unsigned corr = 77, int backlog = SdlListenReq().listenBacklog, const char* protocol = "")
     {
         SdlListenReq req;
+        req.protocolName = protocol;
         req.listenBacklog = backlog;
         req.listenAddress = "127.0.0.1";
         req.portTag = "IGNORE";
@@ -224,97 +240,107 @@ protected:
 };
 }  // namespace
 
+// The same with the network service's connection and with one read and
+// written on the thread that runs it.
 TEST_F(Tcp, ListenAcceptReadWriteAndPeerClose)
 {
-    SdlListenRsp* l = listen();
-    ASSERT_TRUE(l);
-    EXPECT_EQ(l->appCorr, 77u);
-    EXPECT_EQ(l->listenAddress.str(), "127.0.0.1");
-    ASSERT_NE(l->listenPort, 0u);
-    SdlProcessId listener = l->mSenderPid;
+    static OwnerThreadProtocolFactory ownerThread;
+    SdlNetworkService::addProtocolFactory(&ownerThread);
+    for (const char* protocol : {"", OwnerThreadProtocolFactory::kName}) {
+        SCOPED_TRACE(*protocol ? protocol : "the network service's");
+        const size_t refusals = mark.count("Cannot close this listen port. Not owner.");
+        SdlListenRsp* l = listen(77, SdlListenReq().listenBacklog, protocol);
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->appCorr, 77u);
+        EXPECT_EQ(l->listenAddress.str(), "127.0.0.1");
+        ASSERT_NE(l->listenPort, 0u);
+        SdlProcessId listener = l->mSenderPid;
 
-    int client = clientTo(l->listenPort);
-    fds.push_back(client);
-    SdlConnectionInd* ind = awaitSignal<SdlConnectionInd>(rt, *owner);
-    ASSERT_TRUE(ind);
-    EXPECT_EQ(ind->listenAppCorr, 77u);
-    EXPECT_EQ(ind->listenPID, listener);
-    EXPECT_EQ(ind->peerIPAddress.str(), "127.0.0.1");
-    EXPECT_EQ(ind->listenPort, l->listenPort);
-    SdlProcessId conn = ind->mSenderPid;
-    EXPECT_NE(conn, listener);
-    SdlConnectionAck ack;
-    ack.appCorr = 5;
-    owner->output(ack, conn);
-    rt.drain();
+        int client = clientTo(l->listenPort);
+        fds.push_back(client);
+        SdlConnectionInd* ind = awaitSignal<SdlConnectionInd>(rt, *owner);
+        ASSERT_TRUE(ind);
+        EXPECT_EQ(ind->listenAppCorr, 77u);
+        EXPECT_EQ(ind->listenPID, listener);
+        EXPECT_EQ(ind->peerIPAddress.str(), "127.0.0.1");
+        EXPECT_EQ(ind->listenPort, l->listenPort);
+        SdlProcessId conn = ind->mSenderPid;
+        EXPECT_NE(conn, listener);
+        EXPECT_EQ(dynamic_cast<SdlOwnedTCPConnection*>(SdlProcessControl::getProcessInstance(conn)) != nullptr,
+                  *protocol != 0);
+        SdlConnectionAck ack;
+        ack.appCorr = 5;
+        owner->output(ack, conn);
+        rt.drain();
 
-    // A whole read, then a partial one, then one that waits for all its bytes.
-    ASSERT_EQ(send(client, "hello", 5, 0), 5);
-    read(conn, 5, false, 11);
-    SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "hello");
-    EXPECT_EQ(r->appCorr, 5u);
-    EXPECT_EQ(r->appReadCorr, 11u);
+        // A whole read, then a partial one, then one that waits for all its bytes.
+        ASSERT_EQ(send(client, "hello", 5, 0), 5);
+        read(conn, 5, false, 11);
+        SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(bytesOf(r->sdlDataBuffer), "hello");
+        EXPECT_EQ(r->appCorr, 5u);
+        EXPECT_EQ(r->appReadCorr, 11u);
 
-    read(conn, 10, true);
-    ASSERT_EQ(send(client, "abcd", 4, 0), 4);
-    r = awaitSignal<SdlReadRsp>(rt, *owner);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "abcd");
+        read(conn, 10, true);
+        ASSERT_EQ(send(client, "abcd", 4, 0), 4);
+        r = awaitSignal<SdlReadRsp>(rt, *owner);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(bytesOf(r->sdlDataBuffer), "abcd");
 
-    read(conn, 6, false);
-    ASSERT_EQ(send(client, "12", 2, 0), 2);
-    EXPECT_FALSE(awaitSignal<SdlReadRsp>(rt, *owner, 100));
-    ASSERT_EQ(send(client, "3456", 4, 0), 4);
-    r = awaitSignal<SdlReadRsp>(rt, *owner);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(bytesOf(r->sdlDataBuffer), "123456");
+        read(conn, 6, false);
+        ASSERT_EQ(send(client, "12", 2, 0), 2);
+        EXPECT_FALSE(awaitSignal<SdlReadRsp>(rt, *owner, 100));
+        ASSERT_EQ(send(client, "3456", 4, 0), 4);
+        r = awaitSignal<SdlReadRsp>(rt, *owner);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(bytesOf(r->sdlDataBuffer), "123456");
 
-    // Two writes in a row arrive whole and in order.
-    std::string big(5000, 'x');
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
-    SdlWriteReq w1(big.data(), 5000), w2("tail", 4);
-    owner->output(w1, conn);
-    owner->output(w2, conn);
-    rt.drain();
-    EXPECT_EQ(readN(client, 5004), big + "tail");
+        // Two writes in a row arrive whole and in order.
+        std::string big(5000, 'x');
+        for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+        SdlWriteReq w1(big.data(), 5000), w2("tail", 4);
+        owner->output(w1, conn);
+        owner->output(w2, conn);
+        rt.drain();
+        EXPECT_EQ(readN(client, 5004), big + "tail");
 
-    // The peer's close ends the pending read: one close indication with errno 0, then the ack ends it.
-    read(conn, 1, true);
-    close(client);
-    fds.clear();
-    SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
-    ASSERT_TRUE(ci);
-    EXPECT_EQ(ci->appCorr, 5u);
-    EXPECT_EQ(ci->mErrno, 0);
-    EXPECT_FALSE(ci->mFinished);
-    SdlCloseReq late;
-    owner->output(late, conn);   // ignored while waiting for the ack
-    SdlCloseAck cack;
-    owner->output(cack, conn);
-    EXPECT_TRUE(gone(conn));
-    rt.drain();
-    EXPECT_EQ(owner->count<SdlCloseInd>() + owner->count<SdlCloseRsp>(), 0);
+        // The peer's close ends the pending read: one close indication with errno 0, then the ack ends it.
+        read(conn, 1, true);
+        close(client);
+        fds.clear();
+        SdlCloseInd* ci = awaitSignal<SdlCloseInd>(rt, *owner);
+        ASSERT_TRUE(ci);
+        EXPECT_EQ(ci->appCorr, 5u);
+        EXPECT_EQ(ci->mErrno, 0);
+        EXPECT_FALSE(ci->mFinished);
+        SdlCloseReq late;
+        owner->output(late, conn);   // ignored while waiting for the ack
+        SdlCloseAck cack;
+        owner->output(cack, conn);
+        EXPECT_TRUE(gone(conn));
+        rt.drain();
+        EXPECT_EQ(owner->count<SdlCloseInd>() + owner->count<SdlCloseRsp>(), 0);
 
-    // A signal for the ended connection comes back as SdlProcessNE.
-    SdlWriteReq lost("x", 1);
-    owner->output(lost, conn);
-    SdlProcessNE* ne = awaitSignal<SdlProcessNE>(rt, *owner);
-    ASSERT_TRUE(ne);
-    EXPECT_STREQ(ne->getSrcSignalName(), "SdlWriteReq");
+        // A signal for the ended connection comes back as SdlProcessNE.
+        SdlWriteReq lost("x", 1);
+        owner->output(lost, conn);
+        SdlProcessNE* ne = awaitSignal<SdlProcessNE>(rt, *owner);
+        ASSERT_TRUE(ne);
+        EXPECT_STREQ(ne->getSrcSignalName(), "SdlWriteReq");
 
-    // Only the owner closes the listener.
-    SdlCloseReq notOwner;
-    third->output(notOwner, listener);
-    EXPECT_TRUE(eventually([&] { return mark.count("Cannot close this listen port. Not owner.") == 1; }));
-    SdlCloseReq byOwner;
-    owner->output(byOwner, listener);
-    SdlCloseRsp* cr = awaitSignal<SdlCloseRsp>(rt, *owner);
-    ASSERT_TRUE(cr);
-    EXPECT_EQ(cr->appCorr, 77u);
-    EXPECT_TRUE(gone(listener));
-}
+        // Only the owner closes the listener.
+        SdlCloseReq notOwner;
+        third->output(notOwner, listener);
+        EXPECT_TRUE(eventually([&] { return mark.count("Cannot close this listen port. Not owner.") == refusals + 1; }));
+        SdlCloseReq byOwner;
+        owner->output(byOwner, listener);
+        SdlCloseRsp* cr = awaitSignal<SdlCloseRsp>(rt, *owner);
+        ASSERT_TRUE(cr);
+        EXPECT_EQ(cr->appCorr, 77u);
+        EXPECT_TRUE(gone(listener));
+        }
+    }
 
 // Applications reconnecting at once while the listener is busy: a listener
 // asked for no queue length gets the system's longest, which holds the whole

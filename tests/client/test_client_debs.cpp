@@ -82,17 +82,23 @@ protected:
     }
 
     // What lintian's checks of a package's static library read of its
-    // section headers: the debug, .note and .comment sections, link-time
-    // optimization's, and whether code, data or init arrays hold bytes.
+    // headers: the debug, .note and .comment sections, link-time
+    // optimization's, whether code, data or init arrays hold bytes, and
+    // readelf's own errors and warnings on it.
     std::set<std::string> staticLibrarySections(const std::string& deb)
     {
         const std::string unpacked = folder + "/sections";
         fs::remove_all(unpacked);
         std::set<std::string> read;
         if (run("dpkg-deb -x '" + deb + "' '" + unpacked + "'").status != 0) return read;
-        const Ran sections = run("readelf -S -W '" + unpacked + "/usr/lib/" + multiarch + "/libplexorclient.a'");
+        const Ran sections =
+            run("readelf -h -l -S -d -V -W '" + unpacked + "/usr/lib/" + multiarch + "/libplexorclient.a' 2>&1");
         std::istringstream in(sections.out);
         for (std::string line; std::getline(in, line);) {
+            if (line.rfind("readelf: ", 0) == 0) {
+                read.insert(line);
+                continue;
+            }
             const size_t close = line.find("] ");
             if (line.find('[') == std::string::npos || close == std::string::npos) continue;
             std::istringstream fields(line.substr(close + 2));
@@ -155,9 +161,10 @@ TEST_F(ClientDebs, LintianFindsNoErrorNorWarningInTheRuntimePackage)
 }
 
 // lintian parses the static library's section headers one by one, tens of
-// thousands in the sanitizer tree's members: it reads a copy whose library
-// is one object partially linked from them, which keeps every section
-// lintian's library checks look at.
+// thousands in the members of the sanitizer tree's library: it reads a copy
+// whose library is one object partially linked from them
+// (merged-static-copy), in which what lintian's library checks look at
+// stays as it was.
 TEST_F(ClientDebs, LintianFindsNoErrorNorWarningInTheDevelopmentPackage)
 {
     const std::string copy = folder + "/copy/" + fs::path(sDev).filename().string();

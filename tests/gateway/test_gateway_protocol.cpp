@@ -128,6 +128,10 @@ TEST(GatewayRequests, InvalidUtf8IsReplacedBeforeItLeaves)
     EXPECT_EQ(validUtf8(std::string("a\xff" "b")), "a\xEF\xBF\xBD" "b");
     EXPECT_EQ(validUtf8(std::string("\xC0\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(validUtf8(std::string("\xED\xA0\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    // Cut short at the end, past U+10FFFF, and a whole four-byte sequence.
+    EXPECT_EQ(validUtf8(std::string("a\xE2\x82")), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(validUtf8(std::string("\xF4\x90\x80\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(validUtf8(std::string("\xF0\x9F\x98\x80 ok")), "\xF0\x9F\x98\x80 ok");
 }
 
 TEST(GatewayOptions, OtherAddressesNeedTlsAndTheServerIsReachedOverLoopbackOrTls)
@@ -201,6 +205,16 @@ TEST(GatewaySchema, EveryOperationAndEveryWireRequestButTheSessionsOwnHasADefini
     EXPECT_EQ(state["mCallState"]["type"], "integer");
     EXPECT_EQ(state["mCallStateName"]["type"], "string");
     EXPECT_EQ(state["mApiCallHandle"]["type"], "array");
+    // The gateway's own events, each with its members required.
+    for (const EventRow& row : kSessionEvents) {
+        const std::string name = std::string("event.") + row.name;
+        ASSERT_TRUE(defs.contains(name)) << name;
+        for (const Member& m : row.gives)
+            if (m.name) EXPECT_NE(std::find(defs[name]["required"].begin(), defs[name]["required"].end(), m.name),
+                                  defs[name]["required"].end()) << name << " " << m.name;
+    }
+    EXPECT_EQ(defs["event.session.resumed"]["properties"]["unopened"]["items"]["required"],
+              json({"line", "device", "code", "text"}));
     EXPECT_NO_THROW(json::parse(asyncApiDocument()));
 }
 

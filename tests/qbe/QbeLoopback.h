@@ -194,6 +194,16 @@ protected:
         if (std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn)) await([&] { return lane->started(); });
         return conn;
     }
+    // What a client reads (n bytes, or less at a time-out) on a thread of its
+    // own while this thread runs the runtime: a plain connection writes on
+    // the thread that runs it, so what waits for room goes out only as the
+    // runtime runs.
+    std::string readRunning(int client, size_t n)
+    {
+        auto reading = std::async(std::launch::async, [client, n] { return readN(client, n); });
+        await([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        return reading.get();
+    }
     static void sendAll(int fd, const std::string& b)
     {
         size_t sent = 0;
@@ -217,9 +227,9 @@ protected:
         int small = 4096;
         return socket && setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small) == 0;
     }
-    // Who writes a client's frames: the connection, from write requests, or
-    // the sender's own thread through the connection's lane (as the
-    // sessions do), outside a delivery or all within one.
+    // How a client's frames are written: as write requests, or through the
+    // connection's lane on the thread that runs it (as the sessions write),
+    // outside a delivery or all within one.
     enum class Writer { Request, Lane, HeldLane };
     void write(const SdlProcessId& conn, const std::vector<std::string>& frames, Writer how)
     {

@@ -6,6 +6,12 @@
 
 #include "tests/qbe/QbeLoopback.h"
 
+#include <unistd.h>
+
+#include <thread>
+
+#include "Sdl/net/SdlOwnedConnection.h"
+
 namespace {
 
 TEST_F(QbeLoopback, TwoFramesInOneWriteAndOneSentByteByByteArriveAsThreeWholeFramesInOrder)
@@ -82,6 +88,47 @@ TEST_F(QbeLoopback, AFramePartlyReadWhenThePeerClosesIsDropped)
     EXPECT_EQ(frames(), (std::vector<std::string>{whole}));
 }
 
+// One thread reads and writes a plain connection: the one that runs it (here
+// the test's, which runs the runtime), which also runs its owner and senders.
+// Frames another thread writes go to it as write requests; the network
+// service only tells it of its socket's readiness.
+TEST_F(QbeLoopback, APlainConnectionIsReadAndWrittenOnlyOnTheThreadThatRunsIt)
+{
+    const uint64_t offBefore = SdlOwnedTCPConnection::offThreadCalls() + QbeWriteLane::offThreadSends();
+    int client;
+    const SdlProcessId conn = accept(client, 51, 4096);
+    ASSERT_FALSE(conn.isNull());
+    ASSERT_NE(dynamic_cast<SdlOwnedTCPConnection*>(SdlProcessControl::getProcessInstance(conn)), nullptr);
+    ASSERT_TRUE(shrinkServerSendBuffer(conn));
+    std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn);
+    ASSERT_NE(lane, nullptr);
+    EXPECT_EQ(lane->ownerThread(), ::gettid()) << "the thread that runs the runtime";
+
+    // Far more than both sockets hold, then frames of another thread.
+    const std::vector<std::string> mine = handFrames(20, 3000, 700), theirs = handFrames(5, 500, 800);
+    write(conn, mine, Writer::HeldLane);
+    EXPECT_TRUE(framing(conn)->hasUnsent());
+    std::thread other([&] {
+        EXPECT_FALSE(lane->write(theirs[0].data(), theirs[0].size()));
+        QbeConnectionWriter own;
+        for (const std::string& f : theirs) own.write(*owner, conn, f.data(), f.size());
+    });
+    other.join();
+    // The client's request is read meanwhile.
+    const std::string request = qbeFrame(9, 4, 0, 'r');
+    sendAll(client, request);
+    ASSERT_TRUE(await([&] { return frames().size() == 1; }));
+    EXPECT_EQ(frames()[0], request);
+
+    std::string expected;
+    for (const std::string& f : mine) expected += f;
+    for (const std::string& f : theirs) expected += f;
+    EXPECT_TRUE(readRunning(client, expected.size()) == expected) << "every frame whole and in order";
+    EXPECT_TRUE(await([&] { return !framing(conn)->hasUnsent(); }));
+    EXPECT_EQ(SdlOwnedTCPConnection::offThreadCalls() + QbeWriteLane::offThreadSends(), offBefore);
+    EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
+}
+
 TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderInFewerWritesThanFrames)
 {
     int client;
@@ -94,10 +141,10 @@ TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderInFewerWritesThanFrames)
     int small = 4096;
     setsockopt(socket->mHandle, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
 
-    constexpr int kFrames = 8;
+    constexpr int kFrames = 64;
     std::string expected;
     for (int i = 0; i < kFrames; ++i) {
-        std::string f = qbeFrame(100 + i, 8, 16384 - 40, static_cast<char>('A' + i));
+        std::string f = qbeFrame(100 + i, 8, 1000 - 40, static_cast<char>('A' + i % 26));
         SdlWriteReq w(f.data(), static_cast<int32_t>(f.size()));
         owner->output(w, conn);
         expected += f;
@@ -105,12 +152,12 @@ TEST_F(QbeLoopback, QueuedWritesGoOutWholeInOrderInFewerWritesThanFrames)
     rt.drain();
     QbeTCPProtocol* q = framing(conn);
     ASSERT_NE(q, nullptr);
-    // While the peer reads nothing, a write stays in flight.
-    EXPECT_TRUE(eventually([&] { return q->writing(); }));
+    // While the peer reads nothing, frames wait for room.
+    EXPECT_TRUE(q->hasUnsent());
 
-    EXPECT_TRUE(readN(client, expected.size()) == expected);
-    EXPECT_TRUE(eventually([&] { return !q->writing() && q->queuedWrites() == 0; }));
-    // The frames that waited behind a write went out together.
+    EXPECT_TRUE(readRunning(client, expected.size()) == expected);
+    EXPECT_TRUE(await([&] { return !q->hasUnsent() && q->queuedWrites() == 0; }));
+    // The frames that waited for room went out together.
     EXPECT_LT(q->writesStarted(), static_cast<size_t>(kFrames));
     rt.drain();
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
@@ -160,7 +207,7 @@ TEST_F(QbeLoopback, AClientThatStopsReadingGetsEverythingUnderTheBoundAndTheClos
         if (!c.passes) {
             std::string all;
             for (const std::string& f : sent) all += f;
-            EXPECT_EQ(readN(client, all.size()), all);
+            EXPECT_EQ(readRunning(client, all.size()), all);
             EXPECT_TRUE(await([&] { return q->unsentBytes() == 0; }));
             EXPECT_FALSE(q->droppingBacklog());
             EXPECT_EQ(owner->all<SdlCloseInd>().size(), closesBefore);

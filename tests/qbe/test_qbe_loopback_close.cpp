@@ -25,6 +25,8 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
         bool smallBuffers;
         bool byOwner;
         Writer how = Writer::Request;
+        // The close is taken in the delivery that wrote the frames.
+        bool oneDelivery = false;
     };
     const Case cases[] = {
         {"an answer and a failure answer, then the owner's close", 2, 60, false, true},
@@ -36,6 +38,7 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
          Writer::HeldLane},
         {"frames from the sender's thread beyond what the sockets hold, then another process's close", 12, 16000,
          true, false, Writer::Lane},
+        {"answers and the owner's close in one delivery", 3, 60, false, true, Writer::Lane, true},
     };
     Closer* closer = new Closer();
     closer->startProcess();
@@ -50,11 +53,17 @@ TEST_F(QbeLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheEndOfTheStream
         const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 500);
         std::string expected;
         for (const std::string& f : sent) expected += f;
+        std::optional<SdlHeldWakes::Delivery> one;
+        if (c.oneDelivery) one.emplace();
         write(conn, sent, c.how);
         const size_t indsBefore = owner->all<SdlCloseInd>().size();
         const size_t ownerRsps = owner->all<SdlCloseRsp>().size(), closerRsps = closer->all<SdlCloseRsp>().size();
         SdlCloseReq close;
         (c.byOwner ? static_cast<SdlProcess*>(owner) : closer)->output(close, conn);
+        if (one) {
+            rt.drain();
+            one.reset();
+        }
         // The close is taken before the client reads a byte.
         ASSERT_TRUE(await([&] {
             return c.byOwner ? owner->all<SdlCloseRsp>().size() > ownerRsps
@@ -146,6 +155,28 @@ TEST_F(QbeLoopback, ASendersFramesLeaveInOneWriteEachOrInOneWritePerDelivery)
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
 
+void noWake() {}
+
+// A delivery that asks for many wakes has them made part-way, the
+// connection's flush among them, at the very ask of that flush: the frame
+// goes out there, and the frames of later deliveries still go out at their
+// ends.
+TEST_F(QbeLoopback, AFlushMadeAtTheAskThatFillsTheHeldWakesLeavesLaterFlushesFree)
+{
+    int client;
+    const SdlProcessId conn = accept(client, 140);
+    ASSERT_FALSE(conn.isNull());
+    const std::vector<std::string> first = handFrames(1, 200, 900), later = handFrames(2, 200, 910);
+    {
+        SdlHeldWakes::Delivery delivery;
+        for (size_t i = 0; i + 1 < SdlHeldWakes::kMostHeld; ++i) SdlHeldWakes::hold(&noWake);
+        write(conn, first, Writer::Lane);
+    }
+    write(conn, later, Writer::HeldLane);
+    const std::string expected = first[0] + later[0] + later[1];
+    EXPECT_TRUE(readN(client, expected.size()) == expected) << "every frame out at its delivery's end";
+}
+
 // Frames a sender writes to a connection its owner has not acknowledged yet
 // wait for the start, then go out ahead of every later frame, in order.
 TEST_F(QbeLoopback, FramesWrittenBeforeTheConnectionStartsGoFirstOnceItStarts)
@@ -209,18 +240,20 @@ TEST_F(QbeLoopback, FramesOfTheSendersThreadAndOfWriteRequestsKeepTheirOrderBehi
         if (step.how == Writer::Request) {
             ASSERT_TRUE(await([&] { return q->queuedWrites() >= queued + static_cast<size_t>(step.frames); }));
         }
-        ASSERT_TRUE(await([&] { return q->writing(); }));
+        ASSERT_TRUE(q->hasUnsent());
     }
-    EXPECT_TRUE(readN(client, expected.size()) == expected) << "every frame whole and in order";
+    EXPECT_TRUE(readRunning(client, expected.size()) == expected) << "every frame whole and in order";
     EXPECT_TRUE(await([&] { return !q->hasUnsent(); }));
     EXPECT_EQ(q->unsentBytes(), 0u);
     EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
 
-// A connection that closes while a sender's thread holds frames for it: what
-// is held goes out as the close writes queued frames (before the end of the
-// stream when the owner closes), the lane takes no frame after, and once the
-// delivery ends nothing of the connection is left.
+// A connection that closes while a delivery on another thread that wrote
+// frames to it is still going: the lane takes none on that thread (it is not
+// the connection's), they go as write requests ahead of the close and reach
+// the client before the end of the stream when the owner closes, the lane
+// takes no frame after, and once the delivery ends nothing of the connection
+// is left.
 TEST_F(QbeLoopback, FramesHeldWhenTheConnectionClosesGoAsItsCloseWritesQueuedFrames)
 {
     struct Case {
@@ -243,8 +276,7 @@ TEST_F(QbeLoopback, FramesHeldWhenTheConnectionClosesGoAsItsCloseWritesQueuedFra
         std::string expected;
         for (const std::string& f : sent) expected += f;
 
-        // The sender's thread, as the router's: it holds the frames for the
-        // end of its delivery, which comes only once the connection is gone.
+        // Another thread's delivery, which ends only once the connection is gone.
         std::promise<void> heldUp, closed;
         std::future<void> held = heldUp.get_future();
         std::thread sender([&, closedNow = closed.get_future()]() mutable {

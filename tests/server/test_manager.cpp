@@ -9,6 +9,7 @@
 
 #include <list>
 
+#include "Sdl/net/SdlOwnedConnection.h"
 #include "support/net/ConnectBurst.h"
 #include "tests/server/ManagerFixture.h"
 
@@ -352,8 +353,9 @@ TEST_F(Manager, TheListenQueueHoldsABurstOfConnectionsWhileTheListenerIsBusy)
         ASSERT_TRUE(clients->allStarted(burst));
         EXPECT_TRUE(eventually([&] { return clients->connected() == burst; })) << clients->connected();
     }
-    EXPECT_TRUE(eventually([&] { return SdlTCPConnection::myType()->numOfCurrentInstances == burst; }))
-        << SdlTCPConnection::myType()->numOfCurrentInstances;
+    // Client connections run on the router's thread.
+    EXPECT_TRUE(eventually([&] { return SdlOwnedTCPConnection::myType()->numOfCurrentInstances == burst; }))
+        << SdlOwnedTCPConnection::myType()->numOfCurrentInstances;
 }
 
 // Logins in progress hold their slots: with a share of one, the second

@@ -195,6 +195,7 @@ std::vector<FamilyCase> familyCases()
         row<CtiInstanceIdRetryCounterCleanupTimer>("CtiInstanceIdRetryCounterCleanupTimer", tmr, true, 0x8000, 140,
             noFill<CtiInstanceIdRetryCounterCleanupTimer>, ""),
         row<CtiDeviceOpenRetryTimer>("CtiDeviceOpenRetryTimer", tmr, true, 0x8000, 140, noFill<CtiDeviceOpenRetryTimer>, ""),
+        row<CtiPacedOutputTurn>("CtiPacedOutputTurn", tmr, true, 0x8000, 140, noFill<CtiPacedOutputTurn>, ""),
         row<CtiDeviceInfoFetchReqTimeout>("CtiDeviceInfoFetchReqTimeout", tmr, true, 0x8000, 140,
             [](auto& s) { s.mEnumerationHandle = 6; }, "mEnumerationHandle=6", "mEnumerationHandle=0"),
         row<CtiEventDelayTimer>("CtiEventDelayTimer", tmr, false, 0x8000, 140,

@@ -69,6 +69,7 @@ TEST(SignalRegistration, ManagerFamilyInItsOrder)
         {"ProviderAcquireDeviceReq", S, true}, {"ProviderDeAcquireDeviceReq", S, true},
         {"CtiDeviceStateChangedNotify", S, true}, {"CtiDelayRedirectTimer", T, true},
         {"CtiInstanceIdRetryCounterCleanupTimer", T, true}, {"CtiDeviceOpenRetryTimer", T, true},
+        {"CtiPacedOutputTurn", T, true},
         {"CtiDeviceInfoFetchReqTimeout", T, true}, {"CtiEventDelayTimer", T, false},
         {"CtiUpdateUserNameForSSONotify", S, true}, {"CtiProviderGetAllDevicesAndLinesRequest", S, true},
         {"CtiProviderGetSingleDeviceAndLinesRequest", S, true}, {"CtiProviderGetAllDevicesAndLinesResponse", S, true},

@@ -85,6 +85,7 @@ TEST_F(Packaging, TheUnitsSettingsAreWhatTheServiceNeeds)
         {"NotifyAccess", "main"},
         {"WatchdogSec", "60"},
         {"Restart", "on-failure"},
+        {"RestartSec", "5"},
         {"RestartPreventExitStatus", "1 10 11"},
         {"User", "plexor"},
         {"CapabilityBoundingSet", "CAP_NET_ADMIN"},

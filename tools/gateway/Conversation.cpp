@@ -21,34 +21,48 @@ void note(const std::string& peer, const std::string& what)
 
 }  // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes
+// there are none (overlong, a surrogate, past U+10FFFF, or cut short).
+size_t sequenceAt(const unsigned char* s, size_t n, size_t i)
+{
+    const unsigned char c = s[i];
+    if (c < 0x80) return 1;
+    const size_t len = (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > n) return 0;
+    uint32_t cp = c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (s[i + k] & 0x3F);
+    }
+    const bool ok = !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) &&
+                    !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) && !(cp >= 0xD800 && cp <= 0xDFFF);
+    return ok ? len : 0;
+}
+
+}  // namespace
+
 std::string validUtf8(std::string text)
 {
-    std::string out;
-    out.reserve(text.size());
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
-    bool changed = false;
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = s[i];
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len > 0 && i + len <= n;
-        for (size_t k = 1; ok && k < len; ++k) ok = (s[i + k] & 0xC0) == 0x80;
-        if (ok && len > 1) {
-            uint32_t cp = c & (0x7F >> len);
-            for (size_t k = 1; k < len; ++k) cp = cp << 6 | (s[i + k] & 0x3F);
-            ok = !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) && !(len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) &&
-                 !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        if (ok) {
+    // Most text is whole: kept as it is, with no copy.
+    size_t i = 0;
+    for (size_t len; i < n && (len = sequenceAt(s, n, i)) != 0;) i += len;
+    if (i == n) return text;
+    std::string out(text, 0, i);
+    out.reserve(n + 8);
+    while (i < n) {
+        if (const size_t len = sequenceAt(s, n, i)) {
             out.append(text, i, len);
             i += len;
         } else {
             out += "\xEF\xBF\xBD";
-            changed = true;
             ++i;
         }
     }
-    return changed ? out : text;
+    return out;
 }
 
 Conversation::Conversation(std::weak_ptr<Outlet> outlet, LinkMaker makeLink, Limits limits, std::string peer)

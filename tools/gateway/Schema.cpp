@@ -112,6 +112,16 @@ json kindSchema(Kind kind, bool input = true)
     }
 }
 
+// The members a result or an event holds, each required.
+void given(json& out, const Member (&gives)[kMaxMembers])
+{
+    for (const Member& m : gives) {
+        if (!m.name) continue;
+        out["properties"][m.name] = kindSchema(m.kind, false);
+        out["required"].push_back(m.name);
+    }
+}
+
 json idSchema() { return {{"oneOf", json::array({integer(), {{"type", "string"}, {"maxLength", 64}}})}}; }
 
 }  // namespace
@@ -144,11 +154,7 @@ json schema()
         }
         json out = {{"type", "object"}, {"properties", json::object()}, {"required", json::array()},
                     {"additionalProperties", false}};
-        for (const Member& m : row.gives) {
-            if (!m.name) continue;
-            out["properties"][m.name] = kindSchema(m.kind, false);
-            out["required"].push_back(m.name);
-        }
+        given(out, row.gives);
         const std::string name = row.name;
         defs["op." + name] = in;
         defs["result." + name] = out;
@@ -210,11 +216,7 @@ json schema()
                       {"time", {{"type", "string"}, {"pattern", "^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z$"}}}}},
                     {"required", {"event", "time"}},
                     {"additionalProperties", false}};
-        for (const Member& m : row.gives) {
-            if (!m.name) continue;
-            out["properties"][m.name] = kindSchema(m.kind, false);
-            out["required"].push_back(m.name);
-        }
+        given(out, row.gives);
         const std::string name = row.name;
         defs["event." + name] = out;
         events.push_back({{"$ref", "#/$defs/event." + name}});

@@ -69,15 +69,20 @@ protected:
     }
 
     SdlProcessId app(int k) const { return apps[k]->processId(); }
-    // Queued as if it came from that process, local or remote.
+    // Queued as if it came from that process, local or remote, and handled.
     void from(const SdlProcessId& sender, const SdlSignal& s)
+    {
+        post(sender, s);
+        rt.drain();
+    }
+    // The same, left in the queue.
+    void post(const SdlProcessId& sender, const SdlSignal& s)
     {
         SdlSignal* c = s.createCopy();
         c->mSenderPid = sender;
         c->mDestinationPid = manager;
         c->mPriority = kNormalPriority;
         rt.router.enqueueSignal(c);
-        rt.drain();
     }
     void link(uint32_t node, bool up)
     {

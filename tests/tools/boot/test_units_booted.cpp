@@ -24,12 +24,15 @@ constexpr const char* kPassword = "Crm-pass-1234";
 constexpr int kWaitMs = 240000;
 
 // The watchdog in the machine: the unit's WatchdogSec (60) made short so a
-// stall is seen in seconds; the server beats every two. The sanitizer build
-// turns SIGSEGV into its report and exit status 1, which the unit reads as
-// the identity refusal it does not restart: here the kernel's signal stands,
-// as in the packaged (Release) build.
-constexpr int kWatchdogSec = 10;
+// stall is seen in seconds; the server beats every two. Its RestartSec (5,
+// checked with the unit's settings) made one second: what is seen here is
+// that systemd starts the server again. The sanitizer build turns SIGSEGV
+// into its report and exit status 1, which the unit reads as the identity
+// refusal it does not restart: here the kernel's signal stands, as in the
+// packaged (Release) build.
+constexpr int kWatchdogSec = 10, kRestartSec = 1;
 const std::string kDropIn = "[Service]\nWatchdogSec=" + std::to_string(kWatchdogSec) +
+                            "\nRestartSec=" + std::to_string(kRestartSec) +
                             "\nEnvironment=ASAN_OPTIONS=handle_segv=0:handle_abort=0\n";
 
 std::string lineOf(const std::string& text, const std::string& key)
@@ -423,7 +426,8 @@ TEST_F(Boot, ACrashedServerIsStartedAgain)
     const double took = awaitRestart(pid, restarts);
     ASSERT_GE(took, 0) << journal("plexor");
     EXPECT_NE(journal("plexor", 200).find("Main process exited, code=killed, status=11/SEGV"), std::string::npos);
-    std::cout << "plexor.service: SIGSEGV to serving again " << took << " s (RestartSec=5 of it)\n";
+    std::cout << "plexor.service: SIGSEGV to serving again " << took << " s (RestartSec=" << kRestartSec
+              << " of it)\n";
     EXPECT_EQ(served(), "");
 }
 
@@ -437,7 +441,7 @@ TEST_F(Boot, AStalledServerIsKilledByTheWatchdogAndStartedAgain)
     EXPECT_NE(log.find("Watchdog timeout (limit " + std::to_string(kWatchdogSec) + "s)!"), std::string::npos) << log;
     EXPECT_NE(log.find("Failed with result 'watchdog'"), std::string::npos) << log;
     std::cout << "plexor.service: SIGSTOP to serving again " << took << " s (WatchdogSec=" << kWatchdogSec
-              << " and RestartSec=5 of it)\n";
+              << " and RestartSec=" << kRestartSec << " of it)\n";
     EXPECT_EQ(served(), "");
 }
 

@@ -1,0 +1,258 @@
+#include "Sdl/net/SdlOwnedConnection.h"
+
+#include <errno.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Sdl/net/SdlNetNumbers.h"
+#include "Sdl/net/SdlNetTrace.h"
+#include "Sdl/net/SdlSocketProtocol.h"
+#include "Sdl/net/SdlWriteLane.h"
+#include "Sdl/runtime/SdlHeldWakes.h"
+#include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlRouter.h"
+#include "Sdl/runtime/SdlRuntime.h"
+
+SdlSignalTypeT<SdlStreamTurn> SdlStreamTurn::myType("SdlStreamTurn");
+std::atomic<uint64_t> SdlOwnedTCPConnection::sOffThread{0};
+
+namespace {
+// Registered at program start so the router knows the number.
+const bool gTypeRegistered = (SdlOwnedTCPConnection::myType(), true);
+
+SdlNetworkService* net() { return SdlNetworkService::instance(); }
+
+// The connections whose flush is due when this thread's delivery ends.
+thread_local std::vector<SdlProcessId> tFlushDue;
+}  // namespace
+
+void SdlStreamTurns::lookAgain()
+{
+    if (mStopped.load(std::memory_order_acquire) || mAsked.exchange(true, std::memory_order_acq_rel)) return;
+    SdlRouter* router = sdlRuntime().router();
+    if (!router) return;
+    auto* turn = new SdlStreamTurn();
+    turn->mDestinationPid = mConnection;
+    turn->mPriority = kNormalPriority;
+    router->enqueueSignal(turn);
+}
+
+SdlOwnedTCPConnection::SdlOwnedTCPConnection(const SdlConnectionSetup& setup)
+    : SdlSocketProcessT(myType(), setup)
+{
+}
+
+SdlOwnedTCPConnection::~SdlOwnedTCPConnection()
+{
+    if (mTurns) mTurns->stop();
+    if (!mReleased && mTurns && net()) net()->forgetOwned(mHandle, processId());
+}
+
+void SdlOwnedTCPConnection::buildTable(SdlStateMachine<SdlOwnedTCPConnection>& f)
+{
+    // Its turns come in every state: the one after the close ends the process.
+    f.rows({{SdlState::star, SdlStreamTurn::myType.id, &SdlOwnedTCPConnection::star_SdlStreamTurn}});
+    SdlConnectionBase::buildTable<SdlOwnedTCPConnection>(f, false, &SdlConnectionBase::StartTransition);
+}
+
+void SdlOwnedTCPConnection::noteThread()
+{
+    const pid_t here = SdlWriteLane::thisThread();
+    if (mThread == 0) mThread = here;
+    else if (mThread != here) sOffThread.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool SdlOwnedTCPConnection::openStream()
+{
+    noteThread();
+    if (!SdlConnectionBase::openStream()) return false;
+    mTurns = std::make_shared<SdlStreamTurns>(processId());
+    if (net()->ownElsewhere(mHandle, processId(), mTurns)) return true;
+    SdlNetTrace::netErrorf(processId(), "fd %d cannot be read and written by its connection's thread", mHandle);
+    mTurns.reset();
+    net()->asyncClose(mHandle, processId(), SdlSystemLog::getCurSignalTag());
+    return false;
+}
+
+void SdlOwnedTCPConnection::releaseStream()
+{
+    if (mReleased) return;
+    mReleased = true;
+    if (mTurns) mTurns->stop();
+    if (net()) net()->forgetOwned(mHandle, processId());
+    // Answered as the service answers a close: on a turn of its own.
+    mCloseDue = true;
+    auto* turn = new SdlStreamTurn();
+    outputOwned(std::unique_ptr<SdlSignal>(turn), processId(), kNormalPriority);
+}
+
+void SdlOwnedTCPConnection::askTurn()
+{
+    if (mTurns) mTurns->lookAgain();
+}
+
+bool SdlOwnedTCPConnection::readIt(int numBytes, bool allowPartialRead)
+{
+    mWant = numBytes > 0 ? numBytes : 0;
+    mWantPartial = allowPartialRead;
+    mPart.clear();
+    // Never inside the call that asked: the turn reads it.
+    if (!mInTurn) askTurn();
+    return true;
+}
+
+bool SdlOwnedTCPConnection::writeIt(const char* data, int len)
+{
+    SdlWriteChunks chunks;
+    chunks.emplace_back().modifyDataBlock(len, data);
+    return writevIt(chunks);
+}
+
+bool SdlOwnedTCPConnection::writevIt(SdlWriteChunks& chunks)
+{
+    if (mReleased || !mOut.empty()) return false;
+    mOut = std::move(chunks);
+    chunks.clear();
+    mOutAt = 0;
+    mOutOffset = 0;
+    noteThread();
+    // The completion comes on a turn, never inside the call that asked.
+    mWriteDone = sendOut();
+    if ((mWriteDone || mEnded) && !mInTurn) askTurn();
+    return true;
+}
+
+bool SdlOwnedTCPConnection::sendOut()
+{
+    while (mOutAt < mOut.size()) {
+        iovec pieces[kPiecesPerWrite];
+        size_t count = 0;
+        for (size_t i = mOutAt; i < mOut.size() && count < kPiecesPerWrite; ++i, ++count) {
+            const size_t skip = i == mOutAt ? mOutOffset : 0;
+            pieces[count].iov_base = mOut[i].mBuffer + skip;
+            pieces[count].iov_len = static_cast<size_t>(mOut[i].length()) - skip;
+        }
+        msghdr msg{};
+        msg.msg_iov = pieces;
+        msg.msg_iovlen = count;
+        const ssize_t n = ::sendmsg(mHandle, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            mEnded = true;
+            mEndErr = errno;
+        }
+        // No room: the next notice goes on.
+        if (n <= 0) return false;
+        size_t left = static_cast<size_t>(n);
+        for (size_t i = 0; i < count && left > 0; ++i) {
+            const size_t take = std::min(left, pieces[i].iov_len);
+            if (net()) net()->rawDataDump(processId(), mHandle, true, static_cast<const char*>(pieces[i].iov_base), take);
+            left -= take;
+            mOutOffset += take;
+            if (mOutOffset == static_cast<size_t>(mOut[mOutAt].length())) {
+                ++mOutAt;
+                mOutOffset = 0;
+            }
+        }
+    }
+    mOut.clear();
+    return true;
+}
+
+bool SdlOwnedTCPConnection::flushLater()
+{
+    if (mFlushAsked) return true;
+    std::vector<SdlProcessId>& due = tFlushDue;
+    due.push_back(processId());
+    // Marked first: a hold that runs the held wakes at once flushes it there.
+    mFlushAsked = true;
+    if (due.size() == 1 && !SdlHeldWakes::hold(&flushDue)) {
+        due.clear();
+        mFlushAsked = false;
+        return false;
+    }
+    return true;
+}
+
+void SdlOwnedTCPConnection::flushDue()
+{
+    std::vector<SdlProcessId> due;
+    due.swap(tFlushDue);
+    for (const SdlProcessId& id : due) {
+        // Gone meanwhile: nothing to flush.
+        auto* c = dynamic_cast<SdlOwnedTCPConnection*>(SdlProcessControl::getProcessInstance(id));
+        if (!c) continue;
+        c->mFlushAsked = false;
+        c->handleFlush();
+    }
+}
+
+void SdlOwnedTCPConnection::star_SdlStreamTurn(SdlSignal&)
+{
+    if (std::exchange(mCloseDue, false)) {
+        handleCloseComplete(mHandle, mEndErr);
+        return;
+    }
+    if (mReleased) return;
+    turn();
+}
+
+void SdlOwnedTCPConnection::turn()
+{
+    if (mTurns) mTurns->taken();
+    noteThread();
+    mInTurn = true;
+    if (!mOut.empty() && sendOut()) mWriteDone = true;
+    if (std::exchange(mWriteDone, false)) handleWriteComplete(mHandle);
+    if (!mReleased && mSdlSocketProtocol) mSdlSocketProtocol->writable();
+    if (!mReleased) readWhatWaits();
+    mInTurn = false;
+    if (mReleased) return;
+    // Asked meanwhile: a write whose completion is due.
+    if (mWriteDone) askTurn();
+    if (mEnded) {
+        // As the service's own close: the socket is given up first, so the
+        // close that follows answers nothing more.
+        mReleased = true;
+        if (mTurns) mTurns->stop();
+        if (net()) net()->forgetOwned(mHandle, processId());
+        handleCloseComplete(mHandle, mEndErr);
+        return;
+    }
+    noteIfDrained();
+}
+
+void SdlOwnedTCPConnection::readWhatWaits()
+{
+    while (mWant > 0 && !mReleased && !mEnded) {
+        // No more than the read asked: what follows stays in the socket.
+        const size_t have = mPart.size();
+        const size_t want = static_cast<size_t>(mWant);
+        mPart.resize(want);
+        const ssize_t n = ::recv(mHandle, mPart.data() + have, want - have, MSG_DONTWAIT);
+        mPart.resize(have + static_cast<size_t>(n > 0 ? n : 0));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) {
+            mEnded = true;
+            mEndErr = n < 0 ? errno : 0;
+            return;
+        }
+        if (net()) net()->rawDataDump(processId(), mHandle, false, mPart.data() + have, static_cast<size_t>(n));
+        if (mPart.size() < want && !mWantPartial) continue;
+        // The read is answered; the protocol may ask the next one meanwhile.
+        std::vector<char> got;
+        got.swap(mPart);
+        mWant = 0;
+        handleReadComplete(mHandle, got.data(), static_cast<int>(got.size()));
+        // Its room is kept for the next read.
+        if (mPart.empty()) {
+            got.clear();
+            mPart.swap(got);
+        }
+    }
+}

@@ -1,0 +1,105 @@
+#pragma once
+// A stream connection read and written only on the thread that runs its
+// process, the router's, which also runs its owner and the processes that
+// write its frames: one thread for each of its reads and writes, and no
+// lock between them. The network service registers the socket and passes
+// each readiness notice on as the connection's turn; it never reads, writes
+// or closes it. A listener makes one for every socket it accepts for a
+// protocol whose factory asks for it (onOwnerThread).
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "Sdl/net/SdlConnectionBase.h"
+#include "Sdl/net/SdlNetworkService.h"
+
+// The connection looks at its socket: a notice came, or it asked itself.
+class SdlStreamTurn : public SdlSignal {
+    SDL_SIGNAL_CLASS(SdlStreamTurn, SdlSignal)
+    uint32_t traceFlag() const override { return kNetEventTraceFlag; }
+};
+
+// What the network service holds of the connection: one turn is asked at a
+// time, however many notices come before the connection takes it.
+class SdlStreamTurns : public SdlStreamReader {
+public:
+    explicit SdlStreamTurns(const SdlProcessId& connection) : mConnection(connection) {}
+    // From any thread (the service's with its lock held).
+    void lookAgain() override;
+    // On the connection's thread, as its turn begins: a notice after this asks again.
+    void taken() { mAsked.store(false, std::memory_order_release); }
+    // The connection is gone: nothing more is asked.
+    void stop() { mStopped.store(true, std::memory_order_release); }
+
+private:
+    const SdlProcessId mConnection;
+    std::atomic<bool> mAsked{false};
+    std::atomic<bool> mStopped{false};
+};
+
+class SdlOwnedTCPConnection
+    : public SdlSocketProcessT<SdlOwnedTCPConnection, SdlConnectionBase, "SdlOwnedTCPConnection"> {
+public:
+    explicit SdlOwnedTCPConnection(const SdlConnectionSetup& setup);
+    ~SdlOwnedTCPConnection() override;
+
+    static void buildTable(SdlStateMachine<SdlOwnedTCPConnection>& f);
+
+    // Pieces one gather write takes at most.
+    static constexpr size_t kPiecesPerWrite = 64;
+
+    bool ioOnOwnerThread() const override { return true; }
+    int handle() const override { return mReleased ? -1 : mHandle; }
+    // The protocol's flush runs when this thread's delivery ends (at once
+    // outside a delivery: false).
+    bool flushLater() override;
+    void star_SdlStreamTurn(SdlSignal& s);
+
+    // Reads and writes this connection made on a thread other than the one
+    // that runs it; none is ever made (for the tests).
+    static uint64_t offThreadCalls() { return sOffThread.load(std::memory_order_relaxed); }
+
+protected:
+    bool openStream() override;
+    void releaseStream() override;
+    bool readIt(int numBytes, bool allowPartialRead) override;
+    bool writeIt(const char* data, int len) override;
+    bool writeIt(const char*, int, const sockaddr_storage*, unsigned) override { return false; }
+    bool writevIt(SdlWriteChunks& chunks) override;
+    bool sendIt() override { return false; }
+
+private:
+    // The reads asked and the writes left, as far as the socket takes them.
+    void turn();
+    void askTurn();
+    // Reads until the read asked is whole, the socket is empty or the stream
+    // ends; each read takes no more than the read asked.
+    void readWhatWaits();
+    // The chunks of the write in flight, as far as the socket takes them;
+    // true once they are all out.
+    bool sendOut();
+    void noteThread();
+    static void flushDue();
+
+    std::shared_ptr<SdlStreamTurns> mTurns;
+    bool mReleased = false;
+    bool mInTurn = false;
+    bool mCloseDue = false;
+    // The stream ended under the connection (0: the peer closed).
+    bool mEnded = false;
+    int mEndErr = 0;
+    bool mFlushAsked = false;
+    // The read asked: its size, whether less will do, and what came so far.
+    int mWant = 0;
+    bool mWantPartial = false;
+    std::vector<char> mPart;
+    // The write in flight and how far it is out; done: its completion is due.
+    SdlWriteChunks mOut;
+    size_t mOutAt = 0;
+    size_t mOutOffset = 0;
+    bool mWriteDone = false;
+    pid_t mThread = 0;
+
+    static std::atomic<uint64_t> sOffThread;
+};
