@@ -14,8 +14,8 @@
 //   beside a first session that holds the devices; the first's own beside;
 // - heap per device, first session, resident per device, first session:
 //   what a login of the demo user keeps per device while nobody else holds
-//   the devices, beside the further session's (the very first login's
-//   figures on a line of their own, before its lines open);
+//   the devices, beside the further session's; the first round is the
+//   server's first login, before any line opens;
 // - heap per open line, resident per open line: sessions each opening
 //   lines of their own, every line opened once, beside sizeof the line
 //   objects and an entry of a plain hash map;
@@ -186,16 +186,16 @@ void idleClients(const ServerCluster& cluster, const Settings& s)
 
 // Where a first session's resident growth went, per device: the heap its
 // allocations hold, the allocator's free blocks kept, the signal pool's.
-void printResidentParts(const ServerCluster& cluster, int round, int devices, const ServerMemoryUse& before,
-                        const ServerMemoryUse& after, const std::string& reportBefore)
+void printResidentParts(const ServerCluster& cluster, int round, double loginSeconds, int devices,
+                        const ServerMemoryUse& before, const ServerMemoryUse& after, const std::string& reportBefore)
 {
     const std::string report = serverReport(cluster.serverPid(), cluster.root()).value_or("");
     auto grew = [&](const char* name) {
         return perItem(reportValue(reportBefore, name), reportValue(report, name), devices);
     };
-    std::printf("  first session round %d per device: resident %.0f B, anonymous %.0f B; heap in use %.0f B, "
-                "free held %.0f B, signal pool %.0f B (threads) %.0f B (depot); trims %lld\n",
-                round, perItemFromKb(before.residentKb, after.residentKb, devices),
+    std::printf("  first session round %d: %d devices, answered in %.1f s; per device: resident %.0f B, anonymous "
+                "%.0f B; heap in use %.0f B, free held %.0f B, signal pool %.0f B (threads) %.0f B (depot); trims %lld\n",
+                round, devices, loginSeconds, perItemFromKb(before.residentKb, after.residentKb, devices),
                 perItemFromKb(before.anonymousKb, after.anonymousKb, devices), grew("heap in use"),
                 grew("heap free held"), grew("signal pool kept by threads"), grew("signal pool depot"),
                 reportValue(report, "trims") - reportValue(reportBefore, "trims"));
@@ -204,9 +204,9 @@ void printResidentParts(const ServerCluster& cluster, int round, int devices, co
 // Each round a first session of the demo user (nobody else holds its
 // devices: it makes what every session shares of a device, its router and
 // its shared record), then a further session beside it, which shares them.
-// Heap from the server's report, resident from its /proc; later rounds
-// reuse what the allocator kept from the earlier ones, so their resident
-// growth reads lower than the first's.
+// Heap from the server's report, resident from its /proc. The first
+// round is the server's first login; later rounds reuse what the allocator
+// kept from the earlier ones, so their resident growth reads lower.
 void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
 {
     const int devices = static_cast<int>(lines.size());
@@ -216,16 +216,18 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
         const ServerMemoryUse before = serverMemoryUse(cluster);
         const std::string reportBefore = serverReport(cluster.serverPid(), cluster.root()).value_or("");
         auto first = std::make_unique<EventApp>();
+        const auto asked = Clock::now();
         if (!first->login(cluster, 10)) {
             std::printf("  devices per session round %d: the first session did not log in\n", round);
             continue;
         }
         // Its heartbeats keep it (and the devices it holds) while the next logs in.
+        const double loginSeconds = seconds(Clock::now() - asked);
         first->startReading();
         // What the discovery's load left for the allocator's trim goes first.
         settleResident(cluster.serverPid(), kSteadySeconds);
         const ServerMemoryUse withFirst = serverMemoryUse(cluster);
-        printResidentParts(cluster, round, devices, before, withFirst, reportBefore);
+        printResidentParts(cluster, round, loginSeconds, devices, before, withFirst, reportBefore);
         firstHeap.push_back(perItem(before.heapBytes, withFirst.heapBytes, devices));
         firstResident.push_back(perItemFromKb(before.residentKb, withFirst.residentKb, devices));
         auto later = std::make_unique<EventApp>();
@@ -342,21 +344,16 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
 
 // The phones register at the stand-in as it starts: one application asks
 // for every line until each opens, then logs out.
-bool everyLineOpens(const ServerCluster& cluster, const std::vector<PhoneLine>& lines)
+bool everyLineOpens(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, bool first)
 {
-    const ServerMemoryUse before = serverMemoryUse(cluster);
     EventApp app;
     const auto asked = Clock::now();
     if (!app.login(cluster, 10)) {
         std::printf("bench_memory: no login\n");
         return false;
     }
-    std::printf("  the first login of a user with %zu devices answered in %.1f s\n", lines.size(),
-                seconds(Clock::now() - asked));
-    const ServerMemoryUse loggedIn = serverMemoryUse(cluster);
-    std::printf("  the server's first login: resident %.0f B, heap %.0f B per device\n",
-                perItemFromKb(before.residentKb, loggedIn.residentKb, static_cast<int>(lines.size())),
-                perItem(before.heapBytes, loggedIn.heapBytes, static_cast<int>(lines.size())));
+    std::printf("  the %s login of a user with %zu devices answered in %.1f s\n", first ? "first" : "next",
+                lines.size(), seconds(Clock::now() - asked));
     int opened = 0;
     const auto t0 = Clock::now();
     const bool all = eventually([&] {
@@ -489,13 +486,14 @@ int main(int argc, char** argv)
     std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", beforeLogin.residentKb,
                 serverMemoryUse(cluster).heapBytes / 1024);
     const long descriptorsBeforeLogin = processUse(cluster.serverPid()).descriptors;
-    if (!everyLineOpens(cluster, lines)) return 1;
+    // The devices' rounds first: their first is the server's first login.
+    if (s.devices) devicesPerSession(cluster, lines, s);
+    if (!everyLineOpens(cluster, lines, !s.devices)) return 1;
     // A large node's first session takes a while to end: what follows is
     // measured once the server has let it go.
     eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptorsBeforeLogin; }, kAnswerMs,
                std::chrono::milliseconds(100));
     settleResident(cluster.serverPid(), kSteadySeconds);
-    if (s.devices) devicesPerSession(cluster, lines, s);
     if (s.lines) openLines(cluster, lines, s);
     if (s.churn) opensAndLogouts(cluster, lines, s, beforeLogin);
     std::printf("load %s", loadAverage().c_str());

@@ -211,7 +211,8 @@ struct DbDeviceInfoDynamic {
     uint32_t mAppDeviceCapability = 0;
     uint32_t mUserDeviceCapability = 0;
     bool mDNDStatus = false;
-    CCtiApiPKID mProfilePkid;
+    // In its own size: most devices have no logged-in profile.
+    CtiCompactText<CCtiApiPKID> mProfilePkid;
     uint32_t mTerminateMedia = 5;  // no registration
 };
 
