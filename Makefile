@@ -4,10 +4,10 @@
 SHELL := /bin/bash
 # Jobs, for the build: the lower of the cores and the memory
 # available now divided by JOB_MEMORY_MB, at least one. JOBS=n overrides.
-# Under the sanitizers one unit takes 2.7 GB (the gateway's server, on
-# Boost.Beast), the next ones 1.1 to 1.3 GB (the gateway's JSON unit and the
-# largest test batches), every other under 1.1 GB, so 2 GB a job holds any
-# mix of them: 2 jobs on 2 cores, about 10 on 16 cores with 24 GB.
+# Under the sanitizers one unit takes 3.0 GB (the gateway's TLS session, on
+# Boost.Beast), three more 1.7 to 1.9 GB (the gateway's other sessions and
+# its JSON unit), every other at most 1.2 GB, so 2 GB a job holds any mix of
+# them: 2 jobs on 2 cores, about 10 on 16 cores with 24 GB.
 JOB_MEMORY_MB ?= 2048
 JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
@@ -24,9 +24,11 @@ TEST_JOBS_FOR_MEMORY := $(shell awk -v per=$(TEST_JOB_MEMORY_MB) -v cores=$$((2 
 TEST_JOBS ?= $(if $(filter command line environment,$(origin JOBS)),$(JOBS),$(or $(TEST_JOBS_FOR_MEMORY),1))
 ROOT  := $(CURDIR)
 # A new build tree is generated for Ninja where it is installed (a tree
-# keeps the generator it was made with): Make's recursive passes over the
-# targets cost about 90 CPU-s a build, more than compiling the whole test
-# tree from the compiler cache does. GENERATOR=... overrides.
+# keeps the generator it was made with): Ninja starts a target's units
+# before the libraries it links are made, where Make's recursive passes
+# take the targets in turn. The test tree from the compiler cache at 4
+# jobs: 72 s wall and 179 CPU-s with Ninja, 189 s and 198 CPU-s with Make
+# (under a load of 30 to 40). GENERATOR=... overrides.
 GENERATOR ?= $(or $(CMAKE_GENERATOR),$(if $(shell command -v ninja),Ninja,Unix Makefiles))
 CMAKE := CMAKE_GENERATOR="$(GENERATOR)" cmake
 FUZZ_SECONDS ?= 60

@@ -389,37 +389,46 @@ public:
     // A session that sends nothing for two of the server's heartbeat
     // intervals (30 s at least) is closed: one waiting on others beats.
     bool heartbeat() { return client.send(qbetest::frame(kPduHeartbeat, qbetest::kVersion, "")); }
-    // Every line not yet open opened at once; the number open, each line's
-    // handle kept by its index.
+    // Every line not yet open opened, at most kOpensInFlight unanswered at a
+    // time (the server closes a session that leaves more than its bound of
+    // answers unread); the number open, each line's handle kept by its index.
+    static constexpr size_t kOpensInFlight = 4000;
     int openLines(const std::vector<PhoneLine>& lines, uint32_t firstRequestId)
     {
         if (handles.size() != lines.size()) handles.assign(lines.size(), {0, 0});
+        size_t asked = 0, answered = 0;
+        // Reads answers until at most inFlight are left; false once none comes.
+        const auto readUntil = [&](size_t inFlight) {
+            while (asked - answered > inFlight) {
+                auto f = client.readFrame(kAnswerMs);
+                if (!f) return false;
+                const uint32_t pdu = qbetest::get32(*f, 16);
+                if (pdu != kPduLineOpenResponse && pdu != kPduGenericFailure) continue;
+                const uint32_t index = qbetest::get32(*f, 32) - firstRequestId;
+                if (index >= lines.size()) continue;
+                ++answered;
+                if (pdu == kPduLineOpenResponse && qbetest::get32(*f, 36) == 0) {
+                    handles[index] = {qbetest::get32(*f, 40), qbetest::get32(*f, 44)};
+                } else if (failures++ == 0) {
+                    firstFailure = qbetest::get32(*f, 36);
+                }
+            }
+            return true;
+        };
         std::string batch;
-        size_t asked = 0;
-        for (size_t i = 0; i < lines.size(); ++i) {
+        bool reading = true;
+        for (size_t i = 0; i < lines.size() && reading; ++i) {
             if (handles[i] != std::pair<uint32_t, uint32_t>{0, 0}) continue;
             batch += lineOpenFrame(lines[i], firstRequestId + static_cast<uint32_t>(i));
             ++asked;
             if (batch.size() > 60000) {
                 if (!client.send(batch)) return -1;
                 batch.clear();
+                reading = readUntil(kOpensInFlight);
             }
         }
         if (!batch.empty() && !client.send(batch)) return -1;
-        for (size_t answered = 0; answered < asked;) {
-            auto f = client.readFrame(kAnswerMs);
-            if (!f) break;
-            const uint32_t pdu = qbetest::get32(*f, 16);
-            if (pdu != kPduLineOpenResponse && pdu != kPduGenericFailure) continue;
-            const uint32_t index = qbetest::get32(*f, 32) - firstRequestId;
-            if (index >= lines.size()) continue;
-            ++answered;
-            if (pdu == kPduLineOpenResponse && qbetest::get32(*f, 36) == 0) {
-                handles[index] = {qbetest::get32(*f, 40), qbetest::get32(*f, 44)};
-            } else if (failures++ == 0) {
-                firstFailure = qbetest::get32(*f, 36);
-            }
-        }
+        if (reading) readUntil(0);
         return static_cast<int>(std::count_if(handles.begin(), handles.end(), [](const auto& h) {
             return h != std::pair<uint32_t, uint32_t>{0, 0};
         }));

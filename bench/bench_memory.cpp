@@ -12,6 +12,10 @@
 // - heap per device per session: the heap a further login of the demo user
 //   (who controls every seeded phone) keeps once its discovery has settled,
 //   beside a first session that holds the devices; the first's own beside;
+// - heap per device, first session, resident per device, first session:
+//   what a login of the demo user keeps per device while nobody else holds
+//   the devices, beside the further session's (the very first login's
+//   figures on a line of their own, before its lines open);
 // - heap per open line, resident per open line: sessions each opening
 //   lines of their own, every line opened once, beside sizeof the line
 //   objects and an entry of a plain hash map;
@@ -180,44 +184,76 @@ void idleClients(const ServerCluster& cluster, const Settings& s)
                          resident.empty() ? 0 : resident.front(), middle(peerResident)));
 }
 
-// A further session's login beside one that already holds the devices:
-// what every session shares of a device (its router, its shared record) is
-// then made once, by the first, whose own cost is printed beside.
+// Where a first session's resident growth went, per device: the heap its
+// allocations hold, the allocator's free blocks kept, the signal pool's.
+void printResidentParts(const ServerCluster& cluster, int round, int devices, const ServerMemoryUse& before,
+                        const ServerMemoryUse& after, const std::string& reportBefore)
+{
+    const std::string report = serverReport(cluster.serverPid(), cluster.root()).value_or("");
+    auto grew = [&](const char* name) {
+        return perItem(reportValue(reportBefore, name), reportValue(report, name), devices);
+    };
+    std::printf("  first session round %d per device: resident %.0f B, anonymous %.0f B; heap in use %.0f B, "
+                "free held %.0f B, signal pool %.0f B (threads) %.0f B (depot); trims %lld\n",
+                round, perItemFromKb(before.residentKb, after.residentKb, devices),
+                perItemFromKb(before.anonymousKb, after.anonymousKb, devices), grew("heap in use"),
+                grew("heap free held"), grew("signal pool kept by threads"), grew("signal pool depot"),
+                reportValue(report, "trims") - reportValue(reportBefore, "trims"));
+}
+
+// Each round a first session of the demo user (nobody else holds its
+// devices: it makes what every session shares of a device, its router and
+// its shared record), then a further session beside it, which shares them.
+// Heap from the server's report, resident from its /proc; later rounds
+// reuse what the allocator kept from the earlier ones, so their resident
+// growth reads lower than the first's.
 void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
 {
     const int devices = static_cast<int>(lines.size());
     const long descriptors = processUse(cluster.serverPid()).descriptors;
-    const ServerMemoryUse beforeFirst = serverMemoryUse(cluster);
-    auto first = std::make_unique<EventApp>();
-    if (!first->login(cluster, 10)) {
-        std::printf("  devices per session: the first session did not log in\n");
-        return;
-    }
-    // Its heartbeats keep it (and the devices it holds) through the rounds.
-    first->startReading();
-    const ServerMemoryUse withFirst = serverMemoryUse(cluster);
-    std::vector<double> perDevice;
+    std::vector<double> firstHeap, firstResident, laterHeap, laterResident;
     for (int round = 0; round < s.rounds; ++round) {
         const ServerMemoryUse before = serverMemoryUse(cluster);
-        auto app = std::make_unique<EventApp>();
-        if (!app->login(cluster, 10)) {
-            std::printf("  devices per session round %d: no login\n", round);
+        const std::string reportBefore = serverReport(cluster.serverPid(), cluster.root()).value_or("");
+        auto first = std::make_unique<EventApp>();
+        if (!first->login(cluster, 10)) {
+            std::printf("  devices per session round %d: the first session did not log in\n", round);
             continue;
         }
-        const ServerMemoryUse after = serverMemoryUse(cluster);
-        perDevice.push_back(perItem(before.heapBytes, after.heapBytes, devices));
-        app.reset();
-        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors + 1; }, kAnswerMs,
+        // Its heartbeats keep it (and the devices it holds) while the next logs in.
+        first->startReading();
+        // What the discovery's load left for the allocator's trim goes first.
+        settleResident(cluster.serverPid(), kSteadySeconds);
+        const ServerMemoryUse withFirst = serverMemoryUse(cluster);
+        printResidentParts(cluster, round, devices, before, withFirst, reportBefore);
+        firstHeap.push_back(perItem(before.heapBytes, withFirst.heapBytes, devices));
+        firstResident.push_back(perItemFromKb(before.residentKb, withFirst.residentKb, devices));
+        auto later = std::make_unique<EventApp>();
+        if (later->login(cluster, 10)) {
+            settleResident(cluster.serverPid(), kSteadySeconds);
+            const ServerMemoryUse withLater = serverMemoryUse(cluster);
+            laterHeap.push_back(perItem(withFirst.heapBytes, withLater.heapBytes, devices));
+            laterResident.push_back(perItemFromKb(withFirst.residentKb, withLater.residentKb, devices));
+        } else {
+            std::printf("  devices per session round %d: the further session did not log in\n", round);
+        }
+        later.reset();
+        first.reset();
+        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
                    std::chrono::milliseconds(100));
+        settleResident(cluster.serverPid(), kSteadySeconds);
     }
-    first.reset();
-    eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
-               std::chrono::milliseconds(100));
     const HashMapPeer peer = plainHashMapEntries(devices, devices);
-    printFigure("heap per device per session", perDevice, "B",
+    printFigure("heap per device per session", laterHeap, "B",
                 peerText("%.0f devices, beside a session holding them; hash-map entry %.0f B",
                          static_cast<double>(devices), peer.heapBytes) +
-                    peerText("; the first session %.0f B", perItem(beforeFirst.heapBytes, withFirst.heapBytes, devices)));
+                    peerText("; the first session %.0f B", middle(firstHeap)));
+    printFigure("heap per device, first session", firstHeap, "B",
+                peerText("a further session beside it %.0f B; hash-map entry %.0f B", middle(laterHeap),
+                         peer.heapBytes));
+    printFigure("resident per device, first session", firstResident, "B",
+                peerText("first round %.0f B; a further session beside it %.0f B",
+                         firstResident.empty() ? 0 : firstResident.front(), middle(laterResident)));
 }
 
 void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
@@ -308,6 +344,7 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
 // for every line until each opens, then logs out.
 bool everyLineOpens(const ServerCluster& cluster, const std::vector<PhoneLine>& lines)
 {
+    const ServerMemoryUse before = serverMemoryUse(cluster);
     EventApp app;
     const auto asked = Clock::now();
     if (!app.login(cluster, 10)) {
@@ -316,6 +353,10 @@ bool everyLineOpens(const ServerCluster& cluster, const std::vector<PhoneLine>& 
     }
     std::printf("  the first login of a user with %zu devices answered in %.1f s\n", lines.size(),
                 seconds(Clock::now() - asked));
+    const ServerMemoryUse loggedIn = serverMemoryUse(cluster);
+    std::printf("  the server's first login: resident %.0f B, heap %.0f B per device\n",
+                perItemFromKb(before.residentKb, loggedIn.residentKb, static_cast<int>(lines.size())),
+                perItem(before.heapBytes, loggedIn.heapBytes, static_cast<int>(lines.size())));
     int opened = 0;
     const auto t0 = Clock::now();
     const bool all = eventually([&] {

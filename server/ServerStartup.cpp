@@ -127,21 +127,36 @@ int keepOnlyNetAdmin()
     return result;
 }
 
-// PLEXOR_OUTAGE_HOLD_MS shortens how long the lines hold their calls over a
-// node's outage (tests run it in seconds): 100 ms up to the default, which
-// nothing lengthens.
-void outageHoldFromEnvironment()
+// A length in ms a test sets in the environment to shorten one of the
+// server's waits: 100 ms up to its default, which nothing lengthens. 0 when
+// unset or refused; a refused value is said in the trace.
+long shortenedMs(const char* name, long defaultMs, const char* what)
 {
-    const char* text = std::getenv("PLEXOR_OUTAGE_HOLD_MS");
-    if (!text || !*text) return;
+    const char* text = std::getenv(name);
+    if (!text || !*text) return 0;
     char* end = nullptr;
     const long ms = std::strtol(text, &end, 10);
-    if (*end != '\0' || ms < 100 || ms > ServerOpenedLine::kOutageHoldMs) {
-        trace(kTraceError, "PLEXOR_OUTAGE_HOLD_MS=%s is not 100 to %ld: the hold stays %ld ms", text,
-              ServerOpenedLine::kOutageHoldMs, ServerOpenedLine::kOutageHoldMs);
-        return;
+    if (*end != '\0' || ms < 100 || ms > defaultMs) {
+        trace(kTraceError, "%s=%s is not 100 to %ld: %s stays %ld ms", name, text, defaultMs, what, defaultMs);
+        return 0;
     }
-    ServerOpenedLine::setOutageHoldMs(ms);
+    return ms;
+}
+
+// How long the lines hold their calls over a node's outage (tests run it in
+// seconds).
+void outageHoldFromEnvironment()
+{
+    if (const long ms = shortenedMs("PLEXOR_OUTAGE_HOLD_MS", ServerOpenedLine::kOutageHoldMs, "the hold"))
+        ServerOpenedLine::setOutageHoldMs(ms);
+}
+
+// The wait before a failed link to a node is tried again (tests cut links
+// and kill nodes). The links' liveness timers keep their lengths.
+void linkReconnectFromEnvironment()
+{
+    if (const long ms = shortenedMs("PLEXOR_LINK_RECONNECT_MS", SdlLinkControl::kReconnectMs, "the reconnect"))
+        SdlLinkControl::setReconnectMs(ms);
 }
 
 // The manager's setting from the environment. Each failed try of a QBE
@@ -219,6 +234,7 @@ bool ServerActions::run(const StartupStepEntry& step)
         std::string host;
         unsigned ctiPort = 0, dvnPort = 0;
         int nodeId = 0;
+        linkReconnectFromEnvironment();
         mProcs.getMySdlLinkInfo(host, ctiPort, nodeId, dvnPort);
         trace(kTraceError, "Plexor Main Thread Hostame=%s CTI SDLListenPort=%u DVNSDLListenPort = %u NodeId=%d",
               host.c_str(), ctiPort, dvnPort, nodeId);

@@ -20,6 +20,7 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 
 double SdlLinkControl::mTimeScale = 1.0;
+long SdlLinkControl::mReconnectMs = SdlLinkControl::kReconnectMs;
 std::string SdlLinkControl::mListenPortTag;
 
 namespace {
@@ -101,6 +102,10 @@ long SdlLinkControl::scaled(long ms)
     long v = static_cast<long>(static_cast<double>(ms) * mTimeScale);
     return v < 1 ? 1 : v;
 }
+
+void SdlLinkControl::setReconnectMs(long ms) { mReconnectMs = ms > 0 ? ms : kReconnectMs; }
+
+long SdlLinkControl::reconnectDelay() { return scaled(mReconnectMs); }
 
 void SdlLinkControl::setListenPortTag(const char* tag) { mListenPortTag = tag ? tag : ""; }
 

@@ -102,6 +102,12 @@ public:
     // timers in fractions of a second); at least 1 ms.
     static void setTimeScale(double scale);
     static long scaled(long milliseconds);
+    // The wait before a connecting side tries a failed link again (scaled
+    // as above). Start-up may shorten it for tests; the liveness timers
+    // keep their lengths.
+    static constexpr long kReconnectMs = 10000;
+    static void setReconnectMs(long milliseconds);
+    static long reconnectDelay();
     // The port tag of the listen request; empty means the application name.
     static void setListenPortTag(const char* tag);
 
@@ -176,5 +182,6 @@ private:
     std::shared_ptr<SdlLinkReaders> mReaders;
 
     static double mTimeScale;
+    static long mReconnectMs;
     static std::string mListenPortTag;
 };

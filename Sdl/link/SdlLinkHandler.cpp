@@ -620,7 +620,7 @@ void SdlLinkHandler::enterConnecting()
                remoteAppId, remoteHostName, remotePortNumber);
     mLinkState = CloseComplete;
     SdlReConnectTimer t(sdlLink->key());
-    mParent->startTimer(t, SdlLinkControl::scaled(10000));
+    mParent->startTimer(t, SdlLinkControl::reconnectDelay());
 }
 
 void SdlLinkHandler::process(SdlCloseInd&)

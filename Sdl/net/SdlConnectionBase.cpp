@@ -372,7 +372,8 @@ void SdlConnectionBase::closeAfterLastWrite(int err, long limitMs)
     if (mLastWriteTimed || currentState() != active()) return;
     mLastWriteTimed = true;
     mLastWriteErr = err;
-    startTimer(mLastWriteTimer, limitMs > 0 ? limitMs : 1);
+    SdlLastWriteTimer timer;
+    startTimer(timer, limitMs > 0 ? limitMs : 1);
 }
 
 void SdlConnectionBase::active_SdlLastWriteTimer(SdlSignal&)
@@ -397,7 +398,8 @@ bool SdlConnectionBase::waitForQueuedFrames(int err)
     mDraining = true;
     mDrainErr = err;
     mSdlSocketProtocol->readingEnds();
-    startTimer(mDrainTimer, kCloseDrainLimitMs);
+    SdlCloseDrainTimer timer;
+    startTimer(timer, kCloseDrainLimitMs);
     // Frames waiting behind no write go out now; a socket that took them all
     // at once has nothing left to wait for.
     if (!mWriteInProgress) mSdlSocketProtocol->flush();
@@ -410,7 +412,8 @@ void SdlConnectionBase::endDrain()
     if (!mDraining) return;
     mDraining = false;
     mMayDrain = false;
-    stopTimer(mDrainTimer);
+    SdlCloseDrainTimer timer;
+    stopTimer(timer);
     initiateClose(mDrainErr);
 }
 
@@ -427,7 +430,8 @@ void SdlConnectionBase::initiateClose(int err)
     if (mSdlSocketProtocol) mSdlSocketProtocol->closing();
     if (mLastWriteTimed) {
         mLastWriteTimed = false;
-        stopTimer(mLastWriteTimer);
+        SdlLastWriteTimer timer;
+        stopTimer(timer);
     }
     if (waitForQueuedFrames(err)) return;
     closeStream();
@@ -501,7 +505,8 @@ void SdlConnectionBase::handleCloseComplete(int, int err)
     mMayDrain = false;
     if (mDraining) {
         mDraining = false;
-        stopTimer(mDrainTimer);
+        SdlCloseDrainTimer timer;
+        stopTimer(timer);
     }
     initiateClose(err);
     if (currentState() == closing()) stopProcess(true);

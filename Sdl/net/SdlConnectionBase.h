@@ -87,8 +87,9 @@ struct SdlConnectionSetup {
     void fillIndication(SdlConnectionInd& ind) const;
 };
 
-// A plain stream's process (SdlTCPConnection) is kept within 1032 bytes, the
-// allocator's per-thread cache: every accept makes one.
+// Every accept makes a process of a plain stream (SdlTCPConnection): it is
+// kept small, its timers made where they start and stop (a timer is known by
+// its type and process), so the allocator serves it from a bin of its size.
 class SdlConnectionBase : public SdlSocket {
 public:
     SdlConnectionBase(const SdlProcessType& type, const SdlConnectionSetup& setup);
@@ -201,14 +202,12 @@ private:
     bool mStreamClosed = false;
     bool mLastWriteTimed = false;
     int mLastWriteErr = 0;
-    SdlLastWriteTimer mLastWriteTimer;
     // False once the peer cannot take more (its stream ended, or it took
     // nothing within a limit) or a drain ended: a close no longer waits.
     bool mMayDrain = true;
     bool mDraining = false;
     int mDrainErr = 0;
     bool mClosesUnanswered = false;
-    SdlCloseDrainTimer mDrainTimer;
     // What the owner hears at the start of a connection that announces itself.
     std::unique_ptr<SdlConnectionInd> mAnnouncement;
 };

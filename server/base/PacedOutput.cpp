@@ -57,7 +57,7 @@ void PacedOutput::turn()
 {
     mTurnAsked = false;
     size_t sent = 0;
-    for (; !mWaiting.empty() && sent < kPerTurn && pacing::routerHasRoom(); ++sent) {
+    for (; !mWaiting.empty() && pacing::routerHasRoom(); ++sent) {
         Waiting next = std::move(mWaiting.front());
         mWaiting.pop_front();
         mOwner.outputOwned(std::move(next.signal), next.to, next.priority);

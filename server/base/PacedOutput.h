@@ -20,7 +20,9 @@
 
 namespace pacing {
 
-inline constexpr int32_t kRouterRoom = 4096;
+// A quarter of the router's ring, and above the mark at which the readers of
+// outside input pause: what they let in never holds a paced sender back.
+inline constexpr int32_t kRouterRoom = 16384;
 
 // The router holds fewer than kRouterRoom signals (no router: room).
 bool routerHasRoom();
@@ -34,14 +36,11 @@ bool askTurn(SdlProcessBase& process, SdlTimer& turn, bool routerFull, SignalPri
 }  // namespace pacing
 
 // One process's paced signals, sent in order: at once while none waits and
-// the router has room; else kept, and sent at most kPerTurn a turn as room
-// allows. The process's state table hands CtiPacedOutputTurn to turn(). The
+// the router has room; else kept, and sent a turn as room allows. The process's state table hands CtiPacedOutputTurn to turn(). The
 // signals go past the process's own output, so a process may pace all it
 // sends by handing its output here.
 class PacedOutput {
 public:
-    static constexpr size_t kPerTurn = 256;
-
     explicit PacedOutput(SdlProcessBase& owner) : mOwner(owner) {}
 
     void send(const SdlSignal& signal, const SdlProcessId& to, SignalPriority priority = kNormalPriority);

@@ -147,7 +147,7 @@ void DeviceEventRouterImpl::requestTimer(CtiRequestTimer& timer)
         return;
     }
     const uint32_t code = timer.mCtiCommandCode;
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     if (code == CtiDeviceLineAssignmentsReq::myType.id) {
         printSDLTraceInfo(devtrace::kInfo, "requestTimer",
                           "deviceName=%s CtiDeviceLineAssignmentsReq timedout for AppDeviceHandle %d|%d",
@@ -207,7 +207,7 @@ void DeviceEventRouterImpl::star_getLinesReq(DeviceObjectCall& c)
 
 void DeviceEventRouterImpl::saveLinesFetchReqInTracker(const DeviceGetLinesFetchReq& fetch)
 {
-    auto& entries = deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable;
+    auto& entries = lineFetchTracker().mEnumHandleToLineFetchInfoTable;
     auto it = entries.find(fetch.mEnumerationHandle);
     if (it != entries.end()) {
         it->second.mAsyncResp = fetch.mAsyncResp;
@@ -263,7 +263,7 @@ void DeviceEventRouterImpl::ready_gettingRegistrationStatus_getLinesFetchReq(Dev
 void DeviceEventRouterImpl::star_getLinesCloseReq(DeviceObjectCall& c)
 {
     const auto& request = static_cast<const DeviceGetLinesCloseReq&>(*c.signal);
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     auto& entries = t.mEnumHandleToLineFetchInfoTable;
     mEndedLineEnumerations.erase(request.mEnumerationHandle);
     if (entries.erase(request.mEnumerationHandle) != 0) {
@@ -284,7 +284,7 @@ void DeviceEventRouterImpl::registrationStatusKnown(const CtiDeviceRegistrationS
     const DeviceAndLineInfoFetchReqTracker& f = mDeviceAndLineInfoFetchReqTracker.get();
     if (f.mFetchSource == FetchSource_none && !f.mPendingAppRequests.empty())
         sendGetDeviceAndLineInfoReq(registered ? answer.mStationPid : SdlProcessId());
-    if (mGetLinesQueryOutstanding || deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable.empty()) return;
+    if (mGetLinesQueryOutstanding || mLineFetchTracker.get().mEnumHandleToLineFetchInfoTable.empty()) return;
     if (registered && !(answer.mStationPid == SdlProcessId()))
         registered_getLinesFetchReq(answer.mStationPid);
     else
@@ -293,7 +293,7 @@ void DeviceEventRouterImpl::registrationStatusKnown(const CtiDeviceRegistrationS
 
 void DeviceEventRouterImpl::registered_getLinesFetchReq(const SdlProcessId& stationPid)
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     if (t.mEnumHandleToLineFetchInfoTable.empty()) return;
     if (mGetLinesQueryOutstanding) {
         SendLineInfoForAllRequests();
@@ -304,7 +304,7 @@ void DeviceEventRouterImpl::registered_getLinesFetchReq(const SdlProcessId& stat
 
 void DeviceEventRouterImpl::sendLineAssignmentsReq(const SdlProcessId& stationPid, uint32_t tag)
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     CtiDeviceLineAssignmentsReq ask;
     ask.mAsyncResp = tag;
     ask.mCtiInterface = mpDeviceLineMgr->process().processId();
@@ -320,7 +320,7 @@ void DeviceEventRouterImpl::sendLineAssignmentsReq(const SdlProcessId& stationPi
 
 void DeviceEventRouterImpl::unregistered_getLinesFetchReq()
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     if (t.mEnumHandleToLineFetchInfoTable.empty()) return;
     if (mGetLinesQueryOutstanding) {
         SendLineInfoForAllRequests();
@@ -331,7 +331,7 @@ void DeviceEventRouterImpl::unregistered_getLinesFetchReq()
 
 void DeviceEventRouterImpl::sendDbDnReq(uint32_t tag)
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     DbDnReq ask;
     ask.mDeviceName = mDeviceName;
     ask.mDevicePkid = mDbDevInfoStatic.mDevicePKID;
@@ -347,7 +347,7 @@ void DeviceEventRouterImpl::sendDbDnReq(uint32_t tag)
 
 void DeviceEventRouterImpl::restartLineQuery()
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     const uint32_t tag = t.mEnumHandleToLineFetchInfoTable.begin()->first;
     printSDLTraceInfo(devtrace::kInfo, "restartLineQuery",
                       "deviceName=%s EnumHandle %d closed during its line query: asked again for EnumHandle %d",
@@ -367,14 +367,14 @@ void DeviceEventRouterImpl::restartLineQuery()
 void DeviceEventRouterImpl::resetEnumeration()
 {
     mGetLinesQueryOutstanding = false;
-    deviceLineInfoFetchTracker.reset();
+    if (DeviceLineInfoFetchTracker* t = mLineFetchTracker.made()) t->reset();
 }
 
 // Every entry gets a last, empty page with the result, an entry without a
 // waiting fetch at its next fetch; the lines go.
 void DeviceEventRouterImpl::endAllEnumerations(uint32_t result)
 {
-    for (const auto& [handle, e] : deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable) {
+    for (const auto& [handle, e] : mLineFetchTracker.get().mEnumHandleToLineFetchInfoTable) {
         if (e.mAsyncResp == 0) {
             mEndedLineEnumerations[handle] = result;
             continue;
@@ -403,7 +403,7 @@ void DeviceEventRouterImpl::star_linePacket(DeviceObjectCall& c)
 
 bool DeviceEventRouterImpl::acceptLines(uint32_t runningCount, const std::vector<CtiLineData>& lines, size_t carried)
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     const size_t held = std::min({carried, lines.size(), size_t(kLinesPerPage)});
     // A running count more than a page ahead, behind the lines held, or
     // ahead of the lines this packet really brings cannot be followed.
@@ -425,7 +425,7 @@ bool DeviceEventRouterImpl::acceptLines(uint32_t runningCount, const std::vector
 
 void DeviceEventRouterImpl::stationLinePacket(const CtiDeviceLineAssignmentsRes& answer)
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     cleanupOutStandingRequest(CtiDeviceLineAssignmentsReq::myType.id);
     if (!t.mEnumHandleToLineFetchInfoTable.contains(answer.mAsyncResp)) {
         resetEnumeration();
@@ -448,7 +448,7 @@ void DeviceEventRouterImpl::stationLinePacket(const CtiDeviceLineAssignmentsRes&
 
 void DeviceEventRouterImpl::dbLinePacket(const CtiDbDnRes& answer)
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     cleanupOutStandingRequest(DbDnReq::myType.id);
     if (!t.mEnumHandleToLineFetchInfoTable.contains(answer.mSeqNumb)) {
         resetEnumeration();
@@ -477,7 +477,7 @@ void DeviceEventRouterImpl::dbNoMoreLines(const DbNoMoreDns&)
 void DeviceEventRouterImpl::SendLineInfoForAllRequests()
 {
     std::vector<uint32_t> waiting;
-    for (const auto& [handle, e] : deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable)
+    for (const auto& [handle, e] : mLineFetchTracker.get().mEnumHandleToLineFetchInfoTable)
         if (e.mAsyncResp != 0) waiting.push_back(handle);
     printSDLTraceInfo(devtrace::kInfo, "SendLineInfoForAllRequests", "EnumHandleToSend::SIZE=%d",
                       static_cast<int>(waiting.size()));
@@ -486,7 +486,7 @@ void DeviceEventRouterImpl::SendLineInfoForAllRequests()
 
 void DeviceEventRouterImpl::SendLineInfo(uint32_t enumerationHandle)
 {
-    DeviceLineInfoFetchTracker& t = deviceLineInfoFetchTracker;
+    DeviceLineInfoFetchTracker& t = lineFetchTracker();
     auto it = t.mEnumHandleToLineFetchInfoTable.find(enumerationHandle);
     if (it == t.mEnumHandleToLineFetchInfoTable.end()) {
         printSDLTraceInfo(devtrace::kInfo, "SendLineInfo", "EnumHandle %ld doesnot have an entry in table",

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CtiInterface/CtiDeviceLineInfo.h"
+#include "CtiInterface/CtiFlatMap.h"
 #include "CtiInterface/CtiLazy.h"
 
 #include "server/objects/DeviceObjects.h"
@@ -274,10 +275,12 @@ public:
         void reset();
     };
     bool mGetLinesQueryOutstanding = false;
-    DeviceLineInfoFetchTracker deviceLineInfoFetchTracker;
+    // Made at the device's first line enumeration: most routers have none.
+    DeviceLineInfoFetchTracker& lineFetchTracker() { return mLineFetchTracker.edit(); }
+    CtiLazy<DeviceLineInfoFetchTracker> mLineFetchTracker;
     // Enumerations that had their last page, or were failed while no fetch
     // waited, until they close: the answer their next fetch gets.
-    std::map<uint32_t, uint32_t> mEndedLineEnumerations;
+    CtiFlatMap<uint32_t, uint32_t> mEndedLineEnumerations;
     // Made while a single-device request waits, given back once it is answered.
     CtiLazy<DeviceAndLineInfoFetchReqTracker> mDeviceAndLineInfoFetchReqTracker;
     CtiOutstandingDeviceRequestsMap mOutstandingDeviceRequests;
@@ -353,7 +356,7 @@ public:
     // Made while a change is pending, given back once it is answered.
     CtiLazy<RDRequestInfo> mRDRequestInfo;
     // Digit-analysis requests sent for the pending change, by request id.
-    std::set<uint32_t> mDaResP;
+    CtiFlatMap<uint32_t, bool> mDaResP;
 
     static bool checkIfActiveRDSet(const std::vector<CtiRemoteDestinationData>& destinations);
     // The expiry of the pending change's request timer.

@@ -141,7 +141,7 @@ void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQue
 {
     const DbApplyADRAndQueryRerouteCSSResMsg& a = answer.varDbApplyADRAndQueryRerouteCSSRes;
     const uint32_t key = a.mAsyncResp;
-    if (mDaResP.count(key) != 0) return;
+    if (mDaResP.contains(key)) return;
     // An answer to the query of a change that has ended since is not the
     // pending change's: its number was never asked about.
     if (key != mRDRequestInfo.get().mQueryRequestId) {
@@ -162,7 +162,7 @@ void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQue
         answerRdRequest(mRDRequestInfo.get().mDeviceName, CTIERR_TIMEOUT);
         return;
     }
-    mDaResP.insert(key);
+    mDaResP[key] = true;
     DaReqMsg m;
     m.ci = kDaCi;
     m.requestID = key;
@@ -174,12 +174,12 @@ void DeviceEventRouterImpl::verifyRemoteDestinationReachable(CtiDbApplyADRAndQue
     send(DaReq(m), SdlProcessId(node, kCallControlApp, "Da", 0, 1));
 }
 
-bool DeviceEventRouterImpl::holdsDaRequest(uint32_t requestId) const { return mDaResP.count(requestId) != 0; }
+bool DeviceEventRouterImpl::holdsDaRequest(uint32_t requestId) const { return mDaResP.contains(requestId); }
 
 void DeviceEventRouterImpl::daRes(DaRes& answer, const CCtiApiDeviceName& deviceName)
 {
     const uint32_t id = answer.varDaResMsg.requestID;
-    if (mDaResP.count(id) == 0) {
+    if (!mDaResP.contains(id)) {
         printSDLTraceInfo(devtrace::kInfo, "daRes", "No Pending Da requests with RequestID=%d", w(id));
         return;
     }

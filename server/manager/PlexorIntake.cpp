@@ -324,14 +324,19 @@ void Plexor::generateQBEFailureResponse(const CCtiConnectionHandle& handle, uint
     mClientWriter.write(*this, handle.mConnectionPid, bytes.data(), bytes.size());
 }
 
-// The frame in hand goes on in its own signal; any other is copied.
+// The frame in hand goes on in its own signal; any other is copied. A
+// provider init, a new session's first frame, goes ahead of the newcomers'
+// indications as the frame itself came: under a flood of connections, each
+// of which may close the oldest that has not opened, its answer must not
+// wait behind them.
 void Plexor::forwardFrame(const SdlProcessId& session, const FrameView& frame)
 {
+    const SignalPriority priority = frame.pdu() == kPduProviderInit ? kNormalPriority : kLowPriority;
     if (mFrameInHand && mFrameInHand->frame() == frame.bytes()) {
-        outputOwned(std::move(mFrameInHand), session, kLowPriority);
+        outputOwned(std::move(mFrameInHand), session, priority);
         return;
     }
-    lowPriorityOutput(CtiQbeGenericMessage(frame.bytes(), frame.length()), session);
+    output(CtiQbeGenericMessage(frame.bytes(), frame.length()), session, priority);
 }
 
 void Plexor::ready_SdlCloseInd(SdlSignal& s)

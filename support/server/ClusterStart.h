@@ -61,6 +61,10 @@ inline std::vector<std::string> simNodeArguments(unsigned node, const std::strin
     return out;
 }
 
+// The server's wait before it tries a lost node link again, shortened for
+// tests that cut links and stop nodes (the default is 10 s).
+inline std::pair<std::string, std::string> shortLinkReconnect() { return {"PLEXOR_LINK_RECONNECT_MS", "500"}; }
+
 // The demo user's password the set-up left in the root; empty when none.
 inline std::string demoPassword(const std::string& root)
 {

@@ -122,7 +122,7 @@ public:
         spec.program = mProgram;
         spec.setEnv = {{"PLEXOR_ROOT", h.root}, {"PLEXOR_DB", mDatabase},
                        {"PLEXOR_QBE_TCP_PORT", std::to_string(kClientPort)},
-                       {"PLEXOR_QBE_TLS_PORT", std::to_string(kClientTlsPort)}};
+                       {"PLEXOR_QBE_TLS_PORT", std::to_string(kClientTlsPort)}, servertest::shortLinkReconnect()};
         spec.unsetEnv = {"PLEXOR_DB_PUBLISHER"};
         spec.output = h.root + "/server-output.txt";
         spec.outputStderr = true;

@@ -29,6 +29,15 @@ public:
         std::unique_lock<std::mutex> lock(mMutex);
         return mChanged.wait_for(lock, kWait, [&] { return std::any_of(mEvents.begin(), mEvents.end(), match); });
     }
+    // One that matches at or after the first that matches from.
+    bool waitFor(const std::function<bool(const plexorclient::ModelEvent&)>& from,
+                 const std::function<bool(const plexorclient::ModelEvent&)>& match)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, kWait, [&] {
+            return std::any_of(std::find_if(mEvents.begin(), mEvents.end(), from), mEvents.end(), match);
+        });
+    }
     bool waitFor(plexorclient::ModelEvent::Kind kind)
     {
         return waitFor([&](const plexorclient::ModelEvent& e) { return e.kind == kind && !e.line && !e.call; });

@@ -119,11 +119,12 @@ TEST_F(ClusterFailover, PrimaryLinkToItsNodeDroppedLinesOutAndBackWithoutFailove
     p.onEvent(std::ref(heard));
 
     ASSERT_TRUE(k().mNet.cut(1, k().address(1), k().address(1))) << k().mNet.lastOutput();
-    const auto inAgain = [&](const ModelEvent& e) { return e.kind == Kind::LineService && e.line == a && e.inService; };
     // From the first the cut made: the node's phone out.
     const auto cut = [](const ModelEvent& e) { return e.kind == Kind::DeviceService || e.kind == Kind::LineService; };
-    ASSERT_TRUE(heard.waitFor(inAgain)) << toldOf(heard.events(cut), a) << k().serverOutput(1);
-    EXPECT_EQ(toldOf(heard.events(cut), a), "LineService out; LineService in; ");
+    // Back in service, the line lists its calls again, then is ready.
+    const auto readyAgain = [&](const ModelEvent& e) { return e.kind == Kind::LineReady && e.line == a; };
+    ASSERT_TRUE(heard.waitFor(cut, readyAgain)) << toldOf(heard.events(cut), a) << k().serverOutput(1);
+    EXPECT_EQ(toldOf(heard.events(cut), a), "LineService out; LineService in; LineReady; ");
     EXPECT_EQ(toldOf(heard.events(cut), b), "");
     EXPECT_EQ(toldOf(heard.events(cut), nullptr), "");
     // The node's phones left and came back with it; the other node's stayed.

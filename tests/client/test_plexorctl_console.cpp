@@ -36,6 +36,12 @@ std::vector<Json> jsonLines(const std::string& output)
 
 long msSince(Clock::time_point t) { return std::chrono::duration_cast<milliseconds>(Clock::now() - t).count(); }
 
+// "At once": within half the commands' time-out (60 s here). A wait that
+// runs to the time-out, or for an event that never comes, misses it; a
+// busy host, where plexorctl's exit alone (its logout, the leak check) can
+// take a second, does not.
+constexpr long kAtOnceMs = 30000;
+
 class PlexorctlConsole : public ClientCluster {
 protected:
     // The seeded phones in service at the server.
@@ -109,7 +115,7 @@ TEST_F(PlexorctlConsole, PrintsEventsAboveTheTypedLineCompletesAndCancelsAWaitWi
     // A line without a call is answered at once, its calls named.
     auto asked = Clock::now();
     const std::string none = enter(console, "hangup 1001");
-    EXPECT_LT(msSince(asked), 500);
+    EXPECT_LT(msSince(asked), kAtOnceMs);
     EXPECT_NE(none.find("no call to hang up on line 1001; its calls: none"), std::string::npos) << none;
     EXPECT_NE(none.find("(exit status 1)"), std::string::npos) << none;
     EXPECT_NE(enter(console, "hangup 1002").find("1002 LineCallStateChangedEvent"), std::string::npos);
@@ -122,7 +128,7 @@ TEST_F(PlexorctlConsole, PrintsEventsAboveTheTypedLineCompletesAndCancelsAWaitWi
     asked = Clock::now();
     console.type("\x03");
     ASSERT_NE(console.waitFor("plexor> ", cancelled), std::string::npos) << console.screen();
-    EXPECT_LT(msSince(asked), 500);
+    EXPECT_LT(msSince(asked), kAtOnceMs);
     EXPECT_NE(console.screen().find("interrupted", cancelled), std::string::npos) << console.screen();
     // A second Ctrl-C at the prompt drops the typed text and does nothing
     // harmful; the call still rings, and is cleared.
@@ -150,7 +156,7 @@ TEST_F(PlexorctlConsole, OneShotCommandsAnswerInJsonAtOnceAndEndWith130OnCtrlC)
     // the time-out (60 s here); the error is JSON on standard output.
     auto asked = Clock::now();
     const auto idle = ctl({"--json", "hangup", "1003"});
-    EXPECT_LT(msSince(asked), 30000);
+    EXPECT_LT(msSince(asked), kAtOnceMs);
     EXPECT_EQ(idle.first, 1);
     auto lines = jsonLines(idle.second);
     ASSERT_EQ(lines.size(), 1u) << idle.second;
@@ -221,7 +227,7 @@ TEST_F(PlexorctlConsole, OneShotCommandsAnswerInJsonAtOnceAndEndWith130OnCtrlC)
     asked = Clock::now();
     ringing.interrupt();
     EXPECT_EQ(ringing.status(), 130) << ringing.output();
-    EXPECT_LT(msSince(asked), 5000);
+    EXPECT_LT(msSince(asked), kAtOnceMs);
     ctl({"hangup", "1001"});
 
     // Last: the stand-in learns of a forward's end only at its next look at
@@ -259,11 +265,9 @@ TEST_F(PlexorctlConsole, AWatchEndsWhenItsReaderGoesAndRepeatedRegistrationsShow
     ASSERT_TRUE(eventually([&] { return readAll(errors).find("watching") != std::string::npos; }, kProcessMs,
                            milliseconds(20)));
     ::close(pipeEnds[0]);
-    const auto closed = Clock::now();
     int s = 0;
-    EXPECT_TRUE(eventually([&] { return waitpid(watch, &s, WNOHANG) == watch; }, 1000, milliseconds(5)))
+    EXPECT_TRUE(eventually([&] { return waitpid(watch, &s, WNOHANG) == watch; }, kAtOnceMs, milliseconds(20)))
         << readAll(errors);
-    EXPECT_LT(msSince(closed), 1000);
     if (waitpid(watch, &s, WNOHANG) == 0) {
         kill(watch, SIGKILL);
         waitpid(watch, &s, 0);

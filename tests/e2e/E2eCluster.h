@@ -215,6 +215,9 @@ protected:
         ASSERT_TRUE(mSim.start(mRoot, simArgs, simOutput(kNode)));
         ASSERT_TRUE(linktest::SimChild::versionInstalled(mRoot, servertest::kListeningMs))
             << "the stand-in wrote no call-control version";
+        const auto reconnect = servertest::shortLinkReconnect();
+        if (std::none_of(mEnv.begin(), mEnv.end(), [&](const auto& e) { return e.first == reconnect.first; }))
+            mEnv.push_back(reconnect);
         start();
     }
     void TearDown() override

@@ -74,15 +74,21 @@ protected:
     // Init and open on a connected client; the open's outcome code, or none.
     std::optional<uint32_t> logIn(qbetest::QbeTestClient& client, const std::string& open, uint32_t requestId)
     {
+        // A step that ends without its answer says whether the server
+        // closed the connection or stayed silent.
+        auto stopped = [&] {
+            mLoginStep += client.closedByServer(0) ? " (closed by the server)" : " (no answer)";
+            return std::nullopt;
+        };
         mLoginStep = "init sent";
-        if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, requestId)))) return std::nullopt;
+        if (!client.send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, requestId)))) return stopped();
         mLoginStep = "init answered";
-        if (!frameOf(client, kPduInitResponse, kFrameMs)) return std::nullopt;
+        if (!frameOf(client, kPduInitResponse, kFrameMs)) return stopped();
         mLoginStep = "open sent";
-        if (!client.send(open)) return std::nullopt;
+        if (!client.send(open)) return stopped();
         mLoginStep = "open answered";
         const auto outcome = frameOf(client, kPduOpenOutcome, kFrameMs);
-        if (!outcome) return std::nullopt;
+        if (!outcome) return stopped();
         mLoginStep = "done";
         return get32(*outcome, 32);
     }
@@ -238,10 +244,16 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
 // answered, and promptly. PLEXOR_FLOOD_FULL=1 runs the full measure
 // instead (2,000 connections every 2 s for 60 s against the seeded limit of
 // 400, a login every second answered within 1 s) and prints its figures.
+// PLEXOR_FLOOD_MIDBURST=1 starts each login while a burst is under way, a
+// measure of how many logins a burst that passes the bound within their
+// round trip closes; the checked run meets a burst only when the host
+// slows one past half a second.
 TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut)
 {
     const char* full = std::getenv("PLEXOR_FLOOD_FULL");
     const bool measure = full && std::string(full) == "1";
+    const char* mid = std::getenv("PLEXOR_FLOOD_MIDBURST");
+    const bool midBurst = mid && std::string(mid) == "1";
     const std::string password = preparedPassword();
     ASSERT_FALSE(password.empty()) << output();
     std::vector<std::string> statements = kPlainListenerOnly;
@@ -256,6 +268,8 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
     const unsigned kBursts = measure ? 30 : 5, kPerBurst = measure ? 2000 : 250, kLogins = measure ? 60 : 8;
     std::atomic<bool> flooding{true};
     std::atomic<unsigned> refused{0};
+    // The flood's connections of the burst under way, none between bursts.
+    std::atomic<unsigned> burstOpened{0};
     // The last two bursts held open by the flood.
     HeldConnections flood[2];
     std::thread flooder([&] {
@@ -267,12 +281,14 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
             HeldConnections& burst = flood[b % 2];
             burst.closeAll();
             for (unsigned i = 0; i < kPerBurst; ++i) {
+                burstOpened = i + 1;
                 if (!burst.open(peerAddress(100 + b, i), mTcpPort)) {
                     ++refused;
                     continue;
                 }
                 burst.back().send(qbetest::frame(kPduInit, kVersion, qbetest::fixedPart(36, 5000 + i)));
             }
+            burstOpened = 0;
             while (flooding && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
@@ -283,6 +299,10 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
     };
     std::vector<Login> logins;
     for (unsigned n = 0; n < kLogins; ++n) {
+        if (midBurst) {
+            const Clock::time_point within = Clock::now() + std::chrono::seconds(3);
+            while (burstOpened < 20 && Clock::now() < within) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         const Clock::time_point started = Clock::now();
         Login l;
         l.outcome = logInFrom(peerAddress(40, n), u"ctiapp", password, 100 + 10 * n);

@@ -41,6 +41,44 @@ TEST_F(ServerProcess, SigtermEndsARunningServerWithStatusZero)
     EXPECT_EQ(all.find("<"), 0u) << all;   // each record starts with its priority
 }
 
+// The start-up settings that shorten a wait for tests take 100 ms up to
+// their default: a value outside that, or not a number, is named in the
+// trace and the server runs on with the default.
+TEST_F(ServerProcess, AShortenedWaitOutOfItsRangeIsNamedInTheTraceAndTheServerRunsOn)
+{
+    prepareDatabase("");
+    writeFile(kCertificate, "certificate bytes");
+    const struct {
+        const char* name;
+        const char* value;
+        const char* traced;
+    } cases[] = {
+        {"PLEXOR_LINK_RECONNECT_MS", "20000", "PLEXOR_LINK_RECONNECT_MS=20000 is not 100 to 10000: the reconnect stays"},
+        {"PLEXOR_OUTAGE_HOLD_MS", "5s", "PLEXOR_OUTAGE_HOLD_MS=5s is not 100 to "},
+    };
+    mEnv = {{"PLEXOR_QBE_TCP_PORT", std::to_string(freePort())}, {"PLEXOR_QBE_TLS_PORT", std::to_string(freePort())}};
+    for (const auto& c : cases) mEnv.emplace_back(c.name, c.value);
+    start();
+    ASSERT_TRUE(eventually([&] { return catchesSigterm(); }, 60000, std::chrono::milliseconds(10))) << output();
+    const auto trace = [&] {
+        std::string all;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(underRoot("/var/log"), ec), end; !ec && it != end; it.increment(ec))
+            if (const std::string name = it->path().filename().string();
+                name.rfind("SDL", 0) == 0 && name.find("_200_") != std::string::npos) {
+                std::ifstream in(it->path(), std::ios::binary);
+                all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return all;
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(eventually([&] { return trace().find(c.traced) != std::string::npos; }, 60000,
+                               std::chrono::milliseconds(50)))
+            << c.name << "\n" << trace();
+    ASSERT_EQ(kill(mPid, SIGTERM), 0);
+    EXPECT_EQ(exitStatus(), 0) << howItEnded() << output();
+}
+
 TEST_F(ServerProcess, Sigusr2WritesTheHeapReportAndTheServerGoesOn)
 {
     prepareDatabase("");

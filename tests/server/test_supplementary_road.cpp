@@ -60,6 +60,7 @@ protected:
         mTcpPort = freePort();
         mEnv.emplace_back("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort));
         mEnv.emplace_back("PLEXOR_QBE_TLS_PORT", std::to_string(freePort()));
+        mEnv.push_back(shortLinkReconnect());
         {
             plexor::test::ScopedEnv root("PLEXOR_ROOT", mRoot.c_str());
             mProtocol = platform::getProductVersion();

@@ -152,6 +152,15 @@ protected:
 
 // ------------------------------------------------------------ pages
 
+// An acquired device's router holds no enumeration record until one opens.
+TEST_F(RouterEnumeration, ARouterMakesItsLineRecordAtItsFirstEnumeration)
+{
+    EXPECT_EQ(router().mLineFetchTracker.made(), nullptr);
+    const uint32_t h = startQuery(false);
+    ASSERT_NE(router().mLineFetchTracker.made(), nullptr);
+    EXPECT_EQ(router().mLineFetchTracker.get().mQueryTag, h);
+}
+
 TEST_F(RouterEnumeration, HundredLinesComeInPagesOf36FromTheDatabaseAndTheNextEnumerationQueriesAgain)
 {
     const uint32_t h = startQuery(false);
@@ -168,7 +177,7 @@ TEST_F(RouterEnumeration, HundredLinesComeInPagesOf36FromTheDatabaseAndTheNextEn
     fetch(0, h, 12);
     fetch(0, h, 13);
     EXPECT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}, {12, 36, true, 0, 37}, {13, 28, false, 0, 73}}));
-    EXPECT_TRUE(router().deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable.empty());
+    EXPECT_TRUE(router().mLineFetchTracker.get().mEnumHandleToLineFetchInfoTable.empty());
     EXPECT_FALSE(router().mGetLinesQueryOutstanding);
 
     // The held lines are gone: the next enumeration asks again.
@@ -256,7 +265,7 @@ TEST_F(RouterEnumeration, CloseAnswersZeroAndTheLastCloseDropsTheHeldLines)
     stationPacket(h, 100, 36, lines(1, 36), true);
     EXPECT_EQ(closeEnumeration(0, h, 52), 0u);
     EXPECT_FALSE(router().mGetLinesQueryOutstanding);
-    EXPECT_TRUE(router().deviceLineInfoFetchTracker.mLineInfo.empty());
+    EXPECT_TRUE(router().mLineFetchTracker.get().mLineInfo.empty());
 }
 
 TEST_F(RouterEnumeration, ClosingTheEnumerationAQueryIsTaggedWithAsksAgainForTheOthersStillOpen)
@@ -325,7 +334,7 @@ TEST_F(RouterEnumeration, PacketCountsThatDoNotFollowTheHeldLinesFailEveryEnumer
         EXPECT_EQ(pagesTo(0), (std::vector<Page>{{11, 36, true, 0, 1}, {12, 0, false, 0x8CCC0001, 0}}));
         EXPECT_EQ(pagesTo(1), (std::vector<Page>{{61, 36, true, 0, 1}}));
         EXPECT_FALSE(router().mGetLinesQueryOutstanding);
-        EXPECT_TRUE(router().deviceLineInfoFetchTracker.mLineInfo.empty());
+        EXPECT_TRUE(router().mLineFetchTracker.get().mLineInfo.empty());
         fetch(1, idle, 62);
         EXPECT_EQ(pagesTo(1), (std::vector<Page>{{61, 36, true, 0, 1}, {62, 0, false, 0x8CCC0001, 0}}));
     }
@@ -361,7 +370,7 @@ TEST_F(RouterEnumeration, AFetchAfterTheLastPageIsRefusedAndQueriesNothing)
         EXPECT_EQ(pagesTo(0), (std::vector<Page>{c.last, {12, 0, false, 0x8CCC0022, 0}, {13, 0, false, 0x8CCC0022, 0}}));
         EXPECT_EQ(regStatusAsks(), 1u);
         EXPECT_EQ(dbQueries().size(), 1u);
-        EXPECT_TRUE(router().deviceLineInfoFetchTracker.mEnumHandleToLineFetchInfoTable.empty());
+        EXPECT_TRUE(router().mLineFetchTracker.get().mEnumHandleToLineFetchInfoTable.empty());
 
         EXPECT_EQ(closeEnumeration(0, h, 14), 0u);
         EXPECT_TRUE(router().mEndedLineEnumerations.empty());
