@@ -124,13 +124,13 @@ void holdOnce(Runtime& rt, const Application& a)
     r.mCallHandle = a.call;
     r.mAsyncResp = 1;
     r.mSenderPid = a.session->processId();
-    rt.line->holdCall(r);
+    rt.line->request<callrequest::HoldCall>(r);
     rt.drain();
     CtiLineCallHoldRes h;
     h.mAsyncResp = rt.station->kept;
     h.mCallHandle = a.call;
     h.mSenderPid = rt.station->processId();
-    rt.line->holdCallResp(h);
+    rt.line->answer<callrequest::HoldCall>(h);
     rt.drain();
 }
 
