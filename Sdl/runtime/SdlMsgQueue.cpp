@@ -4,27 +4,11 @@
 #include <cstdio>
 #include "Sdl/runtime/SdlSystemLog.h"
 
-inline int32_t SdlMsgQueueBase::ringFor(int32_t priority)
-{
-    return (priority >= kDeletePriority && priority <= kDbUpdatePriority) ? priority : kLazyPriority;
-}
-
 void SdlMsgQueueBase::doResetQueueCounts()
 {
     for (auto& h : mHandled) h.store(0, std::memory_order_relaxed);
     queuesHitZeroInLastSecond = false;
     resetQueueCountsFlag = false;
-}
-
-inline void SdlMsgQueueBase::incHandled(int32_t priority)
-{
-    if (priority == kDeletePriority) return;
-    if (resetQueueCountsFlag.load(std::memory_order_relaxed)) {
-        doResetQueueCounts();
-        mHandled[priority].store(1, std::memory_order_relaxed);
-    } else {
-        mHandled[priority].store(mHandled[priority].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    }
 }
 
 int32_t SdlMsgQueueBase::getHandled(int32_t priority) const
@@ -124,6 +108,8 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
                     ring.wr = next;
                     noteEnqueued(r);
                     mWritten[r].store(mWritten[r].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+                    mSharedRings.store(mSharedRings.load(std::memory_order_relaxed) | (1u << r),
+                                       std::memory_order_relaxed);
                     readerAsleep = mReaderAsleep;
                     mReaderAsleep = false;
                 }
@@ -162,47 +148,18 @@ bool SdlMsgQueueCirc::enqueueSignal(SdlSignal* signal, int32_t priority)
     }
 }
 
-bool SdlMsgQueueCirc::enqueueFromReader(SdlSignal* signal, int32_t priority)
+bool SdlMsgQueueCirc::enqueueFromReader(SdlSignal* signal, int32_t priority) { return enqueueOwn(signal, priority); }
+
+bool SdlMsgQueueCirc::refuseOwn(const SdlSignal& signal, int32_t ring)
 {
-    if (!running) return false;
-    const int32_t r = ringFor(priority);
-    const int32_t own = mOwnSize[r].load(std::memory_order_relaxed) + 1;
-    const int32_t all = own + mSize[r].load(std::memory_order_relaxed);
-    if (all > static_cast<int32_t>(kSlots - 1)) {
-        reportFull(*signal, r);
-        return false;
-    }
-    // What other threads wrote before it, as far as this thread can know.
-    mOwn[r].push(OwnSignal{signal, mWritten[r].load(std::memory_order_acquire)});
-    mOwnRings |= 1u << r;
-    mOwnSize[r].store(own, std::memory_order_relaxed);
-    mOwnQueued.store(mOwnQueued.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (all > mHWM[r].load(std::memory_order_relaxed)) mHWM[r].store(all, std::memory_order_relaxed);
-    return true;
+    reportFull(signal, ring);
+    return false;
 }
 
 inline void SdlMsgQueueCirc::fillSizes(SdlQueueSizes& sizes, int32_t taken) const
 {
-    if (mOwnQueued.load(std::memory_order_relaxed) == 0) {
-        for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = mSize[r].load(std::memory_order_relaxed);
-    } else {
-        for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = size(r);
-    }
+    for (int32_t r = 0; r < kNumPriorities; ++r) sizes.size[r] = size(r);
     sizes.priority = taken;
-}
-
-inline SdlSignal* SdlMsgQueueCirc::takeOwn(int32_t r)
-{
-    OwnRing& own = mOwn[r];
-    SdlSignal* s = own.slots[own.rd].signal;
-    own.rd = (own.rd + 1) & own.mask;
-    if (!own.empty()) __builtin_prefetch(own.slots[own.rd].signal);
-    else mOwnRings &= ~(1u << r);
-    mOwnSize[r].store(mOwnSize[r].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    mOwnQueued.store(mOwnQueued.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    incHandled(r);
-    if (mNoticeSet.load(std::memory_order_relaxed)) serveNotice();
-    return s;
 }
 
 void SdlMsgQueueCirc::serveNotice()
@@ -214,20 +171,6 @@ void SdlMsgQueueCirc::serveNotice()
         mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
     }
     if (due) due();
-}
-
-inline SdlSignal* SdlMsgQueueCirc::takeOwnDue(int32_t& taken)
-{
-    // The reader's own signals go before what other threads wrote after
-    // them, and after what came before them; priorities first.
-    if (mOwnRings == 0) return nullptr;
-    const int32_t r = __builtin_ctz(mOwnRings);
-    for (int32_t before = 0; before < r; ++before)
-        if (mSize[before].load(std::memory_order_relaxed) > 0) return nullptr;
-    if (mSize[r].load(std::memory_order_relaxed) > 0 && mTakenWritten[r] < mOwn[r].slots[mOwn[r].rd].after)
-        return nullptr;
-    taken = r;
-    return takeOwn(r);
 }
 
 namespace {
@@ -252,8 +195,7 @@ bool SdlMsgQueueCirc::awaitSignal() const
     const auto start = std::chrono::steady_clock::now();
     for (long look = 0;; ++look) {
         if (wake || !running) return false;
-        for (const auto& size : mSize)
-            if (size.load(std::memory_order_relaxed) > 0) return true;
+        if (mSharedRings.load(std::memory_order_relaxed) != 0) return true;
         if (look % kLooksPerClockRead == 0) {
             const long spent = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                                      std::chrono::steady_clock::now() - start)
@@ -286,21 +228,13 @@ inline SdlSignal* SdlMsgQueueCirc::popShared(int32_t& taken)
         // The next signal was most likely made on another thread: its
         // header comes into this core's cache while this one is handled.
         if (ring.rd != ring.wr) prefetchHeader(ring.queue[ring.rd]);
+        else mSharedRings.store(mSharedRings.load(std::memory_order_relaxed) & ~(1u << r), std::memory_order_relaxed);
         noteTaken(r);
         ++mTakenWritten[r];
         taken = r;
         return s;
     }
     return nullptr;
-}
-
-SdlSignal* SdlMsgQueueCirc::takeWaiting()
-{
-    if (!running) return nullptr;
-    int32_t taken = -1;
-    if (SdlSignal* own = takeOwnDue(taken)) return own;
-    // Nothing that other threads wrote: no lock.
-    return sharedWaiting() ? takeShared() : nullptr;
 }
 
 SdlSignal* SdlMsgQueueCirc::takeShared()

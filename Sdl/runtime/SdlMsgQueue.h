@@ -46,7 +46,6 @@ public:
 
     void resetQueueCounts() { resetQueueCountsFlag = true; }
     void doResetQueueCounts();
-    void incHandled(int32_t priority);
     int32_t getHandled(int32_t priority) const;
     void setQueuesHitZero()
     {
@@ -68,8 +67,8 @@ public:
     // Signals waiting at every priority.
     int32_t queued() const
     {
-        int32_t n = mOwnQueued.load(std::memory_order_relaxed);
-        for (const auto& s : mSize) n += s.load(std::memory_order_relaxed);
+        int32_t n = 0;
+        for (int32_t r = 0; r < kNumPriorities; ++r) n += size(r);
         return n;
     }
     int32_t highWaterMark(int32_t priority) const { return mHWM[priority]; }
@@ -81,7 +80,10 @@ public:
     void letWakesWaitForDeliveries() { mWakesMayWait = true; }
 
     // The ring of a priority: values out of range go to the lazy ring.
-    static int32_t ringFor(int32_t priority);
+    static int32_t ringFor(int32_t priority)
+    {
+        return (priority >= kDeletePriority && priority <= kDbUpdatePriority) ? priority : kLazyPriority;
+    }
 
 protected:
     // Sizes, high-water marks and handled counts change only under the
@@ -91,7 +93,6 @@ protected:
     std::atomic<int32_t> mHandled[kNumPriorities] = {};   // none for the delete queue
     // The reader's own signals waiting (written by the reader alone).
     std::atomic<int32_t> mOwnSize[kNumPriorities] = {};
-    std::atomic<int32_t> mOwnQueued{0};
     std::atomic<bool> resetQueueCountsFlag{false};
     std::atomic<bool> queuesHitZeroInLastSecond{false};
     std::atomic<uint32_t> mRefused{0};
@@ -99,6 +100,16 @@ protected:
 
     void noteEnqueued(int32_t ring);
     void noteTaken(int32_t ring);
+    void incHandled(int32_t priority)
+    {
+        if (priority == kDeletePriority) return;
+        if (resetQueueCountsFlag.load(std::memory_order_relaxed)) {
+            doResetQueueCounts();
+            mHandled[priority].store(1, std::memory_order_relaxed);
+        } else {
+            mHandled[priority].store(mHandled[priority].load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+    }
     void reportFull(const SdlSignal& signal, int32_t ring);
     // Under the queue's lock: the notice due now, taken (null when none is).
     using Notice = void (*)();
@@ -111,7 +122,7 @@ private:
     int32_t mBelowCount = 0;
 };
 
-class SdlMsgQueueCirc : public SdlMsgQueueBase {
+class SdlMsgQueueCirc final : public SdlMsgQueueBase {
 public:
     static constexpr uint32_t kSlots = 65536;   // 65,535 usable
 
@@ -120,7 +131,31 @@ public:
     bool enqueueSignal(SdlSignal* signal, int32_t priority) override;
     bool enqueueFromReader(SdlSignal* signal, int32_t priority) override;
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
-    SdlSignal* takeWaiting() override;
+    SdlSignal* takeWaiting() override { return takeNext(); }
+    // enqueueFromReader and takeWaiting inline, for a reader that knows its
+    // queue is a ring: the router's path.
+    bool enqueueOwn(SdlSignal* signal, int32_t priority)
+    {
+        if (!running.load(std::memory_order_relaxed)) return false;
+        const int32_t r = ringFor(priority);
+        const int32_t own = mOwnSize[r].load(std::memory_order_relaxed) + 1;
+        const int32_t all = own + mSize[r].load(std::memory_order_relaxed);
+        if (all > static_cast<int32_t>(kSlots - 1)) return refuseOwn(*signal, r);
+        // What other threads wrote before it, as far as this thread can know.
+        mOwn[r].push(OwnSignal{signal, mWritten[r].load(std::memory_order_acquire)});
+        mOwnRings |= 1u << r;
+        mOwnSize[r].store(own, std::memory_order_relaxed);
+        if (all > mHWM[r].load(std::memory_order_relaxed)) mHWM[r].store(all, std::memory_order_relaxed);
+        return true;
+    }
+    SdlSignal* takeNext()
+    {
+        if (!running.load(std::memory_order_relaxed)) return nullptr;
+        int32_t taken = -1;
+        if (SdlSignal* own = takeOwnDue(taken)) return own;
+        // Nothing that other threads wrote: no lock.
+        return mSharedRings.load(std::memory_order_relaxed) != 0 ? takeShared() : nullptr;
+    }
     // Safe in a signal handler (atomics and one system call): a handler on
     // the reader's own thread ends its wait, or its next one.
     void wakeup() override;
@@ -168,9 +203,34 @@ private:
     };
     // The reader's own signal that is due before any other thread's, its
     // ring in taken; null when none is.
-    SdlSignal* takeOwnDue(int32_t& taken);
+    SdlSignal* takeOwnDue(int32_t& taken)
+    {
+        // The reader's own signals go before what other threads wrote after
+        // them, and after what came before them; priorities first.
+        if (mOwnRings == 0) return nullptr;
+        const int32_t r = __builtin_ctz(mOwnRings);
+        const uint32_t shared = mSharedRings.load(std::memory_order_relaxed);
+        if (shared & ((2u << r) - 1)) {
+            if (shared & ((1u << r) - 1)) return nullptr;
+            if (mTakenWritten[r] < mOwn[r].slots[mOwn[r].rd].after) return nullptr;
+        }
+        taken = r;
+        return takeOwn(r);
+    }
     // A signal of the reader's own ring r, taken.
-    SdlSignal* takeOwn(int32_t r);
+    SdlSignal* takeOwn(int32_t r)
+    {
+        OwnRing& own = mOwn[r];
+        SdlSignal* s = own.slots[own.rd].signal;
+        own.rd = (own.rd + 1) & own.mask;
+        if (!own.empty()) __builtin_prefetch(own.slots[own.rd].signal);
+        else mOwnRings &= ~(1u << r);
+        mOwnSize[r].store(mOwnSize[r].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        incHandled(r);
+        if (mNoticeSet.load(std::memory_order_relaxed)) serveNotice();
+        return s;
+    }
+    [[gnu::noinline]] bool refuseOwn(const SdlSignal& signal, int32_t ring);
     // Out of the reader's path: the notice due, called; what other threads
     // wrote, taken under the lock.
     [[gnu::noinline]] void serveNotice();
@@ -178,12 +238,6 @@ private:
     // Under the lock: the first signal other threads wrote, taken, its ring
     // in taken; null when there is none.
     SdlSignal* popShared(int32_t& taken);
-    bool sharedWaiting() const
-    {
-        for (const auto& size : mSize)
-            if (size.load(std::memory_order_relaxed) > 0) return true;
-        return false;
-    }
     void fillSizes(SdlQueueSizes& sizes, int32_t taken) const;
 
     // Moves the wake word on and wakes a reader sleeping on it.
@@ -213,6 +267,9 @@ private:
     // Signals other threads wrote to each ring since the start (under the
     // lock), and those of them the reader took (the reader's own).
     std::atomic<uint64_t> mWritten[kNumPriorities] = {};
+    // A bit for each of mRings that is not empty: set and cleared under the
+    // lock, read by the reader without it, as the sizes are.
+    std::atomic<uint32_t> mSharedRings{0};
     uint64_t mTakenWritten[kNumPriorities] = {};
     OwnRing mOwn[kNumPriorities];
     uint32_t mOwnRings = 0;   // a bit for each of mOwn that is not empty

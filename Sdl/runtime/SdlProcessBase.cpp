@@ -65,15 +65,10 @@ void SdlProcessBase::prepareSignal(const SdlSignal& signal, SignalPriority prior
     sendStamped(copy, priority, destination);
 }
 
-void SdlProcessBase::outputOwned(std::unique_ptr<SdlSignal> signal, const SdlProcessId& destination,
-                                 SignalPriority priority)
+void SdlProcessBase::refuseNullOutput()
 {
-    if (!signal) {
-        if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
-            sysLog->sdlErrorTrace("NULL signal handed to output", nullptr, "NA");
-        return;
-    }
-    sendStamped(signal.release(), priority, destination);
+    if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
+        sysLog->sdlErrorTrace("NULL signal handed to output", nullptr, "NA");
 }
 
 void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, SignalPriority priority)
@@ -98,7 +93,7 @@ inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
     return true;
 }
 
-inline void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
+void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
 {
     // The caller's destination may be a field of the signal being stamped.
     const SdlProcessId destination = to;
@@ -230,11 +225,7 @@ public:
                 const uint32_t depth = p.mUnlockedDepth.load(std::memory_order_relaxed);
                 p.mUnlockedDepth.store(depth + 1, std::memory_order_relaxed);
                 SdlOS::frequentSideBarrier();
-                if (!p.mLockShared.load(std::memory_order_relaxed)) {
-                    mPrevious = tInnermost;
-                    tInnermost = this;
-                    return;
-                }
+                if (!p.mLockShared.load(std::memory_order_relaxed)) return;
                 p.mUnlockedDepth.store(depth, std::memory_order_release);
             } else {
                 // Another thread may be delivering without the lock: from now on, none does.
@@ -250,29 +241,24 @@ public:
             mProcess.mProcessMutex.unlock();
             return;
         }
-        tInnermost = mPrevious;
         mProcess.mUnlockedDepth.store(mProcess.mUnlockedDepth.load(std::memory_order_relaxed) - 1,
                                       std::memory_order_release);
     }
     DeliveryLock(const DeliveryLock&) = delete;
     DeliveryLock& operator=(const DeliveryLock&) = delete;
 
-    // True when this thread is inside an unlocked delivery to the process.
+    // True when this thread is inside an unlocked delivery to the process:
+    // only the deliverer makes them, and only it counts them.
     static bool delivering(const SdlProcessBase* p)
     {
-        for (const DeliveryLock* d = tInnermost; d; d = d->mPrevious)
-            if (&d->mProcess == p) return true;
-        return false;
+        return p->mDeliverer.load(std::memory_order_relaxed) == &tDelivererMark &&
+               p->mUnlockedDepth.load(std::memory_order_relaxed) != 0;
     }
 
 private:
     SdlProcessBase& mProcess;
-    DeliveryLock* mPrevious = nullptr;
     bool mLocked = false;
-    static thread_local DeliveryLock* tInnermost;
 };
-
-thread_local SdlProcessBase::DeliveryLock* SdlProcessBase::DeliveryLock::tInnermost = nullptr;
 
 void SdlProcessBase::shareLock()
 {
@@ -292,6 +278,21 @@ void SdlProcessBase::shareLock()
 
 bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts)
 {
+    // A delivery made from inside a handler has a hand-on of its own; the
+    // outer one is kept aside only then, out of the usual path.
+    if (mHandOn.signal != nullptr) return inputNested(signal, traceType, counts);
+    return deliver(signal, traceType, counts, nullptr);
+}
+
+bool SdlProcessBase::inputNested(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts)
+{
+    const HandOn outer = mHandOn;
+    return deliver(signal, traceType, counts, &outer);
+}
+
+[[gnu::always_inline]] inline bool SdlProcessBase::deliver(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts,
+                                    const HandOn* outer)
+{
     DeliveryLock guard(*this);
     const uint32_t entryState = mCurrentState.id();
     mCurSignalId = signal->mSignalId;
@@ -305,11 +306,6 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     const bool traceOn = traceIsOn();
     if (traceOn) SdlSystemLog::beginTraceBlock(signal, entryState, traceType);
     else SdlSystemLog::noteHandledSignal(signal);
-    // A delivery made from inside a handler has a hand-on of its own; the
-    // outer one is kept aside only then.
-    const bool nested = mHandOn.signal != nullptr;
-    HandOn outer;
-    if (nested) outer = mHandOn;
     mHandOn.signal = signal;
     mHandOn.pending = false;
     bool handedOn = false, handOnOurs = true;
@@ -321,7 +317,7 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         // Sent under the handling's tag; from here on the signal is not ours.
         handedOn = sendHandedOn(*signal);
         handOnOurs = false;
-        if (nested) mHandOn = outer;
+        if (outer) mHandOn = *outer;
         endDelivery(traceOn);
         if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
     } catch (...) {
@@ -329,7 +325,7 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
         // What the handler handed on before it threw still goes, as a copy would have.
         if (handOnOurs) {
             handedOn = sendHandedOn(*signal);
-            if (nested) mHandOn = outer;
+            if (outer) mHandOn = *outer;
         }
         endDelivery(traceOn);
     }

@@ -72,7 +72,11 @@ public:
     // Sends a signal the caller hands over: stamped and queued as it is,
     // never copied; otherwise as output does.
     void outputOwned(std::unique_ptr<SdlSignal> signal, const SdlProcessId& destination,
-                     SignalPriority priority = kNormalPriority);
+                     SignalPriority priority = kNormalPriority)
+    {
+        if (!signal) return refuseNullOutput();
+        sendStamped(signal.release(), priority, destination);
+    }
     // Sends the signal being handled itself, rather than a copy, once its
     // handler returns: the handler may still read it, never change it. Any
     // other signal, or a second hand-on of the same one, goes as a copy now.
@@ -152,6 +156,7 @@ protected:
 private:
     // Stamps an owned signal and gives it to the router; both outputs end here.
     void sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to);
+    [[gnu::noinline]] static void refuseNullOutput();
     void freshTag(SdlSignal& signal);
     // Sends the handled signal a handler handed on; true when it went.
     bool sendHandedOn(SdlSignal& signal);
@@ -181,6 +186,9 @@ private:
         SignalPriority priority = kNormalPriority;
     };
     HandOn mHandOn;
+    // A delivery with the outer hand-on, when there is one, to put back.
+    bool deliver(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts, const HandOn* outer);
+    [[gnu::noinline]] bool inputNested(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts);
     std::atomic<bool> mLockShared{false};
     // Set once no delivery without the lock is under way or can begin.
     std::atomic<bool> mLockSettled{false};

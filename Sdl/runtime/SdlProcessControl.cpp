@@ -26,10 +26,6 @@ struct Registry {
     bool builtInsDone = false;
 };
 
-// Bumped under the registry's lock by every change of its instance table:
-// a lookup remembered at the current value still holds.
-std::atomic<uint64_t> tableVersion{1};
-
 // Never destroyed: the router, timer and network service threads of a
 // program that returns from main go on delivering, stopping and deleting
 // processes while the program's statics are destroyed.
@@ -39,34 +35,7 @@ Registry& reg()
     return *r;
 }
 
-// Each thread remembers its last few lookups, so a delivery finds its
-// process without the table's lock while no process starts or stops.
-struct RememberedInstance {
-    uint64_t version = 0;   // 0: empty
-    SdlProcessId id;
-    SdlProcessBase* process = nullptr;
-    SdlThreadedProcess* threaded = nullptr;
-};
-constexpr uint32_t kRememberedInstances = 16;
-thread_local RememberedInstance remembered[kRememberedInstances];
-
-RememberedInstance& rememberedSlot(const SdlProcessId& id)
-{
-    return remembered[(id.mSdlProcessNumber * 7u + id.mSdlProcessInstance) & (kRememberedInstances - 1)];
-}
-
-bool sameId(const SdlProcessId& a, const SdlProcessId& b)
-{
-    return a.mSdlProcessInstance == b.mSdlProcessInstance && a.mSdlProcessNumber == b.mSdlProcessNumber &&
-           a.mSdlNodeId == b.mSdlNodeId && a.mSdlAppId == b.mSdlAppId && a.mSdlProcessName == b.mSdlProcessName;
-}
-
-// Null when the id is not remembered at the table's current version.
-const RememberedInstance* recall(const SdlProcessId& id, uint64_t version)
-{
-    const RememberedInstance& slot = rememberedSlot(id);
-    return slot.version == version && sameId(slot.id, id) ? &slot : nullptr;
-}
+using namespace sdlprocesslookup;
 
 // The table's entry for id, remembered; call with threadMutex held.
 const RememberedInstance* lookUp(Registry& r, const SdlProcessId& id)
@@ -272,6 +241,9 @@ SdlProcessId SdlProcessControl::startProcess(SdlProcessBase* process)
     return id;
 }
 
+constinit thread_local RememberedInstance sdlprocesslookup::remembered[kRememberedInstances];
+constinit std::atomic<uint64_t> sdlprocesslookup::tableVersion{1};
+
 namespace {
 // Not remembered at the table's version: looked up under the table's lock.
 [[gnu::noinline]] SdlProcessBase* lookUpProcess(const SdlProcessId& id)
@@ -283,12 +255,7 @@ namespace {
 }
 }  // namespace
 
-SdlProcessBase* SdlProcessControl::getProcessInstance(const SdlProcessId& id)
-{
-    if (const RememberedInstance* known = recall(id, tableVersion.load(std::memory_order_acquire)))
-        return known->process;
-    return lookUpProcess(id);
-}
+SdlProcessBase* SdlProcessControl::lookUpInstance(const SdlProcessId& id) { return lookUpProcess(id); }
 
 void SdlThreadedProcess::noteThreadedType(uint32_t number)
 {

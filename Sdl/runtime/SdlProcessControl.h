@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,40 @@
 #include "Sdl/runtime/SdlSignal.h"
 
 class SdlProcessBase;
+class SdlThreadedProcess;
+
+// Each thread remembers its last few lookups, so a delivery finds its
+// process without the table's lock while no process starts or stops.
+namespace sdlprocesslookup {
+struct RememberedInstance {
+    uint64_t version = 0;   // 0: empty
+    SdlProcessId id;
+    SdlProcessBase* process = nullptr;
+    SdlThreadedProcess* threaded = nullptr;
+};
+constexpr uint32_t kRememberedInstances = 16;
+extern constinit thread_local RememberedInstance remembered[kRememberedInstances];
+// Bumped under the registry's lock by every change of its instance table:
+// a lookup remembered at the current value still holds.
+extern constinit std::atomic<uint64_t> tableVersion;
+
+inline RememberedInstance& rememberedSlot(const SdlProcessId& id)
+{
+    return remembered[(id.mSdlProcessNumber * 7u + id.mSdlProcessInstance) & (kRememberedInstances - 1)];
+}
+// Every field, the name's entry too: an id has no padding to compare.
+inline bool sameId(const SdlProcessId& a, const SdlProcessId& b)
+{
+    static_assert(sizeof(SdlProcessId) == sizeof(void*) + 4 * sizeof(uint32_t));
+    return std::memcmp(&a, &b, sizeof(SdlProcessId)) == 0;
+}
+// Null when the id is not remembered at the table's current version.
+inline const RememberedInstance* recall(const SdlProcessId& id, uint64_t version)
+{
+    const RememberedInstance& slot = rememberedSlot(id);
+    return slot.version == version && sameId(slot.id, id) ? &slot : nullptr;
+}
+}  // namespace sdlprocesslookup
 
 enum ProcessDisposalRule : int32_t { DeleteOnStop = 0, SaveOnStop = 1 };
 enum StartSignalRule : int32_t { StartSignalRequired = 0, StartSignalNotRequired = 1 };
@@ -70,11 +105,21 @@ public:
     static uint32_t getLastSystemProcessNumber();
 
     static SdlProcessId startProcess(SdlProcessBase* process);
-    static SdlProcessBase* getProcessInstance(const SdlProcessId& id);
+    static SdlProcessBase* getProcessInstance(const SdlProcessId& id)
+    {
+        using namespace sdlprocesslookup;
+        if (const RememberedInstance* known = recall(id, tableVersion.load(std::memory_order_acquire)))
+            return known->process;
+        return lookUpInstance(id);
+    }
     static void processStopped(const SdlProcessId& id);
 
     // For tests of the instance counter's wrap.
     static void setNextInstanceId(uint32_t number, uint32_t next);
+
+private:
+    // Not remembered at the table's version: looked up under the table's lock.
+    static SdlProcessBase* lookUpInstance(const SdlProcessId& id);
 };
 
 // The answer to a signal whose destination process does not exist.

@@ -31,9 +31,6 @@ void errorTrace(const char* text, const SdlSignal* signal, const char* state)
     if (log()) log()->sdlErrorTrace(text, signal, state);
 }
 
-// The router whose scheduler runs on this thread.
-thread_local const SdlRouter* tRouterThreadOf = nullptr;
-
 [[gnu::always_inline]] inline bool traceIsOn()
 {
     SdlRuntime& rt = sdlRuntime();
@@ -48,7 +45,8 @@ bool traced(const SdlSignal& s)
 }
 }  // namespace
 
-SdlRouter::SdlRouter(SdlMsgQueueType type, SdlPerfMon* monitor) : sdlMsgQueue(type), sdlPerfMon(monitor)
+SdlRouter::SdlRouter(SdlMsgQueueType type, SdlPerfMon* monitor)
+    : sdlMsgQueue(type), mRing(dynamic_cast<SdlMsgQueueCirc*>(&sdlMsgQueue.queue())), sdlPerfMon(monitor)
 {
     // No sender waits on the router within its own handling.
     sdlMsgQueue.queue().letWakesWaitForDeliveries();
@@ -60,7 +58,7 @@ SdlRouter::SdlRouter(SdlMsgQueueType type, SdlPerfMon* monitor) : sdlMsgQueue(ty
 
 SdlRouter::~SdlRouter() { stop(); }
 
-void SdlRouter::enqueueSignal(SdlSignal* signal)
+void SdlRouter::enqueueAny(SdlSignal* signal)
 {
     SdlRuntime& rt = sdlRuntime();
     const SdlProcessId& d = signal->mDestinationPid;
@@ -103,8 +101,9 @@ void SdlRouter::enqueueSignal(SdlSignal* signal)
         }
     }
     // From the router's own thread: its own ring, no lock and no wake.
-    const bool ok = tRouterThreadOf == this ? sdlMsgQueue.queue().enqueueFromReader(signal, signal->mPriority)
-                                            : sdlMsgQueue.enqueueSignal(signal, signal->mPriority);
+    const bool ok = tThreadOf != this ? sdlMsgQueue.enqueueSignal(signal, signal->mPriority)
+                    : mRing                 ? mRing->enqueueOwn(signal, signal->mPriority)
+                                            : sdlMsgQueue.queue().enqueueFromReader(signal, signal->mPriority);
     if (!ok) delete signal;
 }
 
@@ -147,7 +146,7 @@ void* SdlRouter::schedulerInit(void* router)
 
 void SdlRouter::scheduler()
 {
-    tRouterThreadOf = this;
+    tThreadOf = this;
     char text[64];
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);
@@ -181,7 +180,7 @@ void SdlRouter::scheduler()
             names[inBatch++] = signal->mSignalName;
             handle(signal);
             if (inBatch == batchSize && closeBatch()) break;
-            signal = mStopped ? nullptr : queue.takeWaiting();
+            signal = mStopped ? nullptr : mRing ? mRing->takeNext() : queue.takeWaiting();
             if (!signal) {
                 if (inBatch > 0) closeBatch();
                 break;
@@ -189,7 +188,7 @@ void SdlRouter::scheduler()
             queue.noteIfHitZero();
         }
     }
-    tRouterThreadOf = nullptr;
+    tThreadOf = nullptr;
 }
 
 bool SdlRouter::deliverOne()

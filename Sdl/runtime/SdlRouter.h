@@ -10,6 +10,7 @@
 
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlSystemLog.h"
+#include "Sdl/runtime/SdlThreadedProcess.h"
 
 class SdlPerfMon;
 class SdlProcessBase;
@@ -20,7 +21,10 @@ public:
     ~SdlRouter();
 
     // Takes ownership of a stamped signal.
-    void enqueueSignal(SdlSignal* signal);
+    void enqueueSignal(SdlSignal* signal)
+    {
+        if (!enqueueOwn(signal)) enqueueAny(signal);
+    }
     bool startScheduler();
     // Stops the router thread and waits for it to leave.
     void stop();
@@ -51,6 +55,25 @@ public:
     static constexpr int64_t kTracedHandlingUs = 1000000;
 
 private:
+    // A handler's signal on the router's own thread for a local process
+    // that the router delivers itself (no service takes it, no thread of
+    // its own, not a stop): into the router's own ring, inline. False for
+    // any other signal, which enqueueAny routes.
+    bool enqueueOwn(SdlSignal* signal)
+    {
+        if (tThreadOf != this || !mRing) return false;
+        const SdlProcessId& d = signal->mDestinationPid;
+        const uint32_t number = d.mSdlProcessNumber;
+        if (!d.isLocal() || sdlRuntime().serviceRoute(number) != kRouteQueue || number == kResolverServiceNumber ||
+            signal->mSignalId == SdlProcessStop::myType.id || SdlThreadedProcess::mayBeThreaded(number))
+            return false;
+        if (!mRing->enqueueOwn(signal, signal->mPriority)) delete signal;
+        return true;
+    }
+    void enqueueAny(SdlSignal* signal);
+    // The router whose scheduler runs on this thread.
+    static inline constinit thread_local const SdlRouter* tThreadOf = nullptr;
+
     static void* schedulerInit(void* router);
     void scheduler();
     // Traces the exception in flight; called from a catch block only.
@@ -68,6 +91,8 @@ private:
     [[gnu::noinline]] void noProcessFor(SdlSignal& undelivered);
 
     SdlMsgQueue sdlMsgQueue;
+    // The queue when it is a ring, whose reader's own paths are inline.
+    SdlMsgQueueCirc* mRing;
     SdlPerfMon* sdlPerfMon;
     std::atomic<bool> mStopped{false};
     std::atomic<bool> mRunning{false};

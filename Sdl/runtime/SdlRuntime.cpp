@@ -112,6 +112,10 @@ struct SdlRuntime::Owned {
 
 static_assert(SdlProcessControl::MaxNumTypes <= 1024, "every process number has a service route");
 
+// The first priority a program may give: ahead of every static made in the
+// usual order, whatever the order of the units.
+SdlRuntime sdlruntime_detail::theRuntime __attribute__((init_priority(101)));
+
 SdlRuntime::SdlRuntime() = default;
 SdlRuntime::~SdlRuntime() = default;
 

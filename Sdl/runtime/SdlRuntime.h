@@ -278,11 +278,12 @@ private:
     SdlLinkControlFactory mLinkControlFactory;
 };
 
-// The program's one runtime, made on first use. Inline everywhere, for
-// every signal reads it several times on every thread: a look at the made
-// flag, where a call would cost more than the look.
-[[gnu::always_inline]] inline SdlRuntime& sdlRuntime()
-{
-    static SdlRuntime runtime;
-    return runtime;
-}
+namespace sdlruntime_detail {
+// Made before every other static object of the program (and so destroyed
+// after them): no use of it, however early, finds it unmade.
+extern SdlRuntime theRuntime;
+}  // namespace sdlruntime_detail
+
+// The program's one runtime. Every signal reads it several times on every
+// thread: an address, with no made flag to look at.
+[[gnu::always_inline]] inline SdlRuntime& sdlRuntime() { return sdlruntime_detail::theRuntime; }

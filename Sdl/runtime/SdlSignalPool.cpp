@@ -14,59 +14,14 @@
 #include <mutex>
 #include <new>
 
-// Under the address sanitizer a kept block is poisoned, so a use after
-// delete is still caught until the block is handed out again.
-#if defined(__SANITIZE_ADDRESS__)
-#define SDL_SIGNAL_POOL_POISON 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SDL_SIGNAL_POOL_POISON 1
-#endif
-#endif
-#ifdef SDL_SIGNAL_POOL_POISON
-#include <sanitizer/asan_interface.h>
-#define SDL_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define SDL_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define SDL_POOL_POISON(p, n) ((void)(p), (void)(n))
-#define SDL_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
+using namespace SdlSignalPool::detail;
 
 namespace {
-constexpr std::size_t kGrain = 64;
-constexpr std::size_t kClasses = 128;               // blocks of up to 8 KB are kept
-constexpr std::size_t kChainBytes = 64 * 1024;      // a chain moved at once holds about this much
-constexpr std::size_t kMaxChainBlocks = 32;
-constexpr std::size_t kMinChainBlocks = 4;
 constexpr std::size_t kThreadBytes = SdlSignalPool::kThreadKeepBytes;
 constexpr std::size_t kDepotBytes = 1024 * 1024;    // kept in the depot, per class
 // Kept in the depot over all classes: a chain or two in flight for each
 // size that crosses threads, not what a burst left.
 constexpr std::size_t kDepotTotalBytes = SdlSignalPool::kDepotKeepBytes;
-
-std::size_t classOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
-std::size_t bytesOf(std::size_t sizeClass) { return (sizeClass + 1) * kGrain; }
-// The blocks of a chain by class, worked out once: no division on the signal path.
-struct ChainBlocks {
-    std::size_t of[kClasses];
-    constexpr ChainBlocks() : of()
-    {
-        for (std::size_t c = 0; c < kClasses; ++c) {
-            const std::size_t n = kChainBytes / ((c + 1) * kGrain);
-            of[c] = n < kMinChainBlocks ? kMinChainBlocks : n > kMaxChainBlocks ? kMaxChainBlocks : n;
-        }
-    }
-};
-constexpr ChainBlocks kChainBlocksOf;
-std::size_t chainBlocks(std::size_t sizeClass) { return kChainBlocksOf.of[sizeClass]; }
-
-// A kept block; the first of a chain also knows the chain's length.
-struct FreeBlock {
-    FreeBlock* next;
-    FreeBlock* nextChain;
-    std::size_t count;
-};
-static_assert(sizeof(FreeBlock) <= kGrain);
 
 // A block's links are read and written with its header open; the rest of
 // the block stays poisoned while it is kept.
@@ -207,42 +162,12 @@ struct DepotEmptier {
     ~DepotEmptier() { depot().clear(); }
 } depotEmptier;
 
-// One class of a thread: the list it hands out from and one full chain in
-// reserve, so a thread that frees and makes signals by turns at a chain's
-// edge does not go to the depot each time.
-struct ThreadClass {
-    FreeBlock* head;
-    std::size_t count;
-    FreeBlock* spare;
-    std::size_t spareCount;
-};
+}  // namespace
 
-// Trivially destructible, so it stays usable while the thread ends; the
-// keeper below empties it and closes it then. Only its own thread touches
-// its blocks; others read its kept bytes, for figures.
-struct ThreadBlocks {
-    ThreadClass cls[kClasses];
-    std::atomic<std::size_t> keptBytes;
-    std::uint64_t heapTakes;
-    std::uint64_t flushSeen;   // the last flush asked that this thread has made
-    ThreadBlocks* nextOwner;
-    ThreadBlocks* prevOwner;
-    bool keeperArmed;
-    bool closed;
-};
-thread_local ThreadBlocks tBlocks{};
+constinit thread_local ThreadBlocks SdlSignalPool::detail::tBlocks{};
+constinit std::atomic<std::uint64_t> SdlSignalPool::detail::gFlushesAsked{0};
 
-// Written by the owning thread alone: a plain load and store, no locked
-// instruction on the signal path.
-void addKept(std::size_t bytes)
-{
-    tBlocks.keptBytes.store(tBlocks.keptBytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
-}
-void subKept(std::size_t bytes)
-{
-    tBlocks.keptBytes.store(tBlocks.keptBytes.load(std::memory_order_relaxed) - bytes, std::memory_order_relaxed);
-}
-
+namespace {
 // Every thread that keeps blocks, for the figures. Never destroyed, like
 // the depot.
 struct Owners {
@@ -255,9 +180,6 @@ Owners& owners()
     return *o;
 }
 
-// A flush is asked by bumping the count; each thread compares it with the
-// last it made when it next makes or deletes a signal.
-std::atomic<std::uint64_t> gFlushesAsked{0};
 std::atomic<std::uint64_t> gFlushedBytes{0};
 
 void giveToDepot(std::size_t c, FreeBlock* chain, std::size_t count)
@@ -330,45 +252,9 @@ void armKeeperNow()
 }
 }  // namespace
 
-namespace {
-// The first of a class's list, which the caller knows is there.
-[[gnu::always_inline]] inline void* popBlock(ThreadClass& k, std::size_t c, std::size_t size, bool zeroFill)
-{
-    FreeBlock* b = openHeader(k.head);
-    k.head = b->next;
-    // A block another thread deleted is likely in that thread's cache: ask
-    // for the next one now, so the next signal does not wait for its link.
-    if (k.head) __builtin_prefetch(k.head, 1);
-    --k.count;
-    subKept(bytesOf(c));
-    SDL_POOL_UNPOISON(b, bytesOf(c));
-    return zeroFill ? std::memset(b, 0, size) : b;
-}
-
-[[gnu::always_inline]] inline void pushBlock(ThreadClass& k, std::size_t c, void* block)
-{
-    FreeBlock* b = static_cast<FreeBlock*>(block);
-    b->next = k.head;
-    k.head = b;
-    ++k.count;
-    addKept(bytesOf(c));
-    SDL_POOL_POISON(b, bytesOf(c));
-}
-
-// A block of a class the thread keeps one of, no flush asked: the whole of
-// a take in steady state. The rest, and every edge, is takeBlockSlow's.
-[[gnu::noinline]] void* takeBlockSlow(std::size_t size, bool zeroFill);
-
-[[gnu::always_inline]] inline void* takeBlock(std::size_t size, bool zeroFill)
-{
-    const std::size_t c = classOf(size);
-    ThreadBlocks& t = tBlocks;
-    if (c < kClasses && t.cls[c].head && gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen)
-        return popBlock(t.cls[c], c, size, zeroFill);
-    return takeBlockSlow(size, zeroFill);
-}
-
-void* takeBlockSlow(std::size_t size, bool zeroFill)
+// Every take the inline path leaves: a class the thread keeps none of, a
+// flush asked, a block too large to keep.
+void* SdlSignalPool::detail::takeSlow(std::size_t size, bool zeroFill)
 {
     const std::size_t c = classOf(size);
     if (c >= kClasses) {
@@ -401,35 +287,8 @@ void* takeBlockSlow(std::size_t size, bool zeroFill)
     }
     return popBlock(k, c, size, zeroFill);
 }
-}  // namespace
-
-void* SdlSignalPool::allocate(std::size_t size) { return takeBlock(size, true); }
-
-void* SdlSignalPool::allocateUnfilled(std::size_t size) { return takeBlock(size, false); }
-
-namespace {
-[[gnu::noinline]] void releaseSlow(void* block, std::size_t size) noexcept;
-}  // namespace
-
-void SdlSignalPool::release(void* block, std::size_t size) noexcept
-{
-    // A block to a list below its chain and the thread's bound, no flush
-    // asked: the whole of a release in steady state.
-    const std::size_t c = classOf(size);
-    ThreadBlocks& t = tBlocks;
-    if (block && c < kClasses && t.keeperArmed && !t.closed &&
-        gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen) {
-        ThreadClass& k = t.cls[c];
-        if (k.count < chainBlocks(c) && t.keptBytes.load(std::memory_order_relaxed) + bytesOf(c) <= kThreadBytes) {
-            pushBlock(k, c, block);
-            return;
-        }
-    }
-    releaseSlow(block, size);
-}
-
-namespace {
-void releaseSlow(void* block, std::size_t size) noexcept
+// Every release the inline path leaves.
+void SdlSignalPool::detail::releaseSlow(void* block, std::size_t size) noexcept
 {
     if (!block) return;
     const std::size_t c = classOf(size);
@@ -458,7 +317,6 @@ void releaseSlow(void* block, std::size_t size) noexcept
     }
     pushBlock(k, c, block);
 }
-}  // namespace
 
 std::size_t SdlSignalPool::releaseShared() noexcept { return depot().clear(); }
 

@@ -93,10 +93,15 @@ private:
 // Times one call for the statistics when the collector runs.
 class SdlStatsTimer {
 public:
-    SdlStatsTimer() : mStart(SdlStatsCollector::switches().enabled ? SdlStatsCollector::now() : 0) {}
-    bool active() const { return mStart != 0; }
+    SdlStatsTimer()
+        : mActive(SdlStatsCollector::switches().enabled.load(std::memory_order_relaxed)),
+          mStart(mActive ? SdlStatsCollector::now() : 0)
+    {
+    }
+    bool active() const { return mActive; }
     double elapsed() const { return SdlStatsCollector::now() - mStart; }
 
 private:
+    bool mActive;
     double mStart;
 };

@@ -28,7 +28,11 @@ public:
         sent.push_back(s);
         return 0;
     }
-    void enqueueSignal(SdlSignal* s) override { queued.push_back(s); }
+    void enqueueSignal(SdlSignal* s) override
+    {
+        queued.push_back(s);
+        ++queuedCount;
+    }
     int32_t registerLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
     int32_t unregisterLinkStatus(const SdlProcessId&, const SdlLinkId&) override { return 0; }
     void processStopped(const SdlProcessId&) override {}
@@ -36,6 +40,38 @@ public:
     bool refuse = false;
     bool fail = false;
     std::vector<SdlSignal*> sent, queued;
+    std::atomic<int> queuedCount{0};
+};
+
+// The link control, network and resolver services as stand-ins that keep
+// what they are given, and a process type routed to each of the first two;
+// the runtime's own again at the end.
+struct ServiceStandIns {
+    explicit ServiceStandIns(TestRuntime& runtime) : rt(runtime)
+    {
+        rt.installed.use(&SdlRuntimeServices::linkControl, &links);
+        rt.installed.use(&SdlRuntimeServices::networkService, &net);
+        rt.installed.use(&SdlRuntimeServices::resolverService, &resolver);
+        sdlRuntime().registerServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
+        sdlRuntime().registerServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
+    }
+    ~ServiceStandIns()
+    {
+        sdlRuntime().unregisterServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
+        sdlRuntime().unregisterServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
+        rt.installed.use(&SdlRuntimeServices::networkService, nullptr);
+        rt.installed.use(&SdlRuntimeServices::resolverService, nullptr);
+        rt.installed.use(&SdlRuntimeServices::linkControl, &rt.links);
+    }
+    SdlProcessId linkControl() const { return SdlProcessId(1, 200, linkType->sdlProcessNumber, 1); }
+    SdlProcessId connection() const { return SdlProcessId(1, 200, tcpConn->sdlProcessNumber, 4); }
+
+    TestRuntime& rt;
+    FakeLinks links;
+    SdlInProcessNetworkService net;
+    SdlInProcessResolverService resolver;
+    SdlProcessType linkType = SdlProcessControl::createProcessType("SdlLinkControl", 0);
+    SdlProcessType tcpConn = SdlProcessControl::createProcessType("SdlTCPConnection", 0);
 };
 
 SdlSignal* stamped(const SdlSignal& s, const SdlProcessId& to, int32_t priority)
@@ -137,37 +173,125 @@ TEST(SdlRouter, ProcessNEFieldsAndRemoteSends)
 TEST(SdlRouter, ServiceSignalsBypassTheQueue)
 {
     TestRuntime rt;
-    FakeLinks links;
-    SdlInProcessNetworkService net;
-    SdlInProcessResolverService resolver;
-    rt.installed.use(&SdlRuntimeServices::linkControl, &links);
-    rt.installed.use(&SdlRuntimeServices::networkService, &net);
-    rt.installed.use(&SdlRuntimeServices::resolverService, &resolver);
-    SdlProcessType linkType = SdlProcessControl::createProcessType("SdlLinkControl", 0);
-    SdlProcessType tcpConn = SdlProcessControl::createProcessType("SdlTCPConnection", 0);
-    sdlRuntime().registerServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
-    sdlRuntime().registerServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
+    ServiceStandIns services(rt);
+    FakeLinks& links = services.links;
 
     TSigA a;
-    rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, linkType->sdlProcessNumber, 1), 2));
+    rt.router.enqueueSignal(stamped(a, services.linkControl(), 2));
     SdlStartSig start;
-    rt.router.enqueueSignal(stamped(start, SdlProcessId(1, 200, linkType->sdlProcessNumber, 1), 1));
-    rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, tcpConn->sdlProcessNumber, 4), 2));
+    rt.router.enqueueSignal(stamped(start, services.linkControl(), 1));
+    rt.router.enqueueSignal(stamped(a, services.connection(), 2));
     rt.router.enqueueSignal(stamped(a, SdlProcessId(1, 200, kResolverServiceNumber, 1), 2));
     EXPECT_EQ(links.queued.size(), 1u);             // the start signal takes the queue
     EXPECT_EQ(rt.router.queue().size(kHighPriority), 1);
-    auto sock = net.held.take();
+    auto sock = services.net.held.take();
     EXPECT_EQ(sock.size(), 1u);
     for (SdlSignal* s : sock) delete s;
-    auto res = resolver.held.take();
+    auto res = services.resolver.held.take();
     EXPECT_EQ(res.size(), 1u);
     for (SdlSignal* s : res) delete s;
     rt.drain();
-    sdlRuntime().unregisterServiceProcess(linkType->sdlProcessNumber, kRouteLinkControl);
-    sdlRuntime().unregisterServiceProcess(tcpConn->sdlProcessNumber, kRouteNetwork);
-    rt.installed.use(&SdlRuntimeServices::networkService, nullptr);
-    rt.installed.use(&SdlRuntimeServices::resolverService, nullptr);
-    rt.installed.use(&SdlRuntimeServices::linkControl, &rt.links);
+}
+
+// A handler on the router's own thread sends to every kind of destination:
+// each signal goes the way it goes from any other thread (a process the
+// router delivers, a threaded process's own queue, a service's process, the
+// resolver, a missing process's one answer, the sender's own stop).
+TEST(SdlRouter, SignalsSentOnTheRoutersThreadGoTheWayTheyGoFromOtherThreads)
+{
+    TestRuntime rt;
+    ServiceStandIns services(rt);
+    FakeLinks& links = services.links;
+
+    Recorder* plain = new Recorder();
+    std::atomic<int> plainGot{0};
+    plain->handlingA = [&](TSigA& a) { plainGot = a.value; };
+    const SdlProcessId plainId = plain->startProcess();
+    ThreadedRecorder* threaded = new ThreadedRecorder(true);
+    const SdlProcessId threadedId = threaded->startProcess();
+    ASSERT_TRUE(rt.router.startScheduler());
+
+    size_t heldByNet = 0, heldByResolver = 0;
+    const auto heldIn = [](SdlHeldSignals& held, size_t& count) {
+        for (SdlSignal* s : held.take()) {
+            delete s;
+            ++count;
+        }
+        return count;
+    };
+    enum Way { kPlain, kThreaded, kLinkControl, kNetwork, kResolver, kMissing, kOwnStop };
+    const struct {
+        const char* name;
+        Way way;
+        SdlProcessId to;
+    } cases[] = {
+        {"a process the router delivers", kPlain, plainId},
+        {"a threaded process", kThreaded, threadedId},
+        {"the link control", kLinkControl, services.linkControl()},
+        {"a connection of the network service", kNetwork, services.connection()},
+        {"the resolver", kResolver, SdlProcessId(1, 200, kResolverServiceNumber, 1)},
+        {"a missing process", kMissing, SdlProcessId(1, 200, Recorder::type()->sdlProcessNumber, 999999)},
+        {"its own stop", kOwnStop, SdlProcessId()},
+    };
+    int value = 0;
+    for (const auto& c : cases) {
+        ++value;
+        Recorder* sender = new Recorder();
+        sender->handlingA = [&, sender](TSigA& a) {
+            if (c.way == kOwnStop) {
+                sender->stopProcess();
+                return;
+            }
+            TSigA forward;
+            forward.value = a.value;
+            sender->output(forward, c.to);
+        };
+        const SdlProcessId senderId = sender->startProcess();
+        const int32_t recorders = Recorder::type()->numOfCurrentInstances.load();
+        const int threadedBefore = threaded->count.load();
+        const int linkBefore = links.queuedCount.load();
+        const size_t netBefore = heldByNet, resolverBefore = heldByResolver;
+        TSigA a;
+        a.value = value;
+        sender->output(a, senderId);
+        bool arrived = false;
+        switch (c.way) {
+            case kPlain: arrived = eventually([&] { return plainGot.load() == value; }); break;
+            case kThreaded: arrived = eventually([&] { return threaded->count.load() > threadedBefore; }); break;
+            case kLinkControl: arrived = eventually([&] { return links.queuedCount.load() > linkBefore; }); break;
+            case kNetwork:
+                arrived = eventually([&] { return heldIn(services.net.held, heldByNet) > netBefore; });
+                break;
+            case kResolver:
+                arrived = eventually([&] { return heldIn(services.resolver.held, heldByResolver) > resolverBefore; });
+                break;
+            case kMissing: arrived = eventually([&] { return sender->seen.size() == 3; }); break;
+            case kOwnStop:
+                arrived = eventually([&] { return Recorder::type()->numOfCurrentInstances.load() == recorders - 1; });
+                break;
+        }
+        EXPECT_TRUE(arrived) << c.name;
+        if (c.way == kMissing) {
+            rt.router.stop();
+            EXPECT_EQ(sender->seen.back(), "NE:TSigA") << c.name;
+            ASSERT_TRUE(rt.router.startScheduler());
+        }
+        if (c.way != kOwnStop) {
+            // Gone before the next case counts the recorders.
+            const int32_t before = Recorder::type()->numOfCurrentInstances.load();
+            sender->stopProcess();
+            EXPECT_TRUE(eventually([&] { return Recorder::type()->numOfCurrentInstances.load() == before - 1; }))
+                << c.name;
+        }
+    }
+    // The threaded process's own thread has the router delete it.
+    const int32_t threadedAlive = ThreadedRecorder::type()->numOfCurrentInstances.load();
+    threaded->stopProcess();
+    EXPECT_TRUE(eventually([&] { return ThreadedRecorder::type()->numOfCurrentInstances.load() == threadedAlive - 1; }));
+    rt.router.stop();
+    EXPECT_EQ(links.queued.size(), 1u);
+    plain->stopProcess();
+    rt.drain();
 }
 
 TEST(SdlRouter, FullRingRefusesInsteadOfOverwriting)
