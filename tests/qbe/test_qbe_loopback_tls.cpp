@@ -103,8 +103,8 @@ protected:
         return port != 0;
     }
     // A TLS client through its handshake, and its connection acknowledged.
-    // The server's side of the handshake runs on the network service's
-    // threads while this one drains the router.
+    // The client's side runs on a thread of its own; the server's runs on
+    // this one, as it drains the router.
     SdlProcessId acceptTls(TlsClient& client, unsigned corr, int clientReceiveBuffer = 0)
     {
         const int fd = dial(clientReceiveBuffer);
@@ -200,20 +200,14 @@ TEST_F(QbeTlsLoopback, ATlsConnectionIsReadAndWrittenOnlyOnTheThreadThatRunsIt)
     auto* process = SdlProcessControl::getProcessInstance(conn);
     ASSERT_NE(dynamic_cast<SdlSSLTCPConnection*>(process), nullptr);
     ASSERT_TRUE(shrinkServerSendBuffer(conn));
-    std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn);
+    std::shared_ptr<QbeWriteLane> lane = laneOnThisThread(conn);
     ASSERT_NE(lane, nullptr);
-    EXPECT_EQ(lane->ownerThread(), ::gettid()) << "the thread that runs the runtime";
 
     // Far more than the session and both sockets hold, then frames of another thread.
     const std::vector<std::string> mine = handFrames(40, 3000, 700), theirs = handFrames(5, 500, 800);
     write(conn, mine, Writer::HeldLane);
     EXPECT_TRUE(framing(conn)->hasUnsent());
-    std::thread other([&] {
-        EXPECT_FALSE(lane->write(theirs[0].data(), theirs[0].size()));
-        QbeConnectionWriter own;
-        for (const std::string& f : theirs) own.write(*owner, conn, f.data(), f.size());
-    });
-    other.join();
+    writeFromAnotherThread(conn, *lane, theirs);
     // The client's request is read while the writes wait for room.
     const std::string request = qbeFrame(9, 4, 0, 'r');
     ASSERT_TRUE(client.write(request));
