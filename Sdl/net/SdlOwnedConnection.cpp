@@ -1,6 +1,7 @@
 #include "Sdl/net/SdlOwnedConnection.h"
 
 #include <errno.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,10 @@ SdlOwnedStream::~SdlOwnedStream()
     if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
     if (mSendfileFD >= 0) close(mSendfileFD);
     mSendfileFD = -1;
+    // The room of the last read keeps what came in the clear (a login's
+    // pass phrase, a TLS session's plain bytes): wiped before it is freed.
+    mPart.resize(mPart.capacity());
+    if (!mPart.empty()) explicit_bzero(mPart.data(), mPart.size());
 }
 
 SdlOwnedTCPConnection::SdlOwnedTCPConnection(const SdlConnectionSetup& setup)
