@@ -11,9 +11,12 @@ void plugInSocketLayers()
 {
     SdlNetworkService::setSecureServiceCreator(
         [](const SdlProcessId& parent) { return SdlSSLTCPService::create(parent); },
+        // A connection runs where its owner does, the router's thread, which
+        // alone reads and writes it: only the service, listeners and
+        // connectors run on the network service's.
         []() -> std::vector<uint32_t> {
             return {SdlSSLTCPService::myType()->sdlProcessNumber, SdlSSLTCPListener::myType()->sdlProcessNumber,
-                    SdlSSLTCPConnector::myType()->sdlProcessNumber, SdlSSLTCPConnection::myType()->sdlProcessNumber};
+                    SdlSSLTCPConnector::myType()->sdlProcessNumber};
         });
     SdlNetworkService::addProtocolFactory(&sdlTFTPServerProtocolFactory);
 }

@@ -158,7 +158,7 @@ void QbeTCPProtocol::opened()
 // Frames a sender gave the lane before the start go out first.
 void QbeTCPProtocol::start()
 {
-    if (laneTakesFrames()) mLane->start(mSdlSocket->handle());
+    if (laneTakesFrames()) mLane->start(mSdlSocket->streamTransport());
     flush();
     readPrefix();
 }

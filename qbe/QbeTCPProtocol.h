@@ -6,8 +6,9 @@
 // network service meanwhile are handled. Unsent frames are
 // bounded: past the bound they are dropped, a provider-closed event goes out
 // as the last frame and the connection closes behind it. The queue is the
-// connection's write lane (QbeWriteLane); a plain TCP connection is read and
-// written on its session's thread, which writes the queue itself. It is the socket
+// connection's write lane (QbeWriteLane); a client connection, plain TCP or
+// TLS, is read and written on its session's thread, which writes the queue
+// itself through the connection's transport. It is the socket
 // protocol of the client listeners, made by QbeTCPProtocolFactory for every
 // accepted connection; the framing itself talks to its connection through
 // QbeStreamPort, which the connection process implements (and tests fake).

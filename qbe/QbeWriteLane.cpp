@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "qbe/QbeTCPProtocol.h"
+#include "Sdl/net/SdlStreamTransport.h"
 #include "Sdl/net/SdlConnectionBase.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/runtime/SdlHeldWakes.h"
@@ -19,13 +20,10 @@ std::shared_ptr<QbeWriteLane> QbeWriteLane::of(const SdlProcessId& connection)
 
 bool QbeWriteLane::write(const char* data, size_t length)
 {
-    QbeTCPProtocol* framing;
-    {
-        SdlMutexGuard g(mMutex);
-        if (mClosed || !mFraming || thisThread() != mOwnerThread) return false;
-        framing = mFraming;
-    }
-    framing->handleWriteReq(data, static_cast<int>(length));
+    // The owner's thread is set before the lane can be found; all else is
+    // that thread's alone.
+    if (thisThread() != mOwnerThread || mClosed || !mFraming) return false;
+    mFraming->handleWriteReq(data, static_cast<int>(length));
     return true;
 }
 
@@ -33,8 +31,7 @@ std::atomic<uint64_t> QbeWriteLane::sOffThread{0};
 
 bool QbeWriteLane::sendOwn()
 {
-    SdlMutexGuard g(mMutex);
-    if (mLastOut || mFd < 0) return false;
+    if (mLastOut || !mTransport) return false;
     if (thisThread() != mOwnerThread) sOffThread.fetch_add(1, std::memory_order_relaxed);
     sendQueued(true);
     if (!mDropping || !mQueue.empty()) return false;
@@ -50,7 +47,7 @@ void QbeWriteLane::enqueue(const char* data, size_t length)
 
 void QbeWriteLane::sendQueued(bool evenDropping)
 {
-    while (mFd >= 0 && !mWriting && (evenDropping || !mDropping) && !mQueue.empty()) {
+    while (mTransport && !mWriting && (evenDropping || !mDropping) && !mQueue.empty()) {
         iovec pieces[kFramesPerWrite];
         const size_t count = std::min(mQueue.size(), kFramesPerWrite);
         size_t total = 0;
@@ -59,7 +56,7 @@ void QbeWriteLane::sendQueued(bool evenDropping)
             pieces[i].iov_len = static_cast<size_t>(mQueue[i].length());
             total += pieces[i].iov_len;
         }
-        const ssize_t n = sendv(pieces, count);
+        const ssize_t n = mTransport->writev(pieces, count);
         if (n > 0) ++mWrites;
         size_t took = n > 0 ? static_cast<size_t>(n) : 0;
         mUnsentBytes -= std::min(mUnsentBytes, took);
@@ -83,35 +80,24 @@ void QbeWriteLane::sendHeld() {}
 
 void QbeWriteLane::open(const SdlProcessId& connection, QbeTCPProtocol* framing)
 {
-    {
-        SdlMutexGuard g(mMutex);
-        mConnection = connection;
-        mFraming = framing;
-        mOwnerThread = thisThread();
-    }
+    mConnection = connection;
+    mFraming = framing;
+    mOwnerThread = thisThread();
     enlist(connection);
 }
 
-void QbeWriteLane::start(int fd)
-{
-    SdlMutexGuard g(mMutex);
-    mFd = fd;
-}
+void QbeWriteLane::start(SdlStreamTransport* transport) { mTransport = transport; }
 
 void QbeWriteLane::closing()
 {
-    SdlMutexGuard g(mMutex);
     mClosed = true;
 }
 
 void QbeWriteLane::stop()
 {
-    {
-        SdlMutexGuard g(mMutex);
-        mClosed = true;
-        mFd = -1;
-        mFraming = nullptr;
-    }
+    mClosed = true;
+    mTransport = nullptr;
+    mFraming = nullptr;
     delist();
 }
 
@@ -149,7 +135,6 @@ QbeWriteLane::Due QbeWriteLane::queue(SdlDataBuffer&& frame)
 {
     Due due;
     const size_t n = static_cast<size_t>(frame.length());
-    SdlMutexGuard g(mMutex);
     if (mDropping) return due;
     // Frames held for the end of a delivery are not the peer's backlog: the
     // socket is offered them before the bound is judged.
@@ -167,13 +152,11 @@ QbeWriteLane::Due QbeWriteLane::queue(SdlDataBuffer&& frame)
 
 void QbeWriteLane::flushing()
 {
-    SdlMutexGuard g(mMutex);
     mFlushAsked = false;
 }
 
 bool QbeWriteLane::take(SdlWriteChunks& batch)
 {
-    SdlMutexGuard g(mMutex);
     if (mWriting || mQueue.empty()) return false;
     const size_t n = std::min(mQueue.size(), kFramesPerWrite);
     batch.reserve(n);
@@ -191,7 +174,6 @@ bool QbeWriteLane::take(SdlWriteChunks& batch)
 
 void QbeWriteLane::putBack(SdlWriteChunks& batch)
 {
-    SdlMutexGuard g(mMutex);
     for (auto it = batch.rbegin(); it != batch.rend(); ++it) mQueue.push_front(std::move(*it));
     mFrontIsRest = mRestInFlight;
     mInFlightBytes = 0;
@@ -202,7 +184,6 @@ void QbeWriteLane::putBack(SdlWriteChunks& batch)
 QbeWriteLane::Completed QbeWriteLane::completed()
 {
     Completed c;
-    SdlMutexGuard g(mMutex);
     mUnsentBytes -= std::min(mUnsentBytes, mInFlightBytes);
     mInFlightBytes = 0;
     mWriting = false;
@@ -212,45 +193,35 @@ QbeWriteLane::Completed QbeWriteLane::completed()
     return c;
 }
 
-bool QbeWriteLane::started() const
-{
-    SdlMutexGuard g(mMutex);
-    return mFd >= 0;
-}
+bool QbeWriteLane::started() const { return mTransport != nullptr; }
 
 size_t QbeWriteLane::queuedWrites() const
 {
-    SdlMutexGuard g(mMutex);
     return mQueue.size();
 }
 
 bool QbeWriteLane::writing() const
 {
-    SdlMutexGuard g(mMutex);
     return mWriting;
 }
 
 size_t QbeWriteLane::writesStarted() const
 {
-    SdlMutexGuard g(mMutex);
     return mWrites;
 }
 
 size_t QbeWriteLane::unsentBytes() const
 {
-    SdlMutexGuard g(mMutex);
     return mUnsentBytes;
 }
 
 bool QbeWriteLane::hasUnsent() const
 {
-    SdlMutexGuard g(mMutex);
     return mWriting || !mQueue.empty();
 }
 
 bool QbeWriteLane::droppingBacklog() const
 {
-    SdlMutexGuard g(mMutex);
     return mDropping;
 }
 

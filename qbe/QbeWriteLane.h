@@ -1,13 +1,14 @@
 #pragma once
 // The write side of one client connection: the frames queued for it, their
 // bound and the backlog drop. A connection read and written on its owner's
-// thread (SdlOwnedTCPConnection, the plain TCP client connections) is the
-// lane's only writer: the processes of that thread (the session, the
-// manager) hand their frames to its framing through the lane, those of one
-// delivery are written together in one gather write when it ends, and what
-// the socket does not take waits in the queue for the socket's next notice.
-// Other connections (TLS) write what is queued as write operations of the
-// network service, one in flight at a time.
+// thread (an owned stream: plain TCP or TLS, through its transport) is the
+// lane's only writer, and the lane is that thread's alone, with no lock: the
+// processes of that thread (the session, the manager) hand their frames to
+// its framing through the lane, those of one delivery are written together
+// in one gather write when it ends, and what the transport does not take
+// waits in the queue for the socket's next notice. A framing with no such
+// connection (a port of the tests) writes what is queued as write requests
+// of its port, one in flight at a time.
 
 #include <sys/types.h>
 
@@ -21,6 +22,7 @@
 
 class QbeTCPProtocol;
 class SdlProcess;
+class SdlStreamTransport;
 
 class QbeWriteLane final : public SdlWriteLane {
 public:
@@ -45,8 +47,9 @@ public:
     // ---- the connection's own side ----
     // Found by its connection; framing takes the frames of this thread's senders.
     void open(const SdlProcessId& connection, QbeTCPProtocol* framing);
-    // Frames go to fd from now on; the connection writes what waits.
-    void start(int fd);
+    // Frames go through the connection's transport from now on; the
+    // connection writes what waits.
+    void start(SdlStreamTransport* transport);
     // The connection's close began: no more frames are taken.
     void closing();
     // The descriptor is given up; what is queued stays for the framing.
@@ -113,6 +116,7 @@ private:
     size_t mUnsentBytes = 0;
     bool mLastOut = false;
     QbeTCPProtocol* mFraming = nullptr;
+    SdlStreamTransport* mTransport = nullptr;
     pid_t mOwnerThread = 0;
     static std::atomic<uint64_t> sOffThread;
 };

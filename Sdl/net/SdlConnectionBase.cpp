@@ -364,7 +364,8 @@ void SdlConnectionBase::releaseStream()
 
 void SdlConnectionBase::noteIfDrained()
 {
-    if (mDraining && !mWriteInProgress && !(mSdlSocketProtocol && mSdlSocketProtocol->hasUnsent())) endDrain();
+    if (mDraining && !mWriteInProgress && !bytesHeldBelow() && !(mSdlSocketProtocol && mSdlSocketProtocol->hasUnsent()))
+        endDrain();
 }
 
 void SdlConnectionBase::closeAfterLastWrite(int err, long limitMs)
@@ -394,7 +395,7 @@ bool SdlConnectionBase::waitForQueuedFrames(int err)
 {
     if (mDraining) return true;
     if (!mMayDrain || mStreamClosed || !mSdlSocketProtocol) return false;
-    if (!mWriteInProgress && !mSdlSocketProtocol->hasUnsent()) return false;
+    if (!mWriteInProgress && !bytesHeldBelow() && !mSdlSocketProtocol->hasUnsent()) return false;
     mDraining = true;
     mDrainErr = err;
     mSdlSocketProtocol->readingEnds();

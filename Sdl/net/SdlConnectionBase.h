@@ -184,6 +184,9 @@ protected:
     virtual void releaseStream();
     // A close that waited for the queued frames is made once none is left.
     void noteIfDrained();
+    // Bytes written that wait below the protocol, for the socket (a TLS
+    // session's record not yet out): a close waits for them too.
+    virtual bool bytesHeldBelow() const { return false; }
     bool streamClosed() const { return mStreamClosed; }
     void doStart();
     void closeStream();

@@ -85,6 +85,8 @@ public:
     // True when the socket is read and written on the thread that runs its
     // process (and its owner), never by the network service's.
     virtual bool ioOnOwnerThread() const { return false; }
+    // What such a socket's bytes go through, while it is open; null otherwise.
+    virtual class SdlStreamTransport* streamTransport() { return nullptr; }
 
     SdlStringBuffer mLocalIPAddress;
     uint32_t mLocalPort = 0;

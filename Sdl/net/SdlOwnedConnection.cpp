@@ -1,8 +1,7 @@
 #include "Sdl/net/SdlOwnedConnection.h"
 
 #include <errno.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +17,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 
 SdlSignalTypeT<SdlStreamTurn> SdlStreamTurn::myType("SdlStreamTurn");
-std::atomic<uint64_t> SdlOwnedTCPConnection::sOffThread{0};
+std::atomic<uint64_t> SdlOwnedStream::sOffThread{0};
 
 namespace {
 // Registered at program start so the router knows the number.
@@ -28,6 +27,9 @@ SdlNetworkService* net() { return SdlNetworkService::instance(); }
 
 // The connections whose flush is due when this thread's delivery ends.
 thread_local std::vector<SdlProcessId> tFlushDue;
+
+// A file goes out in pieces of this size.
+constexpr size_t kFileChunk = 32000;
 }  // namespace
 
 void SdlStreamTurns::lookAgain()
@@ -41,15 +43,28 @@ void SdlStreamTurns::lookAgain()
     router->enqueueSignal(turn);
 }
 
-SdlOwnedTCPConnection::SdlOwnedTCPConnection(const SdlConnectionSetup& setup)
-    : SdlSocketProcessT(myType(), setup)
+SdlOwnedStream::SdlOwnedStream(const SdlProcessType& type, const SdlConnectionSetup& setup)
+    : SdlConnectionBase(type, setup), mTransport(std::make_unique<SdlSocketTransport>(mHandle, processId()))
 {
 }
 
-SdlOwnedTCPConnection::~SdlOwnedTCPConnection()
+SdlOwnedStream::~SdlOwnedStream()
 {
     if (mTurns) mTurns->stop();
     if (!mReleased && mTurns && net()) net()->forgetOwned(mHandle, processId());
+    // No writer of the protocol keeps the transport past this.
+    if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
+    if (mSendfileFD >= 0) close(mSendfileFD);
+    mSendfileFD = -1;
+    // The room of the last read keeps what came in the clear (a login's
+    // pass phrase, a TLS session's plain bytes): wiped before it is freed.
+    mPart.resize(mPart.capacity());
+    if (!mPart.empty()) explicit_bzero(mPart.data(), mPart.size());
+}
+
+SdlOwnedTCPConnection::SdlOwnedTCPConnection(const SdlConnectionSetup& setup)
+    : SdlSocketProcessT(myType(), setup)
+{
 }
 
 void SdlOwnedTCPConnection::buildTable(SdlStateMachine<SdlOwnedTCPConnection>& f)
@@ -59,14 +74,14 @@ void SdlOwnedTCPConnection::buildTable(SdlStateMachine<SdlOwnedTCPConnection>& f
     SdlConnectionBase::buildTable<SdlOwnedTCPConnection>(f, false, &SdlConnectionBase::StartTransition);
 }
 
-void SdlOwnedTCPConnection::noteThread()
+void SdlOwnedStream::noteThread()
 {
     const pid_t here = SdlWriteLane::thisThread();
     if (mThread == 0) mThread = here;
     else if (mThread != here) sOffThread.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool SdlOwnedTCPConnection::openStream()
+bool SdlOwnedStream::openStream()
 {
     noteThread();
     if (!SdlConnectionBase::openStream()) return false;
@@ -78,9 +93,11 @@ bool SdlOwnedTCPConnection::openStream()
     return false;
 }
 
-void SdlOwnedTCPConnection::releaseStream()
+void SdlOwnedStream::releaseStream()
 {
     if (mReleased) return;
+    // The peer hears the end of the session before the socket goes.
+    if (!mEnded) mTransport->shutdown();
     mReleased = true;
     if (mTurns) mTurns->stop();
     if (net()) net()->forgetOwned(mHandle, processId());
@@ -90,12 +107,12 @@ void SdlOwnedTCPConnection::releaseStream()
     outputOwned(std::unique_ptr<SdlSignal>(turn), processId(), kNormalPriority);
 }
 
-void SdlOwnedTCPConnection::askTurn()
+void SdlOwnedStream::askTurn()
 {
     if (mTurns) mTurns->lookAgain();
 }
 
-bool SdlOwnedTCPConnection::readIt(int numBytes, bool allowPartialRead)
+bool SdlOwnedStream::readIt(int numBytes, bool allowPartialRead)
 {
     mWant = numBytes > 0 ? numBytes : 0;
     mWantPartial = allowPartialRead;
@@ -105,65 +122,111 @@ bool SdlOwnedTCPConnection::readIt(int numBytes, bool allowPartialRead)
     return true;
 }
 
-bool SdlOwnedTCPConnection::writeIt(const char* data, int len)
+bool SdlOwnedStream::writeIt(const char* data, int len)
 {
     SdlWriteChunks chunks;
     chunks.emplace_back().modifyDataBlock(len, data);
     return writevIt(chunks);
 }
 
-bool SdlOwnedTCPConnection::writevIt(SdlWriteChunks& chunks)
+bool SdlOwnedStream::writevIt(SdlWriteChunks& chunks)
 {
     if (mReleased || !mOut.empty()) return false;
     mOut = std::move(chunks);
     chunks.clear();
+    startOut();
+    return true;
+}
+
+bool SdlOwnedStream::sendIt()
+{
+    if (mReleased || !mOut.empty()) return false;
+    mSendingFile = true;
+    // An empty file is out at once.
+    nextFileChunk();
+    startOut();
+    return true;
+}
+
+void SdlOwnedStream::startOut()
+{
     mOutAt = 0;
     mOutOffset = 0;
     noteThread();
     // The completion comes on a turn, never inside the call that asked.
-    mWriteDone = sendOut();
+    mWriteDone = mSessionReady && sendOut();
     if ((mWriteDone || mEnded) && !mInTurn) askTurn();
+}
+
+bool SdlOwnedStream::nextFileChunk()
+{
+    if (mSendfileFD < 0 || mSendfileOffset >= mSendfileSize) return false;
+    const size_t chunk = std::min(kFileChunk, mSendfileSize - mSendfileOffset);
+    std::vector<char> piece(chunk);
+    size_t got = 0;
+    while (got < chunk) {
+        const ssize_t n = pread(mSendfileFD, piece.data() + got, chunk - got, static_cast<off_t>(mSendfileOffset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    mSendfileOffset += got;
+    // A file that shrank while being sent ends where its bytes end.
+    if (got < chunk) mSendfileSize = mSendfileOffset;
+    if (got == 0) return false;
+    mOut.clear();
+    mOut.emplace_back().modifyDataBlock(static_cast<int32_t>(got), piece.data());
+    mOutAt = 0;
+    mOutOffset = 0;
     return true;
 }
 
-bool SdlOwnedTCPConnection::sendOut()
+bool SdlOwnedStream::sendOut()
 {
-    while (mOutAt < mOut.size()) {
-        iovec pieces[kPiecesPerWrite];
-        size_t count = 0;
-        for (size_t i = mOutAt; i < mOut.size() && count < kPiecesPerWrite; ++i, ++count) {
-            const size_t skip = i == mOutAt ? mOutOffset : 0;
-            pieces[count].iov_base = mOut[i].mBuffer + skip;
-            pieces[count].iov_len = static_cast<size_t>(mOut[i].length()) - skip;
-        }
-        msghdr msg{};
-        msg.msg_iov = pieces;
-        msg.msg_iovlen = count;
-        const ssize_t n = ::sendmsg(mHandle, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            mEnded = true;
-            mEndErr = errno;
-        }
-        // No room: the next notice goes on.
-        if (n <= 0) return false;
-        size_t left = static_cast<size_t>(n);
-        for (size_t i = 0; i < count && left > 0; ++i) {
-            const size_t take = std::min(left, pieces[i].iov_len);
-            if (net()) net()->rawDataDump(processId(), mHandle, true, static_cast<const char*>(pieces[i].iov_base), take);
-            left -= take;
-            mOutOffset += take;
-            if (mOutOffset == static_cast<size_t>(mOut[mOutAt].length())) {
+    for (;;) {
+        while (mOutAt < mOut.size()) {
+            if (mOut[mOutAt].length() <= 0) {
                 ++mOutAt;
-                mOutOffset = 0;
+                continue;
+            }
+            iovec pieces[kPiecesPerWrite];
+            size_t count = 0;
+            for (size_t i = mOutAt; i < mOut.size() && count < kPiecesPerWrite; ++i, ++count) {
+                const size_t skip = i == mOutAt ? mOutOffset : 0;
+                pieces[count].iov_base = mOut[i].mBuffer + skip;
+                pieces[count].iov_len = static_cast<size_t>(mOut[i].length()) - skip;
+            }
+            const ssize_t n = mTransport->writev(pieces, count);
+            // No room: the next notice goes on.
+            if (n <= 0) {
+                noteEnd();
+                return false;
+            }
+            size_t left = static_cast<size_t>(n);
+            for (size_t i = 0; i < count && left > 0; ++i) {
+                const size_t take = std::min(left, pieces[i].iov_len);
+                left -= take;
+                mOutOffset += take;
+                if (mOutOffset == static_cast<size_t>(mOut[mOutAt].length())) {
+                    ++mOutAt;
+                    mOutOffset = 0;
+                }
             }
         }
+        if (!mSendingFile || !nextFileChunk()) break;
     }
     mOut.clear();
     return true;
 }
 
-bool SdlOwnedTCPConnection::flushLater()
+void SdlOwnedStream::noteEnd()
+{
+    if (!mTransport->ended() || mEnded) return;
+    mEnded = true;
+    mEndErr = mTransport->endErr();
+}
+
+bool SdlOwnedStream::flushLater()
 {
     if (mFlushAsked) return true;
     std::vector<SdlProcessId>& due = tFlushDue;
@@ -178,20 +241,20 @@ bool SdlOwnedTCPConnection::flushLater()
     return true;
 }
 
-void SdlOwnedTCPConnection::flushDue()
+void SdlOwnedStream::flushDue()
 {
     std::vector<SdlProcessId> due;
     due.swap(tFlushDue);
     for (const SdlProcessId& id : due) {
         // Gone meanwhile: nothing to flush.
-        auto* c = dynamic_cast<SdlOwnedTCPConnection*>(SdlProcessControl::getProcessInstance(id));
+        auto* c = dynamic_cast<SdlOwnedStream*>(SdlProcessControl::getProcessInstance(id));
         if (!c) continue;
         c->mFlushAsked = false;
         c->handleFlush();
     }
 }
 
-void SdlOwnedTCPConnection::star_SdlStreamTurn(SdlSignal&)
+void SdlOwnedStream::star_SdlStreamTurn(SdlSignal&)
 {
     if (std::exchange(mCloseDue, false)) {
         handleCloseComplete(mHandle, mEndErr);
@@ -201,15 +264,26 @@ void SdlOwnedTCPConnection::star_SdlStreamTurn(SdlSignal&)
     turn();
 }
 
-void SdlOwnedTCPConnection::turn()
+void SdlOwnedStream::turn()
 {
     if (mTurns) mTurns->taken();
     noteThread();
     mInTurn = true;
-    if (!mOut.empty() && sendOut()) mWriteDone = true;
-    if (std::exchange(mWriteDone, false)) handleWriteComplete(mHandle);
-    if (!mReleased && mSdlSocketProtocol) mSdlSocketProtocol->writable();
-    if (!mReleased) readWhatWaits();
+    if (!mSessionReady) mSessionReady = sessionStep();
+    if (mSessionReady && !mReleased) {
+        // What the transport took first, then the write in flight.
+        if (!mTransport->flush()) noteEnd();
+        if (!mOut.empty() && !mTransport->pending() && sendOut()) mWriteDone = true;
+        if (std::exchange(mWriteDone, false)) {
+            if (std::exchange(mSendingFile, false))
+                handleSendfileComplete(mHandle);
+            else
+                handleWriteComplete(mHandle);
+        }
+        if (!mReleased && mSdlSocketProtocol) mSdlSocketProtocol->writable();
+        if (!mReleased) readWhatWaits();
+    }
+    noteEnd();
     mInTurn = false;
     if (mReleased) return;
     // Asked meanwhile: a write whose completion is due.
@@ -226,23 +300,20 @@ void SdlOwnedTCPConnection::turn()
     noteIfDrained();
 }
 
-void SdlOwnedTCPConnection::readWhatWaits()
+void SdlOwnedStream::readWhatWaits()
 {
     while (mWant > 0 && !mReleased && !mEnded) {
         // No more than the read asked: what follows stays in the socket.
         const size_t have = mPart.size();
         const size_t want = static_cast<size_t>(mWant);
         mPart.resize(want);
-        const ssize_t n = ::recv(mHandle, mPart.data() + have, want - have, MSG_DONTWAIT);
+        const ssize_t n = mTransport->read(mPart.data() + have, want - have);
         mPart.resize(have + static_cast<size_t>(n > 0 ? n : 0));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (n <= 0) {
-            mEnded = true;
-            mEndErr = n < 0 ? errno : 0;
+        if (n == 0) return;
+        if (n < 0) {
+            noteEnd();
             return;
         }
-        if (net()) net()->rawDataDump(processId(), mHandle, false, mPart.data() + have, static_cast<size_t>(n));
         if (mPart.size() < want && !mWantPartial) continue;
         // The read is answered; the protocol may ask the next one meanwhile.
         std::vector<char> got;

@@ -4,8 +4,11 @@
 // write its frames: one thread for each of its reads and writes, and no
 // lock between them. The network service registers the socket and passes
 // each readiness notice on as the connection's turn; it never reads, writes
-// or closes it. A listener makes one for every socket it accepts for a
-// protocol whose factory asks for it (onOwnerThread).
+// or closes it. The bytes go through the connection's transport: the socket
+// itself (SdlOwnedTCPConnection, made by a listener for every socket it
+// accepts for a protocol whose factory asks for it, onOwnerThread) or a TLS
+// session over it (SdlSSLTCPConnection), whose handshake runs on the same
+// turns before any read or write.
 
 #include <atomic>
 #include <memory>
@@ -13,6 +16,7 @@
 
 #include "Sdl/net/SdlConnectionBase.h"
 #include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/net/SdlStreamTransport.h"
 
 // The connection looks at its socket: a notice came, or it asked itself.
 class SdlStreamTurn : public SdlSignal {
@@ -38,25 +42,24 @@ private:
     std::atomic<bool> mStopped{false};
 };
 
-class SdlOwnedTCPConnection
-    : public SdlSocketProcessT<SdlOwnedTCPConnection, SdlConnectionBase, "SdlOwnedTCPConnection"> {
+// The reads, writes, turns and close of an owned stream, whatever its transport.
+class SdlOwnedStream : public SdlConnectionBase {
 public:
-    explicit SdlOwnedTCPConnection(const SdlConnectionSetup& setup);
-    ~SdlOwnedTCPConnection() override;
-
-    static void buildTable(SdlStateMachine<SdlOwnedTCPConnection>& f);
+    SdlOwnedStream(const SdlProcessType& type, const SdlConnectionSetup& setup);
+    ~SdlOwnedStream() override;
 
     // Pieces one gather write takes at most.
     static constexpr size_t kPiecesPerWrite = 64;
 
     bool ioOnOwnerThread() const override { return true; }
     int handle() const override { return mReleased ? -1 : mHandle; }
+    SdlStreamTransport* streamTransport() override { return mReleased ? nullptr : mTransport.get(); }
     // The protocol's flush runs when this thread's delivery ends (at once
     // outside a delivery: false).
     bool flushLater() override;
     void star_SdlStreamTurn(SdlSignal& s);
 
-    // Reads and writes this connection made on a thread other than the one
+    // Reads and writes an owned stream made on a thread other than the one
     // that runs it; none is ever made (for the tests).
     static uint64_t offThreadCalls() { return sOffThread.load(std::memory_order_relaxed); }
 
@@ -67,18 +70,30 @@ protected:
     bool writeIt(const char* data, int len) override;
     bool writeIt(const char*, int, const sockaddr_storage*, unsigned) override { return false; }
     bool writevIt(SdlWriteChunks& chunks) override;
-    bool sendIt() override { return false; }
+    bool sendIt() override;
+    bool bytesHeldBelow() const override { return mTransport && mTransport->pending(); }
+
+    // The session's set-up, on each turn until it is done (true): no read or
+    // write before. None by default.
+    virtual bool sessionStep() { return true; }
+    // A turn is asked (the session's first step, a read asked meanwhile).
+    void askTurn();
+    std::unique_ptr<SdlStreamTransport> mTransport;
 
 private:
     // The reads asked and the writes left, as far as the socket takes them.
     void turn();
-    void askTurn();
     // Reads until the read asked is whole, the socket is empty or the stream
     // ends; each read takes no more than the read asked.
     void readWhatWaits();
     // The chunks of the write in flight, as far as the socket takes them;
     // true once they are all out.
     bool sendOut();
+    // The write just set as the one in flight goes out as far as it can.
+    void startOut();
+    // The file's next piece as the write in flight; false once none is left.
+    bool nextFileChunk();
+    void noteEnd();
     void noteThread();
     static void flushDue();
 
@@ -86,6 +101,7 @@ private:
     bool mReleased = false;
     bool mInTurn = false;
     bool mCloseDue = false;
+    bool mSessionReady = false;
     // The stream ended under the connection (0: the peer closed).
     bool mEnded = false;
     int mEndErr = 0;
@@ -99,7 +115,16 @@ private:
     size_t mOutAt = 0;
     size_t mOutOffset = 0;
     bool mWriteDone = false;
+    bool mSendingFile = false;
     pid_t mThread = 0;
 
     static std::atomic<uint64_t> sOffThread;
+};
+
+class SdlOwnedTCPConnection
+    : public SdlSocketProcessT<SdlOwnedTCPConnection, SdlOwnedStream, "SdlOwnedTCPConnection"> {
+public:
+    explicit SdlOwnedTCPConnection(const SdlConnectionSetup& setup);
+
+    static void buildTable(SdlStateMachine<SdlOwnedTCPConnection>& f);
 };

@@ -1,13 +1,10 @@
 #include "Sdl/net/SdlWriteLane.h"
 
-#include <errno.h>
-#include <sys/socket.h>
-
-#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/net/SdlStreamTransport.h"
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlRuntime.h"
@@ -63,22 +60,8 @@ ssize_t SdlWriteLane::send(const char* data, size_t length)
 
 ssize_t SdlWriteLane::sendv(const iovec* pieces, size_t count)
 {
-    msghdr msg{};
-    msg.msg_iov = const_cast<iovec*>(pieces);
-    msg.msg_iovlen = count;
-    ssize_t n;
-    do {
-        n = ::sendmsg(mFd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    SdlNetworkService* net = SdlNetworkService::instance();
-    if (n <= 0 || !net) return n;
-    size_t left = static_cast<size_t>(n);
-    for (size_t i = 0; i < count && left > 0; ++i) {
-        const size_t take = std::min(left, pieces[i].iov_len);
-        net->rawDataDump(mConnection, mFd, true, static_cast<const char*>(pieces[i].iov_base), take);
-        left -= take;
-    }
-    return n;
+    SdlSocketTransport socket(mFd, mConnection);
+    return socket.writev(pieces, count);
 }
 
 void SdlWriteLane::holdOnThisThread()

@@ -41,11 +41,16 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& outPath, in
     return pid;
 }
 
-int waitFor(pid_t pid, int ms)
+int waitFor(pid_t pid, int ms, const std::function<void()>& meanwhile)
 {
     int status = 0;
     pid_t r = 0;
-    if (eventually([&] { return (r = waitpid(pid, &status, WNOHANG)) != 0; }, ms))
+    if (eventually(
+            [&] {
+                if (meanwhile) meanwhile();
+                return (r = waitpid(pid, &status, WNOHANG)) != 0;
+            },
+            ms))
         return r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

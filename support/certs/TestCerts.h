@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -31,8 +32,9 @@ namespace testcerts {
 // as stdin; the process id, or -1.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& outPath, int* stdinWrite = nullptr);
 
-// Waits at most ms for the child; its exit code, or -1 when it had to be killed.
-int waitFor(pid_t pid, int ms);
+// Waits at most ms for the child, running meanwhile between looks; its exit
+// code, or -1 when it had to be killed.
+int waitFor(pid_t pid, int ms, const std::function<void()>& meanwhile = {});
 
 // Runs argv to completion (bounded); its exit code.
 int run(const std::vector<std::string>& argv, const std::string& outPath, int ms = 30000);
@@ -62,11 +64,12 @@ public:
         mStdin = -1;
     }
     std::string output() const { return readFile(mOut); }
-    // Its exit code once it ended by itself within ms, else -1 (then killed).
-    int wait(int ms)
+    // Its exit code once it ended by itself within ms, else -1 (then killed);
+    // meanwhile runs between looks (the runtime its peer needs).
+    int wait(int ms, const std::function<void()>& meanwhile = {})
     {
         if (mPid <= 0) return -1;
-        int rc = waitFor(mPid, ms);
+        int rc = waitFor(mPid, ms, meanwhile);
         mPid = -1;
         closeStdin();
         return rc;

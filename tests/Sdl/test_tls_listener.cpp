@@ -170,7 +170,8 @@ TEST_F(TlsListener, RefusedHandshakesTellTheOwnerNothing)
         std::vector<std::string> argv = client(l->listenPort, k.cert, k.key);
         argv.insert(argv.end(), k.extra.begin(), k.extra.end());
         Child c(argv, out("refused"));
-        EXPECT_NE(c.wait(15000), 0) << k.name;
+        // The connection's side of the handshake runs as the runtime does.
+        EXPECT_NE(c.wait(15000, [&] { rt.drain(); }), 0) << k.name;
         EXPECT_TRUE(socketsBackTo(base, 10000)) << k.name;
         rt.drain();
         EXPECT_EQ(owner->pending(), 0u) << k.name;

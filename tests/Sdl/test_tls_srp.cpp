@@ -229,6 +229,17 @@ const char* const kWrongPassword = "not-Her-Pass-5";
 
 class TlsSrp : public TlsTest {
 protected:
+    // The client's login, the runtime run meanwhile: the connection's side
+    // of the handshake runs on the runtime's thread (bounded by the
+    // client's own waits).
+    Login whileRunning(std::future<Login>& client)
+    {
+        eventually([&] {
+            rt.drain();
+            return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }, 30000);
+        return client.get();
+    }
     SdlConnectReq login(unsigned port, const std::string& user, const std::string& password)
     {
         SdlConnectReq req;
@@ -368,7 +379,7 @@ TEST_F(TlsSrp, ListenerTakesTheRightPassPhraseOnly)
             SdlWriteReq w("welcome\n", 8);
             owner->output(w, conn);
             rt.drain();
-            Login seen = client.get();
+            Login seen = whileRunning(client);
             EXPECT_TRUE(seen.handshake) << k.name << ": " << seen.error;
             EXPECT_EQ(seen.cipher, ind->sslInfo.cipher.str());
             EXPECT_EQ(seen.line, "welcome\n");
@@ -377,7 +388,7 @@ TEST_F(TlsSrp, ListenerTakesTheRightPassPhraseOnly)
             EXPECT_TRUE(awaitFrom<SdlCloseRsp>(rt, *owner)) << k.name;
             EXPECT_TRUE(processGone(rt, conn)) << k.name;
         } else {
-            Login seen = client.get();
+            Login seen = whileRunning(client);
             EXPECT_FALSE(seen.handshake) << k.name;
             EXPECT_TRUE(socketsBackTo(base, 10000)) << k.name;
         }

@@ -244,6 +244,24 @@ protected:
             owner->output(w, conn);
         }
     }
+    // The connection's lane, which only its own thread (this one) writes.
+    std::shared_ptr<QbeWriteLane> laneOnThisThread(const SdlProcessId& conn)
+    {
+        std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn);
+        EXPECT_TRUE(lane && lane->ownerThread() == ::gettid()) << "the thread that runs the runtime";
+        return lane;
+    }
+    // Frames another thread writes: the lane refuses them there, so they
+    // reach the connection as write requests.
+    void writeFromAnotherThread(const SdlProcessId& conn, QbeWriteLane& lane, const std::vector<std::string>& frames)
+    {
+        std::thread other([&] {
+            EXPECT_FALSE(lane.write(frames[0].data(), frames[0].size()));
+            QbeConnectionWriter own;
+            for (const std::string& f : frames) own.write(*owner, conn, f.data(), f.size());
+        });
+        other.join();
+    }
     QbeTCPProtocol* framing(const SdlProcessId& conn)
     {
         auto* socket = dynamic_cast<SdlSocket*>(SdlProcessControl::getProcessInstance(conn));

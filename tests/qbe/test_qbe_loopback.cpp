@@ -100,20 +100,14 @@ TEST_F(QbeLoopback, APlainConnectionIsReadAndWrittenOnlyOnTheThreadThatRunsIt)
     ASSERT_FALSE(conn.isNull());
     ASSERT_NE(dynamic_cast<SdlOwnedTCPConnection*>(SdlProcessControl::getProcessInstance(conn)), nullptr);
     ASSERT_TRUE(shrinkServerSendBuffer(conn));
-    std::shared_ptr<QbeWriteLane> lane = QbeWriteLane::of(conn);
+    std::shared_ptr<QbeWriteLane> lane = laneOnThisThread(conn);
     ASSERT_NE(lane, nullptr);
-    EXPECT_EQ(lane->ownerThread(), ::gettid()) << "the thread that runs the runtime";
 
     // Far more than both sockets hold, then frames of another thread.
     const std::vector<std::string> mine = handFrames(20, 3000, 700), theirs = handFrames(5, 500, 800);
     write(conn, mine, Writer::HeldLane);
     EXPECT_TRUE(framing(conn)->hasUnsent());
-    std::thread other([&] {
-        EXPECT_FALSE(lane->write(theirs[0].data(), theirs[0].size()));
-        QbeConnectionWriter own;
-        for (const std::string& f : theirs) own.write(*owner, conn, f.data(), f.size());
-    });
-    other.join();
+    writeFromAnotherThread(conn, *lane, theirs);
     // The client's request is read meanwhile.
     const std::string request = qbeFrame(9, 4, 0, 'r');
     sendAll(client, request);

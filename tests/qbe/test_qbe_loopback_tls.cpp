@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "Sdl/net/SdlOwnedConnection.h"
+#include "Sdl/net/tls/SdlSSLTCPConnection.h"
 #include "support/certs/TestCerts.h"
 #include "tests/qbe/QbeLoopback.h"
 
@@ -35,6 +42,22 @@ public:
     bool write(const std::string& bytes)
     {
         return SSL_write(mSsl, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+    }
+    // n bytes, or fewer once the socket's time-outs have run out.
+    std::string readN(size_t n)
+    {
+        std::string got;
+        char buf[16384];
+        for (int timeouts = 0; got.size() < n && timeouts < 12;) {
+            const int r = SSL_read(mSsl, buf, static_cast<int>(std::min(sizeof buf, n - got.size())));
+            if (r > 0) {
+                got.append(buf, static_cast<size_t>(r));
+                continue;
+            }
+            if (SSL_get_error(mSsl, r) != SSL_ERROR_WANT_READ) break;
+            ++timeouts;
+        }
+        return got;
     }
     // Everything up to the end of the stream, and whether it ended with
     // the server's close-notify (rather than a bare close or a time-out).
@@ -80,8 +103,8 @@ protected:
         return port != 0;
     }
     // A TLS client through its handshake, and its connection acknowledged.
-    // The server's side of the handshake runs on the network service's
-    // threads while this one drains the router.
+    // The client's side runs on a thread of its own; the server's runs on
+    // this one, as it drains the router.
     SdlProcessId acceptTls(TlsClient& client, unsigned corr, int clientReceiveBuffer = 0)
     {
         const int fd = dial(clientReceiveBuffer);
@@ -131,8 +154,8 @@ TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify
         size_t frameSize;
         Writer how;
     };
-    // A TLS connection's frames are all the connection's to write, also those
-    // a sender's thread hands to it: no plain byte reaches the client.
+    // A TLS connection's frames are all its session's to write, also those a
+    // sender's thread hands to its lane: no plain byte reaches the client.
     const Case cases[] = {
         {"a failure answer", 1, 60, Writer::Request},
         {"frames beyond what the sockets hold", 12, 16000, Writer::Request},
@@ -145,7 +168,7 @@ TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify
         TlsClient client;
         const SdlProcessId conn = acceptTls(client, ++corr, 4096);
         ASSERT_FALSE(conn.isNull());
-        EXPECT_EQ(QbeWriteLane::of(conn), nullptr);
+        EXPECT_NE(QbeWriteLane::of(conn), nullptr);
         const std::vector<std::string> sent = handFrames(c.frames, c.frameSize, 900);
         std::string expected;
         for (const std::string& f : sent) expected += f;
@@ -160,6 +183,126 @@ TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify
         EXPECT_TRUE(notified);
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << "the frames whole and in order";
+    }
+}
+
+// One thread reads and writes a TLS connection, handshake included: the one
+// that runs it, as for a plain connection; its frames go through the same
+// lane, and those another thread writes reach it as write requests.
+TEST_F(QbeTlsLoopback, ATlsConnectionIsReadAndWrittenOnlyOnTheThreadThatRunsIt)
+{
+    ASSERT_TRUE(certs.ok) << testcerts::readFile(certs.log);
+    ASSERT_TRUE(listenTls());
+    const uint64_t offBefore = SdlOwnedStream::offThreadCalls() + QbeWriteLane::offThreadSends();
+    TlsClient client;
+    const SdlProcessId conn = acceptTls(client, 61, 4096);
+    ASSERT_FALSE(conn.isNull());
+    auto* process = SdlProcessControl::getProcessInstance(conn);
+    ASSERT_NE(dynamic_cast<SdlSSLTCPConnection*>(process), nullptr);
+    ASSERT_TRUE(shrinkServerSendBuffer(conn));
+    std::shared_ptr<QbeWriteLane> lane = laneOnThisThread(conn);
+    ASSERT_NE(lane, nullptr);
+
+    // Far more than the session and both sockets hold, then frames of another thread.
+    const std::vector<std::string> mine = handFrames(40, 3000, 700), theirs = handFrames(5, 500, 800);
+    write(conn, mine, Writer::HeldLane);
+    EXPECT_TRUE(framing(conn)->hasUnsent());
+    writeFromAnotherThread(conn, *lane, theirs);
+    // The client's request is read while the writes wait for room.
+    const std::string request = qbeFrame(9, 4, 0, 'r');
+    ASSERT_TRUE(client.write(request));
+    ASSERT_TRUE(await([&] { return frames().size() == 1; }));
+    EXPECT_EQ(frames()[0], request);
+
+    std::string expected;
+    for (const std::string& f : mine) expected += f;
+    for (const std::string& f : theirs) expected += f;
+    auto reading = std::async(std::launch::async, [&client, n = expected.size()] { return client.readN(n); });
+    await([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    EXPECT_TRUE(reading.get() == expected) << "every frame whole and in order";
+    EXPECT_TRUE(await([&] { return !framing(conn)->hasUnsent(); }));
+    EXPECT_EQ(SdlOwnedStream::offThreadCalls() + QbeWriteLane::offThreadSends(), offBefore);
+    EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
+}
+
+// A peer that stops partway, in its handshake or inside a record, holds up
+// only its own connection: another client meanwhile connects, is read and
+// written; and once the stalled peer goes, its connection and socket go too.
+TEST_F(QbeTlsLoopback, APeerStalledMidHandshakeOrMidRecordHoldsUpNoOtherConnection)
+{
+    ASSERT_TRUE(certs.ok) << testcerts::readFile(certs.log);
+    ASSERT_TRUE(listenTls());
+    struct Case {
+        const char* name;
+        bool handshakes;     // the stall comes after a whole handshake
+        std::string bytes;   // sent raw before the stall
+    };
+    const Case cases[] = {
+        {"a peer that says nothing", false, ""},
+        {"a hello cut inside its record header", false, std::string("\x16\x03\x01", 3)},
+        // A handshake record of 512 bytes holding the start of a client hello.
+        {"a hello record announcing more than it sends", false,
+         std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11)},
+        // An application-data record of 64 bytes of which 20 come.
+        {"a record cut short after the handshake", true, std::string("\x17\x03\x03\x00\x40", 5) + std::string(20, 'x')},
+    };
+    SdlNetworkService& net = netTestService();
+    unsigned corr = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t instances = SdlSSLTCPConnection::myType()->numOfCurrentInstances;
+        const size_t registered = net.registeredCount();
+
+        TlsClient stalledClient;
+        SdlProcessId stalled;
+        int fd = -1;
+        if (c.handshakes) {
+            stalled = acceptTls(stalledClient, ++corr);
+            ASSERT_FALSE(stalled.isNull());
+            fd = clients.back();
+        } else {
+            fd = dial();
+            ASSERT_GE(fd, 0);
+        }
+        sendAll(fd, c.bytes);
+        // Its connection is there, waiting for the rest.
+        ASSERT_TRUE(await([&] { return SdlSSLTCPConnection::myType()->numOfCurrentInstances == instances + 1; }));
+
+        TlsClient client;
+        const SdlProcessId conn = acceptTls(client, ++corr);
+        ASSERT_FALSE(conn.isNull());
+        const std::string request = qbeFrame(5, 4, 0, 'q'), answer = qbeFrame(6, 28, 12, 'a');
+        const size_t seen = frames().size();
+        ASSERT_TRUE(client.write(request));
+        ASSERT_TRUE(await([&] { return frames().size() == seen + 1; }));
+        EXPECT_EQ(frames().back(), request);
+        write(conn, {answer}, Writer::Lane);
+        auto reading = std::async(std::launch::async, [&client, n = answer.size()] { return client.readN(n); });
+        await([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        EXPECT_TRUE(reading.get() == answer);
+
+        // The stalled peer goes: so do its connection and its socket.
+        ::shutdown(fd, SHUT_RDWR);
+        if (c.handshakes) {
+            ASSERT_TRUE(await([&] {
+                for (const SdlCloseInd* ind : owner->all<SdlCloseInd>())
+                    if (ind->mSenderPid == stalled) return true;
+                return false;
+            }));
+            SdlCloseAck ack;
+            owner->output(ack, stalled);
+            EXPECT_TRUE(gone(stalled));
+        }
+        EXPECT_TRUE(await([&] { return SdlSSLTCPConnection::myType()->numOfCurrentInstances == instances + 1; }));
+        SdlCloseReq close;
+        owner->output(close, conn);
+        SdlCloseAck ack;
+        owner->output(ack, conn);
+        EXPECT_TRUE(gone(conn));
+        EXPECT_TRUE(await([&] {
+            return SdlSSLTCPConnection::myType()->numOfCurrentInstances == instances &&
+                   net.registeredCount() == registered;
+        }));
     }
 }
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Sdl/net/tls/SdlSSLTCPConnection.h"
+#include <sys/uio.h>
+
+#include "Sdl/net/SdlStreamTransport.h"
 #include "Sdl/runtime/SdlOS.h"
 
 namespace {
@@ -191,28 +193,31 @@ long bioCtrl(BIO* b, int cmd, long num, void* ptr)
     }
 }
 
-SdlSSLTCPConnection* bound(BIO* b) { return b && BIO_get_init(b) ? static_cast<SdlSSLTCPConnection*>(BIO_get_data(b)) : nullptr; }
+SdlStreamTransport* bound(BIO* b) { return b && BIO_get_init(b) ? static_cast<SdlStreamTransport*>(BIO_get_data(b)) : nullptr; }
 
+// The socket's transport answers at once: what it cannot take or give now is
+// asked again on the connection's next turn.
 int bioWrite(BIO* b, const char* data, int len)
 {
     BIO_clear_flags(b, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
-    SdlSSLTCPConnection* c = bound(b);
-    if (!c || !data || len <= 0) return -1;
-    bool retry = false;
-    int n = c->sslBIOWrite(data, len, retry);
-    if (n < 0 && retry) BIO_set_flags(b, BIO_FLAGS_WRITE | BIO_FLAGS_SHOULD_RETRY);
-    return n;
+    SdlStreamTransport* t = bound(b);
+    if (!t || !data || len <= 0) return -1;
+    iovec piece{const_cast<char*>(data), static_cast<size_t>(len)};
+    const ssize_t n = t->writev(&piece, 1);
+    if (n == 0) BIO_set_flags(b, BIO_FLAGS_WRITE | BIO_FLAGS_SHOULD_RETRY);
+    return n > 0 ? static_cast<int>(n) : -1;
 }
 
 int bioRead(BIO* b, char* buf, int size)
 {
     BIO_clear_flags(b, BIO_FLAGS_RWS | BIO_FLAGS_SHOULD_RETRY);
-    SdlSSLTCPConnection* c = bound(b);
-    if (!c || !buf || size <= 0) return -1;
-    bool retry = false;
-    int n = c->sslBIORead(buf, size, retry);
-    if (n < 0 && retry) BIO_set_flags(b, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
-    return n;
+    SdlStreamTransport* t = bound(b);
+    if (!t || !buf || size <= 0) return -1;
+    const ssize_t n = t->read(buf, static_cast<size_t>(size));
+    if (n == 0) BIO_set_flags(b, BIO_FLAGS_READ | BIO_FLAGS_SHOULD_RETRY);
+    if (n > 0) return static_cast<int>(n);
+    // The peer's close is the end of the stream; anything else a failure.
+    return n < 0 && t->endErr() == 0 ? 0 : -1;
 }
 
 int bioPuts(BIO* b, const char* text) { return bioWrite(b, text, text ? static_cast<int>(std::strlen(text)) : 0); }
@@ -233,9 +238,9 @@ BIO_METHOD* sdlSSLBIOMethods()
     return m;
 }
 
-BIO* sdlSSLBIONew(SdlSSLTCPConnection* connection)
+BIO* sdlSSLBIONew(SdlStreamTransport* socket)
 {
     BIO* b = BIO_new(sdlSSLBIOMethods());
-    if (b) BIO_ctrl(b, kBioBind, BIO_NOCLOSE, connection);
+    if (b) BIO_ctrl(b, kBioBind, BIO_NOCLOSE, socket);
     return b;
 }

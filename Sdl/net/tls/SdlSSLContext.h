@@ -6,7 +6,7 @@
 #include <openssl/bio.h>
 #include <openssl/ssl.h>
 
-class SdlSSLTCPConnection;
+class SdlStreamTransport;
 
 class SdlSSLContext {
 public:
@@ -49,5 +49,5 @@ private:
 
 // The BIO method table, process-wide.
 BIO_METHOD* sdlSSLBIOMethods();
-// A BIO of the table bound to the connection (control 106), or null.
-BIO* sdlSSLBIONew(SdlSSLTCPConnection* connection);
+// A BIO of the table bound to a socket's transport (control 106), or null.
+BIO* sdlSSLBIONew(SdlStreamTransport* socket);

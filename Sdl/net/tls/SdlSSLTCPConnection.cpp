@@ -14,25 +14,16 @@
 #include <cstring>
 
 #include "Sdl/net/SdlNetTrace.h"
+#include "Sdl/net/SdlSocketProtocol.h"
 #include "Sdl/net/tls/SdlSSLTCP.h"
 
 SdlHandshakeTimerType SdlHandshakeTimer::myType;
 SdlSignalTypeT<SdlHandshakeCompleteInd> SdlHandshakeCompleteInd::myType("SdlHandshakeCompleteInd");
 SdlSignalTypeT<SdlHandshakeErrInd> SdlHandshakeErrInd::myType("SdlHandshakeErrInd");
-SdlSignalTypeT<SdlTLSDriveInd> SdlTLSDriveInd::myType("SdlTLSDriveInd");
 
 namespace {
-constexpr size_t kSendfileChunk = 32000;
 constexpr uint32_t kErrorMask = 0x10800u;
 constexpr uint32_t kDetailMask = 0x400800u;
-
-void fill(SdlMessageBlock& b, const char* data, size_t n)
-{
-    b.init(n);
-    if (n) std::memcpy(b.buf, data, n);
-    b.wrPtr = n;
-    b.buf[n] = '\0';
-}
 
 bool numericAddress(const std::string& text)
 {
@@ -53,7 +44,8 @@ void SdlSSLTCPConnection::buildTable(SdlStateMachine<SdlSSLTCPConnection>& f)
         {handshakeErr(), SdlConnectReq::myType.id, &C::handshakeErr_SdlConnectReq},
         {handshakeErr(), SdlConnectionInd::myType.id, &C::handshakeErr_SdlConnectionInd},
         {SdlState::star, SdlHandshakeTimer::myType.id, &C::star_SdlHandshakeTimer},
-        {SdlState::star, SdlTLSDriveInd::myType.id, &C::star_SdlTLSDriveInd},
+        // Its turns come in every state: the one after the close ends the process.
+        {SdlState::star, SdlStreamTurn::myType.id, &C::star_SdlStreamTurn},
     });
     SdlConnectionBase::buildTable(f, true, &C::StartTransition);
 }
@@ -72,8 +64,9 @@ SdlSSLTCPConnection::SdlSSLTCPConnection(const SdlConnectionSetup& setup, Connec
     if (!mSSL) return;
     // Idle connections give their record buffers back to the library.
     SSL_set_mode(mSSL, SSL_MODE_RELEASE_BUFFERS);
-    mBIO = sdlSSLBIONew(this);
-    SSL_set_bio(mSSL, mBIO, mBIO);
+    auto tls = std::make_unique<SdlTLSTransport>(mSSL, std::move(mTransport));
+    mTls = tls.get();
+    mTransport = std::move(tls);
     if (mBehavior == Client) {
         SSL_set_connect_state(mSSL);
         std::string host = mPeerHostname.str();
@@ -95,19 +88,15 @@ SdlSSLTCPConnection::SdlSSLTCPConnection(const SdlConnectionSetup& setup, Connec
 
 SdlSSLTCPConnection::~SdlSSLTCPConnection()
 {
-    if (mSSL) {
-        if (SSL_is_init_finished(mSSL) && !mCloseNotifySent && SSL_shutdown(mSSL) < 0)
-            HandleSSLError(mSSL, ERR_get_error());
-        ERR_clear_error();
-        SSL_free(mSSL);
-    }
+    // The session goes before its context: no writer keeps it.
+    if (mSdlSocketProtocol) mSdlSocketProtocol->stop();
+    mTransport.reset();
+    ERR_clear_error();
     delete mSdlSSLContext;
     if (mSRPPwd) {
         if (mSRPPwd->mBuffer) OPENSSL_cleanse(mSRPPwd->mBuffer, static_cast<size_t>(mSRPPwd->length()));
         delete mSRPPwd;
     }
-    if (mCurWriteBlock.buf) OPENSSL_cleanse(mCurWriteBlock.buf, mCurWriteBlock.bufSize);
-    if (mCurReadBlock.buf) OPENSSL_cleanse(mCurReadBlock.buf, mCurReadBlock.bufSize);
     SdlNetTrace::netEvent(processId(), "TLSSDL SdlSSLTCPConnection stopped");
 }
 
@@ -121,7 +110,7 @@ void SdlSSLTCPConnection::appTrace(uint32_t mask, const char* format, ...)
     SdlNetTrace::appTracef(mask, "%s", text);
 }
 
-// ---- start and the drive step ----
+// ---- start and the handshake ----
 
 void SdlSSLTCPConnection::StartTransition(SdlSignal&)
 {
@@ -131,38 +120,10 @@ void SdlSSLTCPConnection::StartTransition(SdlSignal&)
     }
     if (SdlNetworkService::mTLSHandshakeTimeout != 0) startTimer(mTimer, SdlNetworkService::mTLSHandshakeTimeout);
     nextState(handshaking());
-    doSSLStateMachine();
-}
-
-void SdlSSLTCPConnection::doSSLStateMachine()
-{
-    if (mHandle == -1 || !mSSL) return;
-    if (handshakeInProgress()) return;
-    if (mShutdown) {
-        if (!mHandshakeFailed && currentState() == handshaking())
-            handshakeFailed();
-        else
-            initiateClose(0);
-        return;
-    }
-    drainSSLError();
-    doSSLRead();
-    doSSLWrite();
-    if (mCloseAfterWrite && !writePending()) initiateClose(mCloseAfterWriteErr);
-}
-
-void SdlSSLTCPConnection::driveLater()
-{
-    if (mDrivePending) return;
-    mDrivePending = true;
-    SdlTLSDriveInd ind;
-    output(ind, processId());
-}
-
-void SdlSSLTCPConnection::star_SdlTLSDriveInd(SdlSignal&)
-{
-    mDrivePending = false;
-    doSSLStateMachine();
+    // Its protocol writes through the session once the owner takes it.
+    if (mSdlSocketProtocol) mSdlSocketProtocol->opened();
+    // The first step on a turn of its own: the hello may be waiting already.
+    askTurn();
 }
 
 void SdlSSLTCPConnection::handshakeFailed()
@@ -172,38 +133,27 @@ void SdlSSLTCPConnection::handshakeFailed()
     output(ind, processId());
 }
 
-bool SdlSSLTCPConnection::handshakeInProgress()
+bool SdlSSLTCPConnection::sessionStep()
 {
-    if (mShutdown) return false;
-    if (SSL_is_init_finished(mSSL)) return false;
-    if (mBIOReadInProgress || mBIOWriteInProgress) return true;
-    if (mHandshakeFailed) return false;
-    ERR_clear_error();
-    int r = mBehavior == Client ? SSL_connect(mSSL) : SSL_accept(mSSL);
-    int e = SSL_get_error(mSSL, r);
-    switch (e) {
-    case SSL_ERROR_NONE: {
+    if (mHandshakeFailed || mShutdown) return false;
+    drainSSLError();
+    switch (mTls->handshake()) {
+    case SdlTLSTransport::Handshake::Done: {
         SdlNetTrace::netEvent(processId(), "Handshake: Finished");
         SdlHandshakeCompleteInd ind;
         output(ind, processId());
-        return false;
-    }
-    case SSL_ERROR_WANT_READ:
-    case SSL_ERROR_WANT_WRITE:
-    case SSL_ERROR_WANT_X509_LOOKUP:
-    case SSL_ERROR_WANT_CONNECT:
-        SdlNetTrace::netEvent(processId(), "Handshake: Retrying");
         return true;
-    case SSL_ERROR_ZERO_RETURN:
-        appTrace(kDetailMask, "ApplicationRead: Gracefull close detected.");
-        initiateClose(0);
-        return false;
-    default:
-        mErr = static_cast<int>(ERR_get_error());
-        if (mErr == 0 && r == -1) return e != SSL_ERROR_SSL;
-        reportFailure(static_cast<unsigned long>(mErr));
-        return false;
     }
+    case SdlTLSTransport::Handshake::Wait:
+        SdlNetTrace::netEvent(processId(), "Handshake: Retrying");
+        return false;
+    case SdlTLSTransport::Handshake::Failed:
+        break;
+    }
+    mErr = static_cast<int>(mTls->failure());
+    // A peer gone mid-handshake ends the stream: the close tells of it.
+    if (mErr != 0) reportFailure(mTls->failure());
+    return false;
 }
 
 void SdlSSLTCPConnection::reportFailure(unsigned long code)
@@ -213,189 +163,6 @@ void SdlSSLTCPConnection::reportFailure(unsigned long code)
         handshakeFailed();
     else
         initiateClose(0);
-}
-
-// ---- the engine's record traffic ----
-
-int SdlSSLTCPConnection::sslBIOWrite(const char* data, int len, bool& retry)
-{
-    retry = false;
-    if (mBIOWriteInProgress) {
-        retry = true;
-        return -1;
-    }
-    mBIOWriteInProgress = true;
-    SdlConnectionBase::writeIt(data, len);
-    return len;
-}
-
-int SdlSSLTCPConnection::sslBIORead(char* buf, int size, bool& retry)
-{
-    retry = false;
-    if (mBIOReadInProgress) {
-        retry = true;
-        return -1;
-    }
-    if (mBIOReadMsg.rdPtr < mBIOReadMsg.wrPtr) {
-        size_t n = std::min(static_cast<size_t>(size), mBIOReadMsg.wrPtr - mBIOReadMsg.rdPtr);
-        std::memcpy(buf, mBIOReadMsg.buf + mBIOReadMsg.rdPtr, n);
-        mBIOReadMsg.rdPtr += n;
-        return static_cast<int>(n);
-    }
-    if (mHandle == -1 || mShutdown) {
-        SdlNetTrace::netEvent(processId(), "sslBIORead - stream not active");
-        return -1;
-    }
-    mBIOReadInProgress = true;
-    SdlConnectionBase::readIt(size, false);
-    retry = true;
-    return -1;
-}
-
-void SdlSSLTCPConnection::handleWriteComplete(int)
-{
-    SdlProcessGuard g(*this);
-    mBIOWriteInProgress = false;
-    doSSLStateMachine();
-}
-
-void SdlSSLTCPConnection::handleReadComplete(int, const char* data, int len)
-{
-    SdlProcessGuard g(*this);
-    fill(mBIOReadMsg, data, len > 0 ? static_cast<size_t>(len) : 0);
-    mBIOReadInProgress = false;
-    doSSLStateMachine();
-}
-
-// ---- the owner's reads and writes ----
-
-bool SdlSSLTCPConnection::readIt(int numBytes, bool allowPartialRead)
-{
-    mCurReadBlock.init(numBytes > 0 ? static_cast<size_t>(numBytes) : 0);
-    mAllowPartialRead = allowPartialRead;
-    driveLater();
-    return true;
-}
-
-bool SdlSSLTCPConnection::writeIt(const char* data, int len)
-{
-    fill(mCurWriteBlock, data, len > 0 ? static_cast<size_t>(len) : 0);
-    driveLater();
-    return true;
-}
-
-void SdlSSLTCPConnection::doSSLRead()
-{
-    while (mReadInProgress && mCurReadBlock.buf) {
-        SdlMessageBlock& b = mCurReadBlock;
-        if (b.wrPtr >= b.bufSize) {
-            SdlConnectionBase::handleReadComplete(mHandle, b.buf, static_cast<int>(b.wrPtr));
-            return;
-        }
-        int r = SSL_read(mSSL, b.buf + b.wrPtr, static_cast<int>(b.bufSize - b.wrPtr));
-        int e = SSL_get_error(mSSL, r);
-        if (e != SSL_ERROR_NONE) return engineStopped(e, r, true);
-        b.wrPtr += static_cast<size_t>(r);
-        b.buf[b.wrPtr] = '\0';
-        if (!mAllowPartialRead && b.wrPtr < b.bufSize) continue;
-        SdlConnectionBase::handleReadComplete(mHandle, b.buf, static_cast<int>(b.wrPtr));
-        return;
-    }
-}
-
-void SdlSSLTCPConnection::doSSLWrite()
-{
-    while (mWriteInProgress && mCurWriteBlock.buf) {
-        SdlMessageBlock& b = mCurWriteBlock;
-        if (b.wrPtr > 0) {
-            int r = SSL_write(mSSL, b.buf, static_cast<int>(b.wrPtr));
-            int e = SSL_get_error(mSSL, r);
-            if (e != SSL_ERROR_NONE) return engineStopped(e, r, false);
-        }
-        // A file goes out chunk after chunk; its sender hears of it after the last.
-        if (mSendingFile && nextFileChunk()) continue;
-        if (mSendingFile) {
-            mSendingFile = false;
-            if (mSendfileFD >= 0) close(mSendfileFD);
-            mSendfileFD = -1;
-        }
-        delete[] b.buf;
-        b.buf = nullptr;
-        b.bufSize = b.wrPtr = b.rdPtr = 0;
-        SdlConnectionBase::handleWriteComplete(mHandle);
-        return;
-    }
-}
-
-namespace {
-// What the engine's reads and writes trace when they stop short.
-struct EngineTexts {
-    const char* wants;      // waiting for the socket; null for no trace
-    const char* retry;      // a failure with no error queued: tried again later
-    const char* closed;     // the peer's close-notify
-    const char* caller;
-};
-constexpr EngineTexts kReadTexts{"ApplicationRead: Retry", "ApplicationRead: Retry..",
-                                 "doSSLRead - Gracefull close detected.", "doSSLRead"};
-constexpr EngineTexts kWriteTexts{nullptr, "ApplicationWrite: Retry..", "ApplicationWrite: Gracefull close detected.",
-                                  "doSSLWrite"};
-}  // namespace
-
-void SdlSSLTCPConnection::engineStopped(int status, int rc, bool reading)
-{
-    const EngineTexts& t = reading ? kReadTexts : kWriteTexts;
-    switch (status) {
-    case SSL_ERROR_WANT_READ:
-    case SSL_ERROR_WANT_WRITE:
-        if (t.wants) SdlNetTrace::netEvent(processId(), t.wants);
-        return;
-    case SSL_ERROR_SSL:
-    case SSL_ERROR_SYSCALL: {
-        unsigned long code = ERR_get_error();
-        if (code == 0 && rc == -1) {
-            appTrace(kDetailMask, "%s", t.retry);
-            return;
-        }
-        reportFailure(code);
-        return;
-    }
-    case SSL_ERROR_ZERO_RETURN:
-        appTrace(kDetailMask, "%s", t.closed);
-        initiateClose(0);
-        return;
-    default:
-        appTrace(0xFFFFFFFFu, "%s - default switch(status): %d", t.caller, status);
-        return;
-    }
-}
-
-// The next chunk of the file from the current offset into the write block;
-// false when the file is used up (or can't be read further).
-bool SdlSSLTCPConnection::nextFileChunk()
-{
-    if (mSendfileFD < 0 || mSendfileOffset >= mSendfileSize) return false;
-    size_t chunk = std::min(kSendfileChunk, mSendfileSize - mSendfileOffset);
-    mCurWriteBlock.init(chunk);
-    size_t got = 0;
-    while (got < chunk) {
-        ssize_t n = pread(mSendfileFD, mCurWriteBlock.buf + got, chunk - got, static_cast<off_t>(mSendfileOffset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    mCurWriteBlock.wrPtr = got;
-    mSendfileOffset += got;
-    // A file that shrank while being sent ends where its bytes end.
-    if (got < chunk) mSendfileSize = mSendfileOffset;
-    return got > 0;
-}
-
-bool SdlSSLTCPConnection::sendIt()
-{
-    mSendingFile = true;
-    if (!nextFileChunk()) mCurWriteBlock.init(0);
-    driveLater();
-    return true;
 }
 
 // ---- errors ----
@@ -460,13 +227,6 @@ void SdlSSLTCPConnection::handshaking_SdlHandshakeErrInd(SdlSignal&)
 
 void SdlSSLTCPConnection::star_SdlHandshakeTimer(SdlSignal&)
 {
-    if (mCloseAfterWrite) {
-        SdlNetTrace::netError(processId(), "TLS close: the peer read nothing more; closing");
-        mCloseAfterWrite = false;
-        mCloseNotifySent = true;   // no alert behind a write that does not end
-        SdlConnectionBase::initiateClose(mCloseAfterWriteErr);
-        return;
-    }
     // A time-out that comes after the handshake ended changes nothing.
     if (currentState() != handshaking()) return;
     SdlNetTrace::netError(processId(), "TLS handshake timed out");
@@ -531,30 +291,16 @@ void SdlSSLTCPConnection::initiateClose(int err)
         stopProcess(true);
         return;
     }
-    // The close-notify alert leaves before the stream closes, and after what
-    // the owner wrote before it; a peer that reads nothing more holds the
-    // close back no longer than the handshake time-out.
-    if (mSSL && !mShutdown && !mCloseNotifySent && SSL_is_init_finished(mSSL)) {
-        if (waitForQueuedFrames(err)) return;
-        if (writePending() && !mCloseAfterWrite) {
-            mCloseAfterWrite = true;
-            mCloseAfterWriteErr = err;
-            if (SdlNetworkService::mTLSHandshakeTimeout != 0) startTimer(mTimer, SdlNetworkService::mTLSHandshakeTimeout);
-            driveLater();
-            return;
-        }
-        if (mCloseAfterWrite && SdlNetworkService::mTLSHandshakeTimeout != 0) stopTimer(mTimer);
-        mCloseAfterWrite = false;
-        mCloseNotifySent = true;
-        SSL_shutdown(mSSL);
-        ERR_clear_error();
-    }
+    // The close-notify leaves as the stream is given up, after what the
+    // owner wrote before the close (the base waits for it, bounded).
     SdlConnectionBase::initiateClose(err);
 }
 
 void SdlSSLTCPConnection::handleCloseComplete(int fd, int err)
 {
     SdlProcessGuard g(*this);
+    // What the session failed on, traced before it goes.
+    if (mTls && mTls->failure() && !mHandshakeFailed) HandleSSLError(mSSL, mTls->failure());
     mShutdown = true;
     if (!mHandshakeFailed && currentState() == handshaking()) {
         handshakeFailed();
