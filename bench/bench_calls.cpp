@@ -13,9 +13,11 @@
 //   cleared; calls per hour and event frames per second, beside the same
 //   load at a stand-in with no server, and a bare loopback socket carrying
 //   the same number of frames of the same size.
-// - Open lines: 50 sessions each open 1,000 lines; the time to open them
-//   all and the server's resident memory per open line, beside the same
-//   count of entries in a plain hash map.
+// - Open lines: 50 sessions each open 1,000 lines, each session a user
+//   that controls its own share of the phones (not every device, as the
+//   demo user does); the time to open them all and the server's resident
+//   memory per open line, beside the same count of entries in a plain hash
+//   map.
 // At each asked rate the busy hour also gives the fan-out latency of the
 // first fifty pairs' calls (p50, p99, p99.9, beside a bare loopback frame's on
 // the server's own two cores), the server's CPU time per call beside the
@@ -127,7 +129,7 @@ void openLines(Bench& b)
     std::printf("open lines: server before the first round: resident %ld KB, %ld descriptors\n", start.residentKb,
                 start.descriptors);
     for (int round = 0; round < kRounds; ++round) {
-        OpenLinesRound r = openLinesRound(b.cluster, b.lines, s.sessions, s.linesPerSession, round);
+        OpenLinesRound r = openLinesRound(b.cluster, b.lines, s.sessions, s.linesPerSession, round, shareUser);
         r.sessions.clear();
         // Once the sessions' connections are gone from the server: what it
         // keeps after a round, against what it held at the start.
