@@ -63,7 +63,7 @@ inline bool seedShareUsers(const std::string& database, const std::vector<PhoneL
 {
     if (lines.empty() || users <= 0) return true;
     auto key = [](int table, long n) {
-        char text[40];
+        char text[64];
         std::snprintf(text, sizeof text, "5a1b6f00-be%02d-4000-8000-%012ld", table, n);
         return std::string(text);
     };

@@ -50,6 +50,7 @@
 // printed at the end).
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -118,6 +119,40 @@ void fanOutLatency(Bench& b)
 }
 
 
+// The sockets a process holds open: its connections, not the files its
+// status tables keep open for the lines it knows.
+long socketCount(pid_t pid)
+{
+    long n = 0;
+    std::error_code ec;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto it = std::filesystem::directory_iterator(fds, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        std::error_code gone;
+        if (std::filesystem::read_symlink(it->path(), gone).string().rfind("socket:", 0) == 0) ++n;
+    }
+    return n;
+}
+
+// Waits, at most the seconds given, for a server to finish what a round
+// left it (a large node's closes outlast its sessions' connections): a
+// second in which it used less than a tenth of a core. The seconds it took.
+double waitForQuiet(pid_t pid, int maxSeconds)
+{
+    const auto from = Clock::now();
+    double last = processCpuSeconds(pid);
+    for (int i = 0; i < maxSeconds; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double now = processCpuSeconds(pid);
+        if (now - last < 0.1) break;
+        last = now;
+    }
+    return seconds(Clock::now() - from);
+}
+
+// The longest wait for the server to go quiet after a round.
+constexpr int kQuietWaitSeconds = 300;
+
 void openLines(Bench& b)
 {
     const Settings& s = b.settings;
@@ -126,6 +161,7 @@ void openLines(Bench& b)
     int short_ = 0;
     const pid_t server = b.cluster.serverPid();
     const ProcessUse start = processUse(server);
+    const long startSockets = socketCount(server);
     std::printf("open lines: server before the first round: resident %ld KB, %ld descriptors\n", start.residentKb,
                 start.descriptors);
     for (int round = 0; round < kRounds; ++round) {
@@ -133,12 +169,14 @@ void openLines(Bench& b)
         r.sessions.clear();
         // Once the sessions' connections are gone from the server: what it
         // keeps after a round, against what it held at the start.
-        eventually([&] { return processUse(server).descriptors <= start.descriptors; }, kAnswerMs,
-                   std::chrono::milliseconds(100));
+        eventually([&] { return socketCount(server) <= startSockets; }, kAnswerMs, std::chrono::milliseconds(100));
+        // The next round's logins are not queued behind this round's closes.
+        const double quiet = waitForQuiet(server, kQuietWaitSeconds);
         b.loadEnded = Clock::now();
         const ProcessUse after = processUse(server);
-        std::printf("  round %d: resident %ld KB with the lines open, %ld KB after logout (%ld descriptors)\n", round,
-                    r.after.residentKb, after.residentKb, after.descriptors);
+        std::printf("  round %d: logins %.1f s, opens %.1f s, server quiet %.1f s after logout; resident %ld KB with "
+                    "the lines open, %ld KB after logout (%ld descriptors)\n",
+                    round, r.loginSeconds, r.seconds, quiet, r.after.residentKb, after.residentKb, after.descriptors);
         if (r.opened != total) ++short_;
         secondsToOpen.push_back(r.seconds);
         if (r.opened > 0) bytesPerLine.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, r.opened));
