@@ -20,7 +20,9 @@
 //   map.
 // At each asked rate the busy hour also gives the fan-out latency of the
 // first fifty pairs' calls (p50, p99, p99.9, beside a bare loopback frame's on
-// the server's own two cores), the server's CPU time per call beside the
+// the server's own two cores), the stand-in's pace (calls started a second
+// beside the server and alone, against the rate asked, and its CPU per
+// call), the server's CPU time per call beside the
 // stand-in alone's and beside a bare loopback write that wakes a sleeping
 // reader on another core (what the machine charges the sender of each
 // write), that time split by the threads that carry the events
@@ -38,7 +40,9 @@
 // is the highest rate below the first where a call went unseen or the
 // server held the stand-in's completions more than a tenth below its own
 // pace alone.
-// Each figure is min / median / max over five rounds.
+// Each figure is min / median / max over five rounds. The run ends with the
+// peak resident memory of the server and the stand-ins together and the
+// run's wall time, each with its goal's verdict.
 // Options: --pairs=N (1000), --rate=CALLS_PER_SECOND (2000), --seconds=S (5),
 // --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000),
 // --rates=R1,R2,... (the busy hour at each rate in turn, for its ceiling),
