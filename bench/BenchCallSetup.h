@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,87 @@ inline std::vector<PhoneLine> phoneLines(const std::string& database)
     return out;
 }
 
+// Application users "benchshare<k>", k from 0, each with the demo user's
+// password and CTI rights but not control of every device: user k controls
+// the phones of span lines from line k * step on (in the order of lines,
+// counted round its end), so that a session of it carries its share of the
+// node and not the node whole. Made in the database before the server
+// starts, which reads its users once; false with the reason on error.
+inline std::u16string shareUser(int k)
+{
+    const std::string name = "benchshare" + std::to_string(k);
+    return std::u16string(name.begin(), name.end());
+}
+
+inline bool seedShareUsers(const std::string& database, const std::vector<PhoneLine>& lines, int users, int step,
+                           int span, std::string& reason)
+{
+    if (lines.empty() || users <= 0) return true;
+    auto key = [](int table, long n) {
+        char text[64];
+        std::snprintf(text, sizeof text, "5a1b6f00-be%02d-4000-8000-%012ld", table, n);
+        return std::string(text);
+    };
+    const std::string demo = "5a1b6f00-000a-4000-8000-000000000001";
+    try {
+        dbl::Connector c(dbl::SchemaLoader::ensureSqliteDatabase(database, ""), dbl::COMMIT_UNCOMMITTED_TRANSACTION);
+        auto group = c.prepareStatement("SELECT pkid FROM DirGroup WHERE Name = ?");
+        group->setString(1, "Standard CTI Enabled");
+        dbl::XResultSetPtr g = c.executeQuery(group);
+        if (!g || !g->next()) throw std::runtime_error("no CTI group to give the share users");
+        const std::string ctiGroup = g->getString(1);
+        auto device = c.prepareStatement("SELECT pkid FROM Device WHERE Name = ?");
+        std::vector<std::string> devicePkids;
+        for (const PhoneLine& line : lines) {
+            device->setString(1, line.device);
+            dbl::XResultSetPtr d = c.executeQuery(device);
+            devicePkids.push_back(d && d->next() ? d->getString(1) : std::string());
+        }
+        auto user = c.prepareStatement("INSERT INTO ApplicationUser (pkid, Name, IsStandard) VALUES (?, ?, ?)");
+        auto credential = c.prepareStatement(
+            "INSERT INTO Credential (pkid, fkApplicationUser, tkCredential, Credentials, fkCredentialPolicy, "
+            "DoesNotExpire) SELECT ?, ?, tkCredential, Credentials, fkCredentialPolicy, DoesNotExpire FROM Credential "
+            "WHERE fkApplicationUser = ?");
+        auto member = c.prepareStatement(
+            "INSERT INTO ApplicationUserDirGroupMap (pkid, fkApplicationUser, fkDirGroup) VALUES (?, ?, ?)");
+        auto controls = c.prepareStatement(
+            "INSERT INTO ApplicationUserDeviceMap (pkid, fkApplicationUser, fkDevice) VALUES (?, ?, ?)");
+        long row = 0;
+        for (int k = 0; k < users; ++k) {
+            const std::string pkid = key(20, k);
+            const std::u16string name16 = shareUser(k);
+            user->setString(1, pkid);
+            user->setString(2, std::string(name16.begin(), name16.end()));
+            user->setBoolean(3, false);
+            c.executeUpdate(user);
+            credential->setString(1, key(21, k));
+            credential->setString(2, pkid);
+            credential->setString(3, demo);
+            c.executeUpdate(credential);
+            member->setString(1, key(22, k));
+            member->setString(2, pkid);
+            member->setString(3, ctiGroup);
+            c.executeUpdate(member);
+            // A device of two lines in the span is controlled once.
+            std::set<std::string> given;
+            for (int j = 0; j < std::min<int>(span, static_cast<int>(lines.size())); ++j) {
+                const size_t i = (static_cast<size_t>(k) * static_cast<size_t>(step) + static_cast<size_t>(j)) % lines.size();
+                const std::string& d = devicePkids[i];
+                if (d.empty() || !given.insert(d).second) continue;
+                controls->setString(1, key(23, ++row));
+                controls->setString(2, pkid);
+                controls->setString(3, d);
+                c.executeUpdate(controls);
+            }
+        }
+        c.commitTransaction();
+    } catch (const std::exception& e) {
+        reason = e.what();
+        return false;
+    }
+    return true;
+}
+
 // "--name=A,B,..." into values; false when the argument is another option.
 inline bool listOption(const char* arg, const char* name, std::vector<int>& values)
 {
@@ -61,18 +144,31 @@ inline bool listOption(const char* arg, const char* name, std::vector<int>& valu
     return true;
 }
 
+// Users of a share of the lines each (seedShareUsers); none by default.
+struct ShareUsers {
+    int users = 0;
+    int step = 0;
+    int span = 0;
+};
+
 // The cluster with phones for the line pairs, the server on cores 0 and 1
-// with its certificates, and this program linked to the stand-in as a
-// node (beside the peers and settings already in o); empty once the
-// pairs' lines are read, else what failed.
+// with its certificates, the share users, and this program linked to the
+// stand-in as a node (beside the peers and settings already in o); empty
+// once the pairs' lines are read, else what failed.
 inline std::string startPairsCluster(ServerCluster& cluster, std::unique_ptr<SimNode>& node, int pairs,
-                                     std::vector<PhoneLine>& lines, ServerCluster::Options o = {})
+                                     std::vector<PhoneLine>& lines, ServerCluster::Options o = {},
+                                     ShareUsers shares = {})
 {
     node = std::make_unique<SimNode>(platform::getProductVersion());
     o.phones = 2 * pairs;
     o.serverCores = {0, 1};
-    o.prepare = [](const std::string& root) {
-        return servertest::installCertificates(root) ? std::string() : std::string("certificates");
+    o.prepare = [&cluster, shares](const std::string& root) {
+        if (!servertest::installCertificates(root)) return std::string("certificates");
+        std::string reason;
+        if (!seedShareUsers(cluster.database(), phoneLines(cluster.database()), shares.users, shares.step,
+                            shares.span, reason))
+            return "share users: " + reason;
+        return std::string();
     };
     o.simPeers.push_back(node->peerEntry());
     if (std::string failed = cluster.start(o); !failed.empty()) return failed;
@@ -104,7 +200,7 @@ struct CallSetup {
 
     // The server on cores 0 and 1; empty once both applications have every
     // line open, else what failed.
-    std::string start(int pairs, const std::vector<std::string>& simOptions = {})
+    std::string start(int pairs, const std::vector<std::string>& simOptions = {}, ShareUsers shares = {})
     {
         ServerCluster::Options o;
         o.simOptions = simOptions;
@@ -115,7 +211,8 @@ struct CallSetup {
                         // application reads nothing: a long heartbeat keeps it.
                         "UPDATE ProcessConfigDefaults SET ParamValue = '300' WHERE ParamName = "
                         "'ApplicationHeartbeatMinInterval' AND tkService = 4"};
-        if (std::string failed = startPairsCluster(cluster, node, pairs, lines, o); !failed.empty()) return failed;
+        if (std::string failed = startPairsCluster(cluster, node, pairs, lines, o, shares); !failed.empty())
+            return failed;
         for (EventApp& app : apps)
             if (!app.login(cluster, 10)) return "login failed";
         // The phones register at the stand-in as it starts; opens are asked

@@ -267,7 +267,7 @@ public:
             for (std::string& a : servertest::simNodeArguments(kClusterNode, mHost, mDvnPort, mCtiPort,
                                                                platform::getProductVersion(), mDatabase))
                 args.push_back(a);
-            args.insert(args.end(), {"--trace", "off"});
+            args.insert(args.end(), {"--trace", "off", "--record", "off"});
             for (const std::string& peer : options.simPeers) args.insert(args.end(), {"--cti", peer});
             args.insert(args.end(), options.simOptions.begin(), options.simOptions.end());
             mSimPid = spawn(args, mRoot + "/sim-output.txt");
@@ -381,10 +381,11 @@ public:
 
     ~EventApp() { stopReading(); }
 
-    bool login(const ServerCluster& cluster, uint32_t requestId)
+    // As the demo user, or as another user of its password.
+    bool login(const ServerCluster& cluster, uint32_t requestId, const std::u16string& user = u"ctiapp")
     {
         return client.connect("127.0.0.1", cluster.tcpPort(), kAnswerMs) &&
-               loginAsDemoUser(client, cluster.sealedPassword(), requestId);
+               loginAsDemoUser(client, cluster.sealedPassword(), requestId, user);
     }
     // A session that sends nothing for two of the server's heartbeat
     // intervals (30 s at least) is closed: one waiting on others beats.

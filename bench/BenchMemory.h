@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -200,9 +201,11 @@ struct OpenLinesRound {
 // Logs in the sessions, then has session k open lines k * perSession +
 // offset ... (modulo the lines) all at once; the server's figures before
 // the opens and once they are answered. The sessions stay logged in until
-// the round is dropped.
+// the round is dropped. Session k logs in as userOf(k), when given, else
+// as the demo user.
 inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, int sessions,
-                                     int perSession, int offset)
+                                     int perSession, int offset,
+                                     const std::function<std::u16string(int)>& userOf = nullptr)
 {
     OpenLinesRound r;
     // Many logins of a user with many devices take longer than the server
@@ -220,7 +223,7 @@ inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::ve
     const auto loginsFrom = std::chrono::steady_clock::now();
     for (int k = 0; k < sessions; ++k) {
         r.sessions.push_back(std::make_unique<EventApp>());
-        if (!r.sessions.back()->login(cluster, 10)) {
+        if (!r.sessions.back()->login(cluster, 10, userOf ? userOf(k) : std::u16string(u"ctiapp"))) {
             std::printf("open lines: session %d did not log in\n", k);
             r.sessions.clear();
             return r;

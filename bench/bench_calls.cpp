@@ -13,12 +13,16 @@
 //   cleared; calls per hour and event frames per second, beside the same
 //   load at a stand-in with no server, and a bare loopback socket carrying
 //   the same number of frames of the same size.
-// - Open lines: 50 sessions each open 1,000 lines; the time to open them
-//   all and the server's resident memory per open line, beside the same
-//   count of entries in a plain hash map.
+// - Open lines: 50 sessions each open 1,000 lines, each session a user
+//   that controls its own share of the phones (not every device, as the
+//   demo user does); the time to open them all and the server's resident
+//   memory per open line, beside the same count of entries in a plain hash
+//   map.
 // At each asked rate the busy hour also gives the fan-out latency of the
 // first fifty pairs' calls (p50, p99, p99.9, beside a bare loopback frame's on
-// the server's own two cores), the server's CPU time per call beside the
+// the server's own two cores), the stand-in's pace (calls started a second
+// beside the server and alone, against the rate asked, and its CPU per
+// call), the server's CPU time per call beside the
 // stand-in alone's and beside a bare loopback write that wakes a sleeping
 // reader on another core (what the machine charges the sender of each
 // write), that time split by the threads that carry the events
@@ -36,7 +40,9 @@
 // is the highest rate below the first where a call went unseen or the
 // server held the stand-in's completions more than a tenth below its own
 // pace alone.
-// Each figure is min / median / max over five rounds.
+// Each figure is min / median / max over five rounds. The run ends with the
+// peak resident memory of the server and the stand-ins together and the
+// run's wall time, each with its goal's verdict.
 // Options: --pairs=N (1000), --rate=CALLS_PER_SECOND (2000), --seconds=S (5),
 // --talk-ms=MS (50), --sessions=N (50), --lines-per-session=N (1000),
 // --rates=R1,R2,... (the busy hour at each rate in turn, for its ceiling),
@@ -48,6 +54,7 @@
 // printed at the end).
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -116,6 +123,40 @@ void fanOutLatency(Bench& b)
 }
 
 
+// The sockets a process holds open: its connections, not the files its
+// status tables keep open for the lines it knows.
+long socketCount(pid_t pid)
+{
+    long n = 0;
+    std::error_code ec;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto it = std::filesystem::directory_iterator(fds, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        std::error_code gone;
+        if (std::filesystem::read_symlink(it->path(), gone).string().rfind("socket:", 0) == 0) ++n;
+    }
+    return n;
+}
+
+// Waits, at most the seconds given, for a server to finish what a round
+// left it (a large node's closes outlast its sessions' connections): a
+// second in which it used less than a tenth of a core. The seconds it took.
+double waitForQuiet(pid_t pid, int maxSeconds)
+{
+    const auto from = Clock::now();
+    double last = processCpuSeconds(pid);
+    for (int i = 0; i < maxSeconds; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double now = processCpuSeconds(pid);
+        if (now - last < 0.1) break;
+        last = now;
+    }
+    return seconds(Clock::now() - from);
+}
+
+// The longest wait for the server to go quiet after a round.
+constexpr int kQuietWaitSeconds = 300;
+
 void openLines(Bench& b)
 {
     const Settings& s = b.settings;
@@ -124,19 +165,22 @@ void openLines(Bench& b)
     int short_ = 0;
     const pid_t server = b.cluster.serverPid();
     const ProcessUse start = processUse(server);
+    const long startSockets = socketCount(server);
     std::printf("open lines: server before the first round: resident %ld KB, %ld descriptors\n", start.residentKb,
                 start.descriptors);
     for (int round = 0; round < kRounds; ++round) {
-        OpenLinesRound r = openLinesRound(b.cluster, b.lines, s.sessions, s.linesPerSession, round);
+        OpenLinesRound r = openLinesRound(b.cluster, b.lines, s.sessions, s.linesPerSession, round, shareUser);
         r.sessions.clear();
         // Once the sessions' connections are gone from the server: what it
         // keeps after a round, against what it held at the start.
-        eventually([&] { return processUse(server).descriptors <= start.descriptors; }, kAnswerMs,
-                   std::chrono::milliseconds(100));
+        eventually([&] { return socketCount(server) <= startSockets; }, kAnswerMs, std::chrono::milliseconds(100));
+        // The next round's logins are not queued behind this round's closes.
+        const double quiet = waitForQuiet(server, kQuietWaitSeconds);
         b.loadEnded = Clock::now();
         const ProcessUse after = processUse(server);
-        std::printf("  round %d: resident %ld KB with the lines open, %ld KB after logout (%ld descriptors)\n", round,
-                    r.after.residentKb, after.residentKb, after.descriptors);
+        std::printf("  round %d: logins %.1f s, opens %.1f s, server quiet %.1f s after logout; resident %ld KB with "
+                    "the lines open, %ld KB after logout (%ld descriptors)\n",
+                    round, r.loginSeconds, r.seconds, quiet, r.after.residentKb, after.residentKb, after.descriptors);
         if (r.opened != total) ++short_;
         secondsToOpen.push_back(r.seconds);
         if (r.opened > 0) bytesPerLine.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, r.opened));

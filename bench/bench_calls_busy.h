@@ -75,6 +75,9 @@ inline bool busyHour(Bench& b, int rate)
     b.apps[1].startReading();
     std::vector<double> callsPerHour, eventsPerSecond, aloneCallsPerHour, bareFramesPerSecond, failedCalls;
     std::vector<double> bareWakingWrites;
+    // The stand-in's pace: calls it started a second while its load ran
+    // (beside the server, and alone), and its CPU per call beside the server.
+    std::vector<double> startedPerSecond, aloneStartedPerSecond, standInCpuPerCall;
     std::vector<double> p50s, p99s, p999s, statesTimed, bareP50s, bareP99s, cpuPerCall, aloneCpuPerCall, coresUsed;
     // The server's threads that carry a call's events, by the names they run under.
     const std::pair<const char*, const char*> threads[] = {
@@ -105,6 +108,7 @@ inline bool busyHour(Bench& b, int rate)
         b.node->takeStates();
         b.apps[0].takeWatched();
         const double cpu0 = processCpuSeconds(b.cluster.serverPid());
+        const double standInCpu0 = processCpuSeconds(b.cluster.simPid());
         const auto threadCpu0 = threadCpuSecondsByName(b.cluster.serverPid());
         const auto sched0 = threadSchedByName(b.cluster.serverPid());
         const auto apps0 = appReaderRuns();
@@ -129,6 +133,11 @@ inline bool busyHour(Bench& b, int rate)
         }
         const uint64_t completed = after->completed() - before->completed();
         failedCalls.push_back(after->failed() - before->failed());
+        startedPerSecond.push_back(static_cast<double>(after->started() - before->started()) /
+                                   seconds(Clock::now() - t0));
+        if (completed > 0)
+            standInCpuPerCall.push_back((processCpuSeconds(b.cluster.simPid()) - standInCpu0) /
+                                        static_cast<double>(completed) * 1e6);
         completedAll += completed;
         const auto t1 = b.bothSaw(idles, completed, kAnswerMs);
         b.loadEnded = Clock::now();
@@ -219,6 +228,8 @@ inline bool busyHour(Bench& b, int rate)
         const auto aloneAfter = patiently([&] { return b.node->load(kAloneNode, 0, 0, 0); });
         if (aloneBefore && aloneAfter) {
             const uint64_t aloneCompleted = aloneAfter->completed() - aloneBefore->completed();
+            aloneStartedPerSecond.push_back(static_cast<double>(aloneAfter->started() - aloneBefore->started()) /
+                                            seconds(Clock::now() - a0));
             aloneCallsPerHour.push_back(static_cast<double>(aloneCompleted) / seconds(Clock::now() - a0) * 3600.0);
             if (aloneCompleted > 0)
                 aloneCpuPerCall.push_back((processCpuSeconds(b.alonePid) - aloneCpu0) / static_cast<double>(aloneCompleted) * 1e6);
@@ -292,8 +303,22 @@ inline bool busyHour(Bench& b, int rate)
     printSpread("  calls completed per hour, through the server", callsPerHour, "calls/h");
     printSpread("  calls completed per hour, stand-in alone", aloneCallsPerHour, "calls/h");
     printSpread("  calls the load did not start (no free pair, or the stand-in behind)", failedCalls, "calls");
+    printSpread("  calls started per second, beside the server", startedPerSecond, "calls/s");
+    printSpread("  calls started per second, stand-in alone", aloneStartedPerSecond, "calls/s");
+    printSpread("  stand-in cpu per call beside the server", standInCpuPerCall, "us");
     printSpread("  event frames delivered per second, both applications", eventsPerSecond, "frames/s");
     printSpread("  same frames over a bare loopback socket", bareFramesPerSecond, "frames/s");
+    // The stand-in keeps its pace when it starts what is asked, within a
+    // hundredth, beside the server and alone.
+    const double asked = static_cast<double>(s.seconds * s.rate);
+    const bool standInPace = !startedPerSecond.empty() && !aloneStartedPerSecond.empty() &&
+                             middle(startedPerSecond) >= 0.99 * s.rate && middle(aloneStartedPerSecond) >= 0.99 * s.rate &&
+                             middle(failedCalls) <= 0.01 * asked;
+    std::printf("stand-in's pace at %d calls/s asked over %zu lines: %.0f calls/s started beside the server, %.0f "
+                "alone, %.0f calls a round not started; its cpu per call %.1f us beside the server, %.1f us alone "
+                "(goal: asked within 1%%, at most 1%% not started: %s)\n",
+                s.rate, b.lines.size(), middle(startedPerSecond), middle(aloneStartedPerSecond), middle(failedCalls),
+                middle(standInCpuPerCall), middle(aloneCpuPerCall), standInPace ? "met" : "not met");
     // A rate is kept when every call was seen and the server held the
     // stand-in back by no more than a tenth of what it completes alone.
     const bool keptPace = !callsPerHour.empty() && !aloneCallsPerHour.empty() &&

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/BenchCallSetup.h"
+#include "bench/BenchRounds.h"
 #include "bench/BenchSupport.h"
 
 namespace plexor::bench::calls {
@@ -55,12 +56,16 @@ struct Bench : CallSetup {
     std::string start()
     {
         const std::vector<std::string> beat = {"--load-beat", std::to_string(settings.beatMs)};
-        if (std::string failed = CallSetup::start(settings.pairs, beat); !failed.empty()) return failed;
+        // Each open-lines session logs in as a user of its own share of the
+        // lines, the lines it opens in every round among them.
+        const ShareUsers shares{settings.open ? settings.sessions : 0, settings.linesPerSession,
+                                settings.linesPerSession + kRounds};
+        if (std::string failed = CallSetup::start(settings.pairs, beat, shares); !failed.empty()) return failed;
         // The stand-in alone: the same database, no server, only this node.
         const unsigned alonePort = qbetest::freePort();
         alonePid = spawn({linktest::SimChild::binary(), "--node", std::to_string(kAloneNode), "--address", kAloneAddress,
                           "--port", std::to_string(alonePort), "--cti", node->peerEntry(), "--protocol-version",
-                          platform::getProductVersion(), "--database", cluster.database(), "--trace", "off", beat[0], beat[1]},
+                          platform::getProductVersion(), "--database", cluster.database(), "--trace", "off", "--record", "off", beat[0], beat[1]},
                          cluster.root() + "/alone-output.txt");
         if (!node->link(kAloneNode, kAloneAddress, alonePort, kAnswerMs)) return "no link to the lone stand-in";
         return "";

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dbl/Connector.h"
 
@@ -22,7 +24,8 @@ const char* kLines =
     "LEFT JOIN VoiceMessagingPilot v ON v.pkid = f.fkVoiceMessagingPilot "
     "ORDER BY m.fkDevice, m.NumPlanIndex";
 const char* kForwards = "SELECT fkNumPlan, CFADestination FROM CallForwardDynamic";
-const char* kRestrictions = "SELECT pkid, AllowCTIControlFlag FROM NumPlan";
+const char* kSetForwards = "SELECT fkNumPlan, CFADestination FROM CallForwardDynamic WHERE CFADestination <> ''";
+const char* kRestricted = "SELECT pkid FROM NumPlan WHERE AllowCTIControlFlag = 0";
 const char* kParks =
     "SELECT n.DNOrPattern, p.Name AS partition, c.CtiID, COALESCE(d.CtiID, 0) AS node FROM CallPark c "
     "JOIN NumPlan n ON n.pkid = c.fkNumPlan LEFT JOIN RoutePartition p ON p.pkid = n.fkRoutePartition "
@@ -219,14 +222,17 @@ std::vector<SimLine*> SimNodeModel::reloadLineRows(std::string& error)
 {
     std::vector<SimLine*> changed;
     if (mConnection.empty()) return changed;
-    std::map<std::string, std::string> forwards;
-    std::map<std::string, bool> restricted;
+    // Only the rows that say something: a large node's lines mostly forward
+    // nowhere and allow control, and reading every row again would hold
+    // the router for the whole walk.
+    std::unordered_map<std::string, std::string> forwards;
+    std::unordered_set<std::string> restricted;
     try {
         dbl::Connector db(mConnection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-        auto fwd = db.executeQuery(kForwards);
+        auto fwd = db.executeQuery(kSetForwards);
         while (fwd && fwd->next()) forwards[fwd->getString("fkNumPlan")] = fwd->getString("CFADestination");
-        auto rows = db.executeQuery(kRestrictions);
-        while (rows && rows->next()) restricted[rows->getString("pkid")] = rows->getLong("AllowCTIControlFlag") == 0;
+        auto rows = db.executeQuery(kRestricted);
+        while (rows && rows->next()) restricted.insert(rows->getString("pkid"));
     } catch (const std::exception& e) {
         error = e.what();
         return changed;
@@ -234,7 +240,7 @@ std::vector<SimLine*> SimNodeModel::reloadLineRows(std::string& error)
     for (auto& [name, d] : mDevices)
         for (auto& l : d->lines) {
             if (l->numPlanPkid.empty()) continue;
-            if (auto r = restricted.find(l->numPlanPkid); r != restricted.end()) l->restricted = r->second;
+            l->restricted = restricted.count(l->numPlanPkid) != 0;
             auto it = forwards.find(l->numPlanPkid);
             const std::string now = it == forwards.end() ? std::string() : it->second;
             if (now == l->forwardAll) continue;
@@ -353,9 +359,31 @@ bool SimNodeModel::removeLineOpen(const SimHandleKey& k)
 
 SimDevice* SimNodeModel::openedDevice(const SimHandleKey& k)
 {
-    for (auto& [name, d] : mDevices)
-        if (d->opens.count(k)) return d.get();
-    return nullptr;
+    auto it = mDeviceOpens.find(k);
+    return it == mDeviceOpens.end() ? nullptr : it->second;
+}
+
+void SimNodeModel::addDeviceOpen(SimDevice& device, const SimDevice::Open& open)
+{
+    const SimHandleKey k = SimHandleKey::of(open.opener, open.handle);
+    removeDeviceOpen(k);
+    device.opens[k] = open;
+    mDeviceOpens[k] = &device;
+}
+
+bool SimNodeModel::removeDeviceOpen(const SimHandleKey& k)
+{
+    auto it = mDeviceOpens.find(k);
+    if (it == mDeviceOpens.end()) return false;
+    it->second->opens.erase(k);
+    mDeviceOpens.erase(it);
+    return true;
+}
+
+void SimNodeModel::clearDeviceOpens(SimDevice& device)
+{
+    for (const auto& [k, open] : device.opens) mDeviceOpens.erase(k);
+    device.opens.clear();
 }
 
 void SimNodeModel::forgetOpener(const SdlProcessId& opener)
@@ -365,11 +393,12 @@ void SimNodeModel::forgetOpener(const SdlProcessId& opener)
         if (it->first.node == opener.nodeId() && it->first.app == opener.appId()) removeLineOpen(it->first);
         it = next;
     }
-    for (auto& [name, d] : mDevices) {
-        for (auto it = d->opens.begin(); it != d->opens.end();)
-            it = it->first.node == opener.nodeId() && it->first.app == opener.appId() ? d->opens.erase(it) : std::next(it);
-        d->subscribers.erase(opener);
+    for (auto it = mDeviceOpens.begin(); it != mDeviceOpens.end();) {
+        auto next = std::next(it);
+        if (it->first.node == opener.nodeId() && it->first.app == opener.appId()) removeDeviceOpen(it->first);
+        it = next;
     }
+    for (auto& [name, d] : mDevices) d->subscribers.erase(opener);
 }
 
 std::string SimNodeModel::searchSpaceOf(const SimLine& caller)

@@ -166,6 +166,11 @@ public:
     bool removeLineOpen(const SimHandleKey& key);
     // The device an opener opened under this handle.
     SimDevice* openedDevice(const SimHandleKey& key);
+    // An open of the device under the opener's handle (one of the same
+    // handle before it goes); an open gone; every open of the device gone.
+    void addDeviceOpen(SimDevice& device, const SimDevice::Open& open);
+    bool removeDeviceOpen(const SimHandleKey& key);
+    void clearDeviceOpens(SimDevice& device);
     // Forgets every open of a process (its node went, or it cleaned up).
     void forgetOpener(const SdlProcessId& opener);
 
@@ -219,6 +224,9 @@ private:
     std::string mConnection;
     std::map<std::string, std::unique_ptr<SimDevice>> mDevices;
     std::map<SimHandleKey, SimLine*> mLineOpens;
+    // Each device open's device, so that a request's handle is found
+    // without a walk over every device.
+    std::map<SimHandleKey, SimDevice*> mDeviceOpens;
     std::vector<SimParkNumber> mParks;
     std::vector<SimPickupGroup> mPickups;
     std::vector<SimRoutePattern> mRoutePatterns;

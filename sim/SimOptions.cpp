@@ -46,7 +46,7 @@ bool peer(const char* text, SimPeer& p)
 const char* SimOptions::usage()
 {
     return "usage: dorvane-sim --node N --address A.B.C.D --port P [--cti NODE,ADDRESS,PORT[,APP]]... "
-           "[--sim-peer NODE,ADDRESS,PORT]... [--time-scale X] [--alerting S] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] "
+           "[--sim-peer NODE,ADDRESS,PORT]... [--time-scale X] [--alerting S] [--app-version TEXT] [--protocol-version TEXT] [--trace on|off] [--record on|off] "
            "[--database CONNECTION|FILE] [--register phones|none|NAME[,NAME]...] [--load PAIRS,RATE,TALKMS] [--load-beat MS] [--shuffle SEED] [--help]";
 }
 
@@ -76,6 +76,8 @@ const char* SimOptions::helpText()
            "  --shuffle SEED              answers and events of a request in an order and at a spacing\n"
            "                              that vary with SEED (0 to 4294967295), as a node may send them\n"
            "  --trace on|off              every signal traced in full (default: on)\n"
+           "  --record on|off             every process keeps the signals it received, to be read back\n"
+           "                              (default: on)\n"
            "  --help                      this text\n"
            "\n"
            "Models:\n"
@@ -189,6 +191,9 @@ bool SimOptions::parse(int argc, char** argv, std::string& error)
         } else if (std::strcmp(opt, "--trace") == 0) {
             if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return error = "bad --trace", false;
             trace = std::strcmp(value, "on") == 0;
+        } else if (std::strcmp(opt, "--record") == 0) {
+            if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0) return error = "bad --record", false;
+            record = std::strcmp(value, "on") == 0;
         } else {
             error = std::string("unknown option ") + opt;
             return false;

@@ -45,6 +45,10 @@ struct SimOptions {
     uint32_t shuffleSeed = 0;
     // Every signal traced in full detail, as the tests read it; off for benches.
     bool trace = true;
+    // --record on|off: every process keeps what it received, for the test
+    // family's read-back; off for benches, whose opens and calls would
+    // grow it without end.
+    bool record = true;
     // --help: the options and what the stand-in models are printed, and
     // nothing starts.
     bool help = false;

@@ -25,7 +25,7 @@ bool isTraffic(const SdlSignal& s)
 void SimProcess::fireSignal(SdlSignal& signal)
 {
     logReceived(signal);
-    if (isTraffic(signal)) {
+    if (sRecording && isTraffic(signal)) {
         std::string extra = recordedFields(signal);
         for (char& c : extra)
             if (c == '\n' || c == '\r' || c == '\t') c = ' ';

@@ -58,6 +58,9 @@ public:
 
     // The received line of a signal: "<name> <node>,<app> <process>,<instance> <fields>".
     static std::string receivedLine(const SdlSignal& signal);
+    // Whether every process keeps what it receives (on unless the node's
+    // command line says off); set before the processes start.
+    static void setRecording(bool on) { sRecording = on; }
 
 protected:
     // The class's own table.
@@ -101,6 +104,7 @@ private:
     };
     const Script* scriptOf(const SdlSignal& request) const;
 
+    inline static bool sRecording = true;
     std::string mReceived;
     std::map<std::string, Script> mScripts;
     std::map<uint32_t, Late> mLate;

@@ -149,7 +149,7 @@ void SimRegistrar::ready_CtiDeviceOpenDeviceReq(SdlSignal& s)
     if (result == simresult::kOk && d) {
         // A CTI port or route point registers through its first-party open.
         if (req.mRequestType == DEVICE_REGISTER_REQUEST) registerDevice(*d, d->loginStatus, 0);
-        d->opens[SimHandleKey::of(s.mSenderPid, req.mDeviceHandle)] = {s.mSenderPid, req.mDeviceHandle, req.mRequestType};
+        mModel.addDeviceOpen(*d, {s.mSenderPid, req.mDeviceHandle, req.mRequestType});
     }
     CtiDeviceOpenDeviceRes res;
     res.mAsyncResp = req.mAsyncResp;
@@ -175,7 +175,7 @@ void SimRegistrar::ready_CtiDeviceCloseDeviceReq(SdlSignal& s)
     res.mAsyncResp = req.mAsyncResp;
     res.mDeviceHandle = req.mDeviceHandle;
     res.mCloseResult = resultFor(req, d ? simresult::kOk : simresult::kUnknownDeviceHandle);
-    if (d && res.mCloseResult == simresult::kOk) d->opens.erase(k);
+    if (d && res.mCloseResult == simresult::kOk) mModel.removeDeviceOpen(k);
     answer(req, res, s.mSenderPid);
     if (d && res.mCloseResult == simresult::kOk) releasePort(*d);
 }
@@ -192,7 +192,7 @@ void SimRegistrar::ready_CtiCleanupHandlesReq(SdlSignal& s)
 {
     const auto& req = static_cast<const CtiCleanupHandlesReq&>(s);
     const SimHandleKey k = SimHandleKey::of(s.mSenderPid, req.mDeviceHandle);
-    if (SimDevice* d = mModel.openedDevice(k)) d->opens.erase(k);
+    mModel.removeDeviceOpen(k);
 }
 
 std::string SimRegistrar::recordedFields(const SdlSignal& s) const

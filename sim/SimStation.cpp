@@ -210,7 +210,7 @@ void SimStation::goAway(uint32_t reason, bool shutdown)
             output(n, to);
         }
         // What was opened on the device ends with its registration here.
-        d->opens.clear();
+        mModel.clearDeviceOpens(*d);
         for (auto& l : d->lines)
             while (!l->opens.empty()) mModel.removeLineOpen(SimHandleKey::of(l->opens.front().opener, l->opens.front().handle));
         d->registered = false;

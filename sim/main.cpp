@@ -111,6 +111,7 @@ int main(int argc, char** argv)
         // one, each full file would start over and lose the node's account.
         if (sdlRuntime().trace().numberFiles == 0) sdlRuntime().trace().numberFiles = kSimTraceFiles;
     }
+    SimProcess::setRecording(options.record);
     simAllowTestFamily();
     // The station family registers and crosses links, as at the real node.
     SignalsZQStationInit();

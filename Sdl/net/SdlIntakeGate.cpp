@@ -54,7 +54,10 @@ void wakePaused()
     for (const SdlProcessId& id : ids) {
         auto* wake = new SdlProtocolWakeup();
         wake->mDestinationPid = id;
-        wake->mPriority = kHighPriority;
+        // Behind the work it waited for: a wake-up ahead of it would hold the
+        // queue at the low mark, and the readers would pause and wake again
+        // for ever while that work waited.
+        wake->mPriority = kLowPriority;
         if (router)
             router->enqueueSignal(wake);
         else

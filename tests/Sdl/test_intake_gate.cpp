@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "Sdl/net/SdlConnectionBase.h"
 #include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/runtime/SdlMsgQueue.h"
 #include "support/runtime/SdlTestRuntime.h"
@@ -78,6 +80,43 @@ TEST(IntakeGate, TheLinkControlsEntriesCountForTheMessagesTheyCarry)
         links.take(links.queued());
         rt.drain();
     }
+}
+
+// A reader paused behind the router's backlog is woken after that backlog,
+// not ahead of it: a wake-up ahead of the work would hold the queue at the
+// low mark, and the readers would pause and wake again while the work waited.
+TEST(IntakeGate, AReaderIsWokenBehindTheWorkItWaitedFor)
+{
+    TestRuntime rt;
+    SdlNoLinkControl links;
+    rt.installed.use(&SdlRuntimeServices::linkControl, &links);
+    SdlMsgQueueBase& queue = rt.router.queue();
+    const auto work = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            auto* s = new SdlProtocolWakeup();
+            s->mPriority = kNormalPriority;
+            s->mDestinationPid = SdlProcessId(1, 200, 78, 1);
+            queue.enqueueSignal(s, kNormalPriority);
+        }
+    };
+    work(SdlIntakeGate::kPauseAt);
+    const SdlProcessId reader(1, 200, 77, 1);
+    bool paused = false;
+    ASSERT_FALSE(SdlIntakeGate::mayRead(reader, paused));
+    SdlQueueSizes sizes;
+    while (queue.queued() >= SdlIntakeGate::kResumeBelow) delete queue.getSignalFromAQueue(sizes);
+    // Told as the queue fell below the mark; more work came in meanwhile.
+    work(10);
+    std::vector<SdlProcessId> order;
+    while (queue.queued() > 0) {
+        SdlSignal* s = queue.getSignalFromAQueue(sizes);
+        order.push_back(s->mDestinationPid);
+        delete s;
+    }
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(std::count(order.begin(), order.end(), reader), 1);
+    EXPECT_EQ(order.back(), reader) << "woken ahead of " << order.size() - 1 << " signals of waiting work";
+    SdlIntakeGate::forget(reader);
 }
 
 // The weight of the link control's entries follows what the reader hands on:

@@ -24,7 +24,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     SimOptions o;
     std::string error;
     auto args = kNode;
-    args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--time-scale", "0.5", "--alerting", "600", "--database",
+    args.insert(args.end(), {"--cti", "1,127.0.0.1,2555,201", "--trace", "off", "--record", "off", "--time-scale", "0.5", "--alerting", "600", "--database",
                              "/tmp/x.sqlite", "--register", "SEP1,SEP2", "--load", "4,20,300", "--load-beat", "1", "--shuffle", "4294967295"});
     ASSERT_TRUE(parse(args, o, error)) << error;
     EXPECT_EQ(o.nodeId, 2u);
@@ -35,6 +35,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     EXPECT_EQ(o.peers[0].port, 2555);
     EXPECT_EQ(o.peers[0].appId, 201u);
     EXPECT_FALSE(o.trace);
+    EXPECT_FALSE(o.record);
     EXPECT_DOUBLE_EQ(o.timeScale, 0.5);
     EXPECT_EQ(o.alertingSeconds, 600u);
     EXPECT_EQ(o.database, "/tmp/x.sqlite");
@@ -49,6 +50,7 @@ TEST(SimOptions, TakesTheNodePeersAndTraceSwitch)
     SimOptions d;
     ASSERT_TRUE(parse(kNode, d, error)) << error;
     EXPECT_TRUE(d.trace);
+    EXPECT_TRUE(d.record);
     EXPECT_EQ(d.database, "");
     EXPECT_EQ(d.registerAtStart, "phones");
     EXPECT_TRUE(d.peers.empty());
@@ -65,6 +67,7 @@ TEST(SimOptions, RefusesMalformedValuesWithTheirReason)
     } cases[] = {
         {{"--trace", "maybe"}, "bad --trace"},
         {{"--trace"}, "missing value of --trace"},
+        {{"--record", "no"}, "bad --record"},
         {{"--port", "70000"}, "bad --port"},
         {{"--address", "localhost"}, "bad --address"},
         {{"--cti", "1,127.0.0.1"}, "bad --cti"},
@@ -113,7 +116,7 @@ TEST(SimOptions, HelpListsEveryOptionAndWhatIsModelled)
     EXPECT_FALSE(o.help);
     const std::string text = SimOptions::helpText();
     for (const char* option : {"--node", "--address", "--port", "--cti", "--sim-peer", "--time-scale", "--alerting", "--app-version",
-                               "--protocol-version", "--database", "--register", "--load", "--shuffle", "--trace", "--help"})
+                               "--protocol-version", "--database", "--register", "--load", "--shuffle", "--trace", "--record", "--help"})
         EXPECT_NE(text.find(option), std::string::npos) << option;
     const size_t models = text.find("\nModels:\n"), notModelled = text.find("\nDoes not model:\n");
     ASSERT_NE(models, std::string::npos);
@@ -125,6 +128,6 @@ TEST(SimOptions, HelpListsEveryOptionAndWhatIsModelled)
         EXPECT_NE(modelled.find(behaviour), std::string::npos) << behaviour;
     // The usage line names every option of the text too.
     const std::string usage = SimOptions::usage();
-    for (const char* option : {"--node", "--sim-peer", "--load", "--shuffle", "--trace", "--help"})
+    for (const char* option : {"--node", "--sim-peer", "--load", "--shuffle", "--trace", "--record", "--help"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }

@@ -170,6 +170,26 @@ TEST_F(Registrar, ClosesAnswerKnownHandlesAndRefuseOthers)
     EXPECT_TRUE(model.device(kPhone1)->opens.empty());
 }
 
+TEST_F(Registrar, AHandleOpenedAgainOnAnotherDeviceIsThatDevicesAlone)
+{
+    send(openReq(kPhone1, 1, DEVICE_OPEN_REQUEST, 50), local("CTIRegistrar"));
+    send(openReq(kPhone2, 2, DEVICE_OPEN_REQUEST, 50), local("CTIRegistrar"));
+    EXPECT_TRUE(model.device(kPhone1)->opens.empty());
+    ASSERT_EQ(model.device(kPhone2)->opens.size(), 1u);
+    EXPECT_EQ(model.openedDevice(SimHandleKey::of(managerId, 1, 50)), model.device(kPhone2));
+    CtiDeviceCloseDeviceReq close;
+    close.mAsyncResp = 3;
+    close.mDeviceHandle = CCtiApiDeviceHandle(1, 50);
+    send(close, local("CTIRegistrar"));
+    EXPECT_EQ(last<CtiDeviceCloseDeviceRes>()->mCloseResult, simresult::kOk);
+    EXPECT_TRUE(model.device(kPhone2)->opens.empty());
+    // Closed once, the handle names nothing.
+    EXPECT_EQ(model.openedDevice(SimHandleKey::of(managerId, 1, 50)), nullptr);
+    close.mAsyncResp = 4;
+    send(close, local("CTIRegistrar"));
+    EXPECT_EQ(last<CtiDeviceCloseDeviceRes>()->mCloseResult, simresult::kUnknownDeviceHandle);
+}
+
 TEST_F(Registrar, LineOpensCarryTheLinesDataOrTheFailureForWhatIsNotThere)
 {
     const struct {
