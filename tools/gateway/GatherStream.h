@@ -24,8 +24,9 @@
 
 namespace gateway {
 
-// Room a socket keeps between writes; a burst's larger buffer is given back.
-constexpr size_t kGatherKept = 4096;
+// Room a socket keeps between writes, in one buffer; a burst's larger
+// buffer is given back, as is the second while nothing waits.
+constexpr size_t kGatherKept = 1024;
 
 template <class Inner>
 class GatherStream {
@@ -145,13 +146,19 @@ private:
     {
         State& s = *mState;
         s.writing = false;
-        if (s.out.capacity() > kGatherKept) std::string().swap(s.out);
-        else s.out.clear();
         if (ec) {
             s.failed = ec;
             s.fill.clear();
         }
-        if (s.fill.capacity() > kGatherKept && s.fill.empty()) std::string().swap(s.fill);
+        s.out.clear();
+        if (s.fill.empty()) {
+            // Idle: the buffer just sent takes what comes next, if it is small.
+            s.fill.swap(s.out);
+            std::string().swap(s.out);
+            if (s.fill.capacity() > kGatherKept) std::string().swap(s.fill);
+        } else if (s.out.capacity() > kGatherKept) {
+            std::string().swap(s.out);
+        }
         // The callback may end the stream's owner, and the stream with it.
         auto keep = mState;
         if (s.written) s.written(ec);
