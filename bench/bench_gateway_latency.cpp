@@ -8,10 +8,15 @@
 // stand-in causes reaches this program twice: through the library's reader
 // and as a WebSocket message (this program's readers of both run real-time
 // where the system allows it, so their own waits for a core are in
-// neither). Each event is paired by its line, its name
+// neither; this program and the stand-in keep off the server's and the
+// gateway's cores). Each event is paired by its line, its name
 // and its place among that line's events of that name; its added latency
 // is the WebSocket message's arrival minus the library's. The stand-in's
 // part and the server's are in both and cancel out.
+// Each pair's added time is split by the wall-clock stamps the client
+// library puts on what it reads: the gateway's session reading the frame
+// after the library's reader did (the server's delivery, not the
+// gateway's), and the rest (the gateway's own part and its WebSocket hop).
 // At each rate of events per second (the load's calls a second from the
 // events one call makes, measured first): p50 and p99 of the added
 // latency, the events per second the sockets got, and the pairs found;
@@ -21,8 +26,11 @@
 // (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50).
 // PLEXOR_BENCH_GATEWAY names another build's plexor-gateway to measure.
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -50,8 +58,30 @@ constexpr auto kWait = std::chrono::milliseconds(kAnswerMs);
 constexpr double kGoalMicros = 500;
 constexpr int kGoalRate = 1000;
 constexpr unsigned kSocketReaders = 4;
+// Sockets logging in at once, and the tries each gets: every login of the
+// user tells each of its sessions of its devices again, which a loaded
+// server may answer later than the login's time-out.
+constexpr int kOpeners = 2;
+constexpr int kLoginTries = 3;
+// The gateway's wait for the server's answers, a login's above all: a
+// login given up half done costs the loaded server more than it saves.
+constexpr std::chrono::milliseconds kLoginWait{60000};
 const std::vector<int> kGatewayCores = {2, 3};
+// The server's cores (the pairs cluster pins it there).
+const std::vector<int> kServerCores = {0, 1};
 constexpr const char* kChrt = "/usr/bin/chrt";
+
+// This program, its readers and the stand-in it starts kept off the
+// server's and the gateway's cores: a reader of either side that runs on
+// the gateway's core would hold the gateway back at its own priority.
+void keepOffMeasuredCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return;
+    for (const auto* cores : {&kServerCores, &kGatewayCores})
+        for (int c : *cores) CPU_CLR(c, &set);
+    if (CPU_COUNT(&set) >= 2) sched_setaffinity(0, sizeof set, &set);
+}
 
 struct Settings {
     std::vector<int> rates = {1000, 8000};
@@ -63,12 +93,41 @@ struct Settings {
 };
 
 // The arrival times of each line's events by name, as one side heard them.
+// An event as one side heard it: when its reader had it (the steady clock
+// for the figure; the wall clock beside it), and when the client library
+// beneath that side read its frame from the server (the wall clock the
+// library stamps events with): the split of the added time between the
+// server's delivery and the gateway's own part.
+struct Arrival {
+    Clock::time_point at;
+    int64_t heardUs = 0;
+    int64_t receivedUs = 0;
+};
+
+int64_t wallMicros(std::chrono::system_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+// "2026-12-29T13:19:06.955123Z" in microseconds since the epoch; 0 when not that.
+int64_t isoMicros(const std::string& text)
+{
+    std::tm tm{};
+    long micros = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%6ldZ", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec, &micros) != 7)
+        return 0;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    return static_cast<int64_t>(timegm(&tm)) * 1000000 + micros;
+}
+
 class Arrivals {
 public:
-    void note(const std::string& line, const std::string& event, Clock::time_point at)
+    void note(const std::string& line, const std::string& event, const Arrival& arrival)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mAt[line + '/' + event].push_back(at);
+        mAt[line + '/' + event].push_back(arrival);
         ++mCount;
     }
     void clear()
@@ -82,7 +141,7 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         return mCount;
     }
-    std::map<std::string, std::vector<Clock::time_point>> take()
+    std::map<std::string, std::vector<Arrival>> take()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mCount = 0;
@@ -91,7 +150,7 @@ public:
 
 private:
     mutable std::mutex mMutex;
-    std::map<std::string, std::vector<Clock::time_point>> mAt;
+    std::map<std::string, std::vector<Arrival>> mAt;
     size_t mCount = 0;
 };
 
@@ -142,11 +201,13 @@ public:
     {
         mWs.async_read(mBuffer, [self = shared_from_this()](boost::system::error_code ec, size_t) {
             if (ec) return;
-            const Clock::time_point at = Clock::now();
+            Arrival arrival{Clock::now(), wallMicros(std::chrono::system_clock::now())};
             const auto m = nlohmann::json::parse(boost::beast::buffers_to_string(self->mBuffer.data()), nullptr, false);
             self->mBuffer.consume(self->mBuffer.size());
-            if (m.is_object() && m.contains("event") && m.contains("line") && m["line"].is_string())
-                self->mArrivals.note(m["line"].get<std::string>(), m["event"].get<std::string>(), at);
+            if (m.is_object() && m.contains("event") && m.contains("line") && m["line"].is_string()) {
+                if (m.contains("time") && m["time"].is_string()) arrival.receivedUs = isoMicros(m["time"].get<std::string>());
+                self->mArrivals.note(m["line"].get<std::string>(), m["event"].get<std::string>(), arrival);
+            }
             self->read();
         });
     }
@@ -165,17 +226,33 @@ struct Bench {
     plexorclient::Session peer;
     Arrivals viaLibrary, viaGateway;
     pid_t gateway = -1;
-    net::io_context io;
-    net::executor_work_guard<net::io_context::executor_type> working = net::make_work_guard(io);
+    // One context a reader thread, as the gateway serves its sockets: a
+    // message read is timed by the thread that waited for it, with no
+    // hand-over to another thread first.
+    struct Reader {
+        net::io_context io{1};
+        net::executor_work_guard<net::io_context::executor_type> working = net::make_work_guard(io);
+    };
+    std::vector<std::unique_ptr<Reader>> contexts;
     std::vector<std::unique_ptr<Socket>> sockets;
     std::vector<std::thread> readers;
 
+    Bench()
+    {
+        for (unsigned t = 0; t < kSocketReaders; ++t) contexts.push_back(std::make_unique<Reader>());
+    }
     ~Bench()
     {
-        io.stop();
-        for (auto& t : readers) t.join();
+        stopReaders();
         stopChild(gateway);
     }
+    void stopReaders()
+    {
+        for (auto& c : contexts) c->io.stop();
+        for (auto& t : readers) t.join();
+        readers.clear();
+    }
+    net::io_context& readerOf(size_t socket) { return contexts[socket % contexts.size()]->io; }
 
     std::string start()
     {
@@ -217,12 +294,12 @@ struct Bench {
         while (peer.nextEvent(std::chrono::milliseconds(0))) {
         }
         peer.onEnvelope([this](plexorclient::Envelope e) {
-            const Clock::time_point at = Clock::now();
+            const Arrival arrival{Clock::now(), wallMicros(std::chrono::system_clock::now()), wallMicros(e.info.received)};
             // The library's reader, like the sockets' readers, times promptly.
             static thread_local bool prompt = (promptTimingThread(), true);
             (void)prompt;
             if (!e.info.lineName.empty())
-                viaLibrary.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), at);
+                viaLibrary.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), arrival);
         });
         std::printf("the library's session opened %zu lines in %.1f s\n", lines.size(), seconds(Clock::now() - t0));
         return "";
@@ -235,7 +312,8 @@ struct Bench {
         std::vector<std::string> args = {other ? other : plexor::test::buildDir() + "/tools/gateway/plexor-gateway",
                                          "--port", std::to_string(port), "--server-port",
                                          std::to_string(cluster.tcpPort()), "--max-sockets",
-                                         std::to_string(settings.sockets + 10)};
+                                         std::to_string(settings.sockets + 10), "--timeout",
+                                         std::to_string(kLoginWait.count())};
         // The gateway reads the server's events as promptly as the
         // library's reader does: real-time where the system allows it, on
         // cores of its own (as the server has), apart from this program's
@@ -246,7 +324,7 @@ struct Bench {
         std::printf("the gateway on cores %d,%d%s\n", kGatewayCores[0], kGatewayCores[1],
                     realTime ? ", real-time like the library's reader" : "");
         if (gateway <= 0 || !eventually([&] {
-                tcp::socket s(io);
+                tcp::socket s(readerOf(0));
                 boost::system::error_code ec;
                 s.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port), ec);
                 return !ec;
@@ -255,8 +333,8 @@ struct Bench {
         // Each socket is read from its setup on: the logins after it send it
         // their devices' events, more than the gateway holds for a socket
         // that reads nothing.
-        for (unsigned t = 0; t < kSocketReaders; ++t)
-            readers.emplace_back([this] {
+        for (auto& c : contexts)
+            readers.emplace_back([&io = c->io] {
                 promptTimingThread();
                 io.run();
             });
@@ -265,14 +343,14 @@ struct Bench {
         sockets.resize(static_cast<size_t>(settings.sockets));
         std::atomic<int> next{0}, failures{0};
         std::vector<std::thread> openers;
-        for (int t = 0; t < 8; ++t)
+        for (int t = 0; t < kOpeners; ++t)
             openers.emplace_back([&] {
                 for (int k; (k = next++) < settings.sockets;) {
                     std::vector<PhoneLine> mine;
                     for (size_t i = static_cast<size_t>(k); i < lines.size(); i += static_cast<size_t>(settings.sockets))
                         mine.push_back(lines[i]);
                     auto& ws = sockets[static_cast<size_t>(k)];
-                    ws = openSocket(io, port, password, mine);
+                    for (int tries = 0; !ws && tries < kLoginTries; ++tries) ws = openSocket(readerOf(static_cast<size_t>(k)), port, password, mine);
                     if (ws) std::make_shared<SocketReader>(*ws, viaGateway)->read();
                     else ++failures;
                 }
@@ -314,24 +392,35 @@ struct Bench {
 
 struct Paired {
     std::vector<double> micros;   // sorted
+    // The same split in two (sorted): the gateway's session reading the
+    // frame minus the library's; the rest, the gateway's own part.
+    std::vector<double> serverMicros, gatewayMicros;
     size_t unpaired = 0;
 };
 
 // Each line's events by name paired in order: the gateway's arrival minus the library's.
-Paired pair(const std::map<std::string, std::vector<Clock::time_point>>& library,
-            const std::map<std::string, std::vector<Clock::time_point>>& gateway)
+Paired pair(const std::map<std::string, std::vector<Arrival>>& library,
+            const std::map<std::string, std::vector<Arrival>>& gateway)
 {
     Paired out;
     for (const auto& [key, at] : library) {
         const auto other = gateway.find(key);
         const size_t n = other == gateway.end() ? 0 : std::min(at.size(), other->second.size());
-        for (size_t i = 0; i < n; ++i)
-            out.micros.push_back(std::chrono::duration<double, std::micro>(other->second[i] - at[i]).count());
+        for (size_t i = 0; i < n; ++i) {
+            const Arrival& lib = at[i];
+            const Arrival& ws = other->second[i];
+            out.micros.push_back(std::chrono::duration<double, std::micro>(ws.at - lib.at).count());
+            if (lib.receivedUs && ws.receivedUs) {
+                out.serverMicros.push_back(static_cast<double>(ws.receivedUs - lib.receivedUs));
+                out.gatewayMicros.push_back(
+                    static_cast<double>((ws.heardUs - ws.receivedUs) - (lib.heardUs - lib.receivedUs)));
+            }
+        }
         out.unpaired += at.size() - n + (other == gateway.end() ? 0 : other->second.size() - n);
     }
     for (const auto& [key, at] : gateway)
         if (!library.count(key)) out.unpaired += at.size();
-    std::sort(out.micros.begin(), out.micros.end());
+    for (auto* v : {&out.micros, &out.serverMicros, &out.gatewayMicros}) std::sort(v->begin(), v->end());
     return out;
 }
 
@@ -358,6 +447,7 @@ int main(int argc, char** argv)
     s.sockets = std::max(1, s.sockets);
     s.pairs = std::max(1, s.pairs);
     s.rounds = std::max(1, s.rounds);
+    keepOffMeasuredCores();
     if (std::string failed = b.start(); !failed.empty()) {
         std::printf("bench_gateway_latency: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
         testcerts::removeNow();
@@ -378,7 +468,7 @@ int main(int argc, char** argv)
     std::map<int, std::vector<double>> p50s, p99s;
     for (int rate : s.rates) {
         const int callsPerSecond = std::max(1, static_cast<int>(rate / perCall + 0.5));
-        std::vector<double> p50, p99, perSecond, pairedCounts, unpairedCounts;
+        std::vector<double> p50, p99, perSecond, pairedCounts, unpairedCounts, server50, server99, own50, own99;
         for (int round = 0; round < s.rounds; ++round) {
             b.viaLibrary.clear();
             b.viaGateway.clear();
@@ -392,6 +482,12 @@ int main(int argc, char** argv)
             perSecond.push_back(static_cast<double>(paired.micros.size()) / s.seconds);
             pairedCounts.push_back(static_cast<double>(paired.micros.size()));
             unpairedCounts.push_back(static_cast<double>(paired.unpaired));
+            if (!paired.serverMicros.empty()) {
+                server50.push_back(at(paired.serverMicros, 0.5));
+                server99.push_back(at(paired.serverMicros, 0.99));
+                own50.push_back(at(paired.gatewayMicros, 0.5));
+                own99.push_back(at(paired.gatewayMicros, 0.99));
+            }
             std::printf("  %d events/s round %d: %zu events paired (%zu unpaired), added p50 %.0f us p99 %.0f us\n",
                         rate, round, paired.micros.size(), paired.unpaired, p50.back(), p99.back());
         }
@@ -402,6 +498,10 @@ int main(int argc, char** argv)
         printSpread("  events unpaired a round", unpairedCounts, "");
         printSpread("  gateway's added latency p50 (WebSocket - library)", p50, "us");
         printSpread("  gateway's added latency p99 (WebSocket - library)", p99, "us");
+        printSpread("    of it the server's delivery p50 (gateway's session - library)", server50, "us");
+        printSpread("    of it the server's delivery p99", server99, "us");
+        printSpread("    of it the gateway's own part p50 (WebSocket - gateway's session)", own50, "us");
+        printSpread("    of it the gateway's own part p99", own99, "us");
         p50s[rate] = p50;
         p99s[rate] = p99;
     }
@@ -418,9 +518,7 @@ int main(int argc, char** argv)
     std::printf("load %s", loadAverage().c_str());
     std::fflush(nullptr);
     b.peer.close();
-    b.io.stop();
-    for (auto& t : b.readers) t.join();
-    b.readers.clear();
+    b.stopReaders();
     stopChild(b.gateway);
     b.cluster.stop();
     testcerts::removeNow();

@@ -1,9 +1,12 @@
 #pragma once
 // One WebSocket on its io thread: its reads handed to the conversation, its
-// messages written one at a time in order, its close with a code and a
-// reason; the socket's client-library session runs on the same thread, so
-// an event read from the server is written to the socket by the thread
-// that decoded it. Instantiated once for each stream (WsPlain.cpp, WsTls.cpp).
+// messages written in order, its close with a code and a reason; the
+// socket's client-library session runs on the same thread, so an event
+// read from the server is written to the socket by the thread that decoded
+// it. A message goes to the socket at once when no write runs; those that
+// come while one runs wait, and all of them go in the next write, one
+// system call (GatherStream.h). Instantiated once for each stream
+// (WsPlain.cpp, WsTls.cpp).
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +18,7 @@
 
 #include "tools/gateway/Conversation.h"
 #include "tools/gateway/Edge.h"
+#include "tools/gateway/GatherStream.h"
 #include "tools/gateway/Link.h"
 
 namespace gateway {
@@ -52,6 +56,8 @@ public:
         // error answer; past that the socket closes (1009).
         mWs.read_message_max(mState->options.limits.maxMessageBytes * 4);
         beast::get_lowest_layer(mWs).expires_never();
+        mWs.text(true);
+        gather().onWritten([this](beast::error_code ec) { written(ec); });
         mWs.async_accept(request, beast::bind_front_handler(&WsSession::accepted, this->shared_from_this()));
     }
 
@@ -59,7 +65,7 @@ public:
     {
         if (mClosing) return;
         mQueue.push_back(std::move(text));
-        if (!mWriting) writeNext();
+        if (!gather().writing()) writeQueued();
     }
     void close(uint16_t code, std::string reason, bool now) override
     {
@@ -67,7 +73,7 @@ public:
         mClosing = true;
         mReason = websocket::close_reason(static_cast<websocket::close_code>(code), reason);
         if (now) {
-            // The message being written stays; the rest are dropped.
+            // The write running stays; the messages waiting are dropped.
             emptyQueue();
             // A peer that reads nothing never takes the close either.
             mHardClose.expires_after(kHardCloseAfter);
@@ -75,10 +81,10 @@ public:
                 if (!ec) beast::get_lowest_layer(self->mWs).close();
             });
         }
-        if (!mWriting) closeNow();
+        if (!gather().writing()) closeNow();
     }
     void post(std::function<void()> f) override { net::post(mWs.get_executor(), std::move(f)); }
-    size_t unsent() const override { return mQueue.size() - mHead + (mWriting ? 1 : 0); }
+    size_t unsent() const override { return mQueue.size() + mInWrite; }
 
 private:
     void accepted(beast::error_code ec)
@@ -124,28 +130,45 @@ private:
         std::fill(text.begin(), text.end(), '\0');
         read();
     }
-    void writeNext()
+    GatherStream<Stream>& gather() { return mWs.next_layer(); }
+    const GatherStream<Stream>& gather() const { return mWs.next_layer(); }
+    // Every message waiting framed by Beast into the gathered buffer, and
+    // the buffer sent in one write.
+    void writeQueued()
     {
-        mWriting = true;
-        mOut = std::move(mQueue[mHead++]);
-        if (mHead == mQueue.size()) emptyQueue();
-        mWs.text(true);
-        mWs.async_write(net::buffer(mOut), beast::bind_front_handler(&WsSession::written, this->shared_from_this()));
+        if (mQueue.empty()) return;
+        beast::error_code ec;
+        for (const std::string& text : mQueue) {
+            mWs.write(net::buffer(text), ec);
+            if (ec) break;
+        }
+        mInWrite = mQueue.size();
+        emptyQueue();
+        if (ec) return fail(ec);
+        // The write's end comes back through written(); the session is kept
+        // for it as for any operation of its socket.
+        mKeep = this->shared_from_this();
+        gather().flush();
+        if (!gather().writing()) mKeep.reset();
     }
-    void written(beast::error_code ec, size_t)
+    void written(beast::error_code ec)
     {
-        mWriting = false;
-        std::string().swap(mOut);
+        mInWrite = 0;
+        auto self = std::move(mKeep);
         if (ec) return finish(ec);
-        if (mHead < mQueue.size()) return writeNext();
+        if (!mQueue.empty()) return writeQueued();
         if (mClosing) closeNow();
+    }
+    void fail(beast::error_code ec)
+    {
+        mKeep.reset();
+        finish(ec);
     }
     // Drained or dropped: a queue that grew in a burst gives its room back.
     void emptyQueue()
     {
         if (mQueue.capacity() > kQueueKept) std::vector<std::string>().swap(mQueue);
         else mQueue.clear();
-        mHead = 0;
     }
     void closeNow()
     {
@@ -163,19 +186,19 @@ private:
         note(mPeer + ": WebSocket closed");
     }
 
-    websocket::stream<Stream> mWs;
+    websocket::stream<GatherStream<Stream>> mWs;
     std::shared_ptr<Server::State> mState;
     std::string mPeer;
     net::steady_timer mTick;
     net::steady_timer mHardClose;
     beast::flat_buffer mBuffer;
-    // The messages to send from mHead on, and the one being written.
+    // The messages waiting for the write running to end, and how many that write carries.
     std::vector<std::string> mQueue;
-    size_t mHead = 0;
-    std::string mOut;
+    size_t mInWrite = 0;
+    // The session while a write of its socket runs.
+    std::shared_ptr<WsSession> mKeep;
     std::shared_ptr<Conversation> mConversation;
     websocket::close_reason mReason;
-    bool mWriting = false;
     bool mClosing = false;
     bool mCloseSent = false;
     bool mDone = false;
