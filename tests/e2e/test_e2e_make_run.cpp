@@ -219,6 +219,18 @@ TEST_F(MakeRun, AfterTheBannerTheTerminalShowsNoTraceLibraryLineThroughALoginAnd
 {
     start();
     ASSERT_TRUE(bannerShown()) << said();
+    // The server's user reads the build's product version in the root, not
+    // through the build tree (which may lie under a folder only root passes).
+    std::string version, installed;
+    std::getline(std::ifstream(plexor::test::buildDir() + "/platform/product.version"), version);
+    if (FILE* as = popen(("runuser -u plexor -- head -n 1 " + path("/usr/local/platform/conf/product.version")).c_str(), "r")) {
+        char line[128] = {};
+        if (std::fgets(line, sizeof line, as)) installed = line;
+        pclose(as);
+    }
+    while (!installed.empty() && installed.back() == '\n') installed.pop_back();
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(installed, version);
     EXPECT_EQ(loginAndCall(), "") << said();
     // The server's console reaches the script's output while it runs: a
     // line it prints after the call shows that everything before is in.
