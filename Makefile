@@ -12,14 +12,16 @@ JOB_MEMORY_MB ?= 2048
 JOBS_FOR_MEMORY := $(shell awk -v per=$(JOB_MEMORY_MB) -v cores=$$(nproc) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
 JOBS  ?= $(or $(JOBS_FOR_MEMORY),1)
-# ctest's jobs: the lower of twice the cores and the memory available now
-# divided by TEST_JOB_MEMORY_MB. Most suites spend their time waiting on the
-# servers and stand-ins they start, and every test passes at twice the cores
-# on a busy machine; in a whole run under the sanitizers, 22 suites at once
-# with their servers, stand-ins and databases took under 9 GB. TEST_JOBS=n
-# overrides, as JOBS=n does for both.
+# ctest's jobs: the lower of four times the cores and the memory available
+# now divided by TEST_JOB_MEMORY_MB. Most suites spend their time waiting on
+# the servers and stand-ins they start: on two cores of a machine under a
+# load of 20 to 35, the whole suite of a fresh tree took 609 s at 4 jobs,
+# using half the two cores, and, every test passing, 351 and 338 s in two
+# runs at 8; in a whole run under the sanitizers, 22 suites at once with their
+# servers, stand-ins and databases took under 9 GB.
+# TEST_JOBS=n overrides, as JOBS=n does for both.
 TEST_JOB_MEMORY_MB ?= 1024
-TEST_JOBS_FOR_MEMORY := $(shell awk -v per=$(TEST_JOB_MEMORY_MB) -v cores=$$((2 * $$(nproc))) \
+TEST_JOBS_FOR_MEMORY := $(shell awk -v per=$(TEST_JOB_MEMORY_MB) -v cores=$$((4 * $$(nproc))) \
   '/^MemAvailable:/ { j = int($$2 / 1024 / per); if (j > cores) j = cores; if (j < 1) j = 1; print j }' /proc/meminfo)
 TEST_JOBS ?= $(if $(filter command line environment,$(origin JOBS)),$(JOBS),$(or $(TEST_JOBS_FOR_MEMORY),1))
 ROOT  := $(CURDIR)

@@ -60,10 +60,11 @@ set(PLEXOR_UNWRAPPED test_signals)
 # plexor_write_batches(<out> <target> <kind> <size> <sources>... [NAMES] [LONE_AS_IS])
 # The one batching loop: sources (paths from the tree's root) go, in order,
 # into generated units <target>_batches/<kind>_N.cpp of at most <size> each,
-# each unit's text made by plexor_<kind>_text. With NAMES a batch also ends
-# where the next unit's file-level names clash with it, or after a unit with
-# a file-level using-directive; with LONE_AS_IS a last batch of one unit is
-# that unit compiled as it is. <out> gets the generated units, the lone unit
+# each unit's text made by plexor_<kind>_text. With NAMES a unit goes to the
+# first batch still open whose units' file-level names do not clash with its
+# own (a new batch when none is), and a batch closes when full or after a
+# unit with a file-level using-directive; with LONE_AS_IS a last batch of
+# one unit is that unit compiled as it is. <out> gets the generated units, the lone unit
 # and the batched sources, marked as headers; batches of an earlier
 # configure that are no longer made are removed.
 function(plexor_write_batches out target kind size)
@@ -95,6 +96,69 @@ function(plexor_write_batches out target kind size)
     set(count 0)
     math(EXPR index "${index} + 1")
   endmacro()
+  # Units whose names clash with the batch being filled wait for a later one
+  # rather than end it: a library whose units share a few constant names
+  # (one unit a batch, most of them, when each clash ended its batch) is
+  # compiled in about as many batches as its size asks: the server's in 31
+  # instead of 62, 204 CPU-s instead of 264 (side by side, under load). Each
+  # open batch's text, names and count are kept under its number until it
+  # closes.
+  macro(plexor_write_named_batches)
+    set(open "")
+    foreach(rel IN LISTS sources)
+      plexor_unit_names(names ${PROJECT_SOURCE_DIR}/${rel})
+      plexor_unit_apart(apart ${PROJECT_SOURCE_DIR}/${rel})
+      set(into "")
+      foreach(candidate IN LISTS open)
+        if(NOT apart_${candidate} STREQUAL apart)
+          continue()
+        endif()
+        set(clash OFF)
+        foreach(n IN LISTS names)
+          if(n IN_LIST taken_${candidate})
+            set(clash ON)
+            break()
+          endif()
+        endforeach()
+        if(NOT clash)
+          set(into ${candidate})
+          break()
+        endif()
+      endforeach()
+      if(into STREQUAL "")
+        set(into ${index})
+        math(EXPR index "${index} + 1")
+        list(APPEND open ${into})
+        set(text_${into} "")
+        set(apart_${into} "${apart}")
+        set(taken_${into} "")
+        set(count_${into} 0)
+      endif()
+      set(text "${text_${into}}")
+      cmake_language(CALL plexor_${kind}_text ${rel} ${count_${into}})
+      set(text_${into} "${text}")
+      list(APPEND taken_${into} ${names})
+      list(APPEND members ${rel})
+      math(EXPR count_${into} "${count_${into}} + 1")
+      if(count_${into} EQUAL size OR names_ends)
+        plexor_close_named_batch(${into})
+      endif()
+    endforeach()
+    foreach(left_open IN LISTS open)
+      plexor_close_named_batch(${left_open})
+    endforeach()
+  endmacro()
+  macro(plexor_close_named_batch number)
+    set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/${kind}_${number}.cpp)
+    file(CONFIGURE OUTPUT ${batch} CONTENT "// ${target}: ${title}\n${text_${number}}")
+    set_source_files_properties(${batch} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+    list(APPEND units ${batch})
+    list(REMOVE_ITEM open ${number})
+  endmacro()
+  if(W_NAMES)
+    plexor_write_named_batches()
+    set(sources "")
+  endif()
   list(LENGTH sources left)
   foreach(rel IN LISTS sources)
     if(W_NAMES)
@@ -217,6 +281,31 @@ function(plexor_wrapped_sources out target)
   set(${out} ${units} ${batches} PARENT_SCOPE)
 endfunction()
 
+# Headers that declare names another header declares too: a unit that
+# includes one of them shares a batch only with units that include the
+# same one (plexor_unit_apart), never with a unit whose headers clash.
+# SignalsSupplementaryDigitAnalysis.h names the pattern types as
+# db/DeviceRecords.h does.
+set(PLEXOR_APART_HEADERS signals/SignalsSupplementaryDigitAnalysis.h)
+
+# plexor_unit_apart(<out> <source>)
+# The first of PLEXOR_APART_HEADERS the unit includes, or empty.
+function(plexor_unit_apart out src)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT PLEXOR_APART_HEADERS)
+    return()
+  endif()
+  file(STRINGS ${src} lines REGEX "^#include \"")
+  foreach(header IN LISTS PLEXOR_APART_HEADERS)
+    foreach(line IN LISTS lines)
+      if(line STREQUAL "#include \"${header}\"")
+        set(${out} ${header} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # plexor_unit_names(<out> <source>)
 # The names a unit defines at file level, as its lines that start in the
 # first column show them: functions and variables, types, aliases and macros
@@ -233,6 +322,8 @@ function(plexor_unit_names out src)
     set(name "")
     if(line MATCHES "^using +namespace")
       set(ends ON)
+    elseif(line MATCHES "^namespace([ {]|$)")
+      # A named namespace opens again in every unit that writes it.
     elseif(line MATCHES "^using +([A-Za-z_][A-Za-z0-9_:]*::)?([A-Za-z_][A-Za-z0-9_]*) *$")
       set(name ${CMAKE_MATCH_2})
     elseif(line MATCHES "^#define +([A-Za-z_][A-Za-z0-9_]*)")
