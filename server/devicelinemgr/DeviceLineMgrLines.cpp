@@ -150,10 +150,13 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
     if (list == mDeviceNameToLineHandleList.end()) {
         printSDLTraceError(kOp, "cleanupLineData - Device=%s not found in mDeviceNameToLineHandleList",
                            line.mDeviceName.c_str());
-    } else if (std::find(list->second.begin(), list->second.end(), local) != list->second.end()) {
+    } else if (auto at = std::find(list->second.begin(), list->second.end(), local); at != list->second.end()) {
         printSDLTraceInfo(kLevelArbitrary, kOp, "Removing line from DeviceNameToLineHandleList map LocalLH=%d|%d",
                           w0(local), w1(local));
-        list->second.remove(local);
+        // A line is listed once, when it is made. Closing a device's lines
+        // in their order finds each at the front: no walk of the whole list
+        // per line (a device of 66,000 lines took half a minute to close).
+        list->second.erase(at);
         if (list->second.empty()) mDeviceNameToLineHandleList.erase(list);
     }
     if (app.mCtiHandlerId != 0) {
