@@ -198,11 +198,12 @@ struct OpenLinesRound {
 };
 
 // Logs in the sessions, then has session k open lines k * perSession +
-// offset ... (modulo the lines) all at once; the server's figures before
+// offset ... (modulo the lines) all at once, each at most inFlight
+// unanswered; the server's figures before
 // the opens and once they are answered. The sessions stay logged in until
 // the round is dropped.
 inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, int sessions,
-                                     int perSession, int offset)
+                                     int perSession, int offset, size_t inFlight = EventApp::kOpensInFlight)
 {
     OpenLinesRound r;
     // Many logins of a user with many devices take longer than the server
@@ -241,7 +242,7 @@ inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::ve
     std::vector<std::thread> workers;
     for (int k = 0; k < sessions; ++k)
         workers.emplace_back([&, k] {
-            const int n = r.sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000);
+            const int n = r.sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000, inFlight);
             // The server closed the session under its requests.
             if (n < 0) ++closed;
             opened += std::max(n, 0);
