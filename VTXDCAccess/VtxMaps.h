@@ -51,7 +51,7 @@ private:
 class StrMapClass {
 public:
     explicit StrMapClass(std::pmr::memory_resource* upstream = std::pmr::new_delete_resource())
-        : mEntries(upstream), myMap(&mEntries)
+        : mEntries(kBlocks, upstream), myMap(&mEntries)
     {
     }
     StrMapClass(const StrMapClass&) = delete;
@@ -69,6 +69,9 @@ public:
     size_t size() const { return myMap.size(); }
 
 private:
+    // Blocks of a few hundred entries: the last one taken is never far
+    // from full.
+    static constexpr std::pmr::pool_options kBlocks{256, 512};
     std::pmr::unsynchronized_pool_resource mEntries;
     std::pmr::map<std::pmr::string, mmfIndexData, std::less<>> myMap;
 };

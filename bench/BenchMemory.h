@@ -311,6 +311,21 @@ inline HashMapPeer plainHashMapEntries(int total, int perSession)
     return peer;
 }
 
+// The process's sockets: its connections' end shows here, while the other
+// descriptors may grow under load and stay (the status tables' files).
+inline long socketCount(pid_t pid)
+{
+    std::error_code ec;
+    long n = 0;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(it->path(), linkError).native().rfind("socket:", 0) == 0) ++n;
+    }
+    return n;
+}
+
 // Bytes per item between two figures in KB.
 inline double perItemFromKb(long beforeKb, long afterKb, int items)
 {

@@ -265,7 +265,7 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
 void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
 {
     std::vector<double> heap, resident, mapHeap;
-    const long descriptors = processUse(cluster.serverPid()).descriptors;
+    const long sockets = socketCount(cluster.serverPid());
     const int perSession = static_cast<int>(lines.size()) / s.lineSessions;
     for (int round = 0; round < s.rounds; ++round) {
         OpenLinesRound r = openLinesRound(cluster, lines, s.lineSessions, perSession, 0);
@@ -274,7 +274,7 @@ void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines
         heap.push_back(perItem(r.before.heapBytes, r.after.heapBytes, r.opened));
         resident.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, r.opened));
         r.sessions.clear();
-        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
+        eventually([&] { return socketCount(cluster.serverPid()) <= sockets; }, kAnswerMs,
                    std::chrono::milliseconds(100));
         mapHeap.push_back(plainHashMapEntries(r.opened, perSession).heapBytes);
     }
@@ -305,16 +305,16 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
 {
     const long residentBeforeLoginKb = beforeLogin.residentKb;
     std::vector<double> percent, lessTables, withLinesKb;
-    const long descriptors = processUse(cluster.serverPid()).descriptors;
+    const long sockets = socketCount(cluster.serverPid());
     for (int round = 0; round < s.churnRounds; ++round) {
         OpenLinesRound r = openLinesRound(cluster, lines, s.sessions, s.linesPerSession, round,
                                           static_cast<size_t>(std::max(1, s.churnInFlight)));
         withLinesKb.push_back(static_cast<double>(r.after.residentKb));
         r.sessions.clear();
         const auto closing = Clock::now();
-        if (!eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, 2 * kAnswerMs,
+        if (!eventually([&] { return socketCount(cluster.serverPid()) <= sockets; }, 2 * kAnswerMs,
                         std::chrono::milliseconds(100)))
-            std::printf("  churn round %d: the server still held its sessions' connections after %.0f s\n", round,
+            std::printf("  churn round %d: the server still held its sessions' sockets after %.0f s\n", round,
                         seconds(Clock::now() - closing));
         // The server hands memory back a little after its sessions end: what
         // they held is freed once the heap has stopped falling.
@@ -497,13 +497,13 @@ int main(int argc, char** argv)
     const ResidentParts beforeLogin = residentParts(cluster.serverPid());
     std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", beforeLogin.residentKb,
                 serverMemoryUse(cluster).heapBytes / 1024);
-    const long descriptorsBeforeLogin = processUse(cluster.serverPid()).descriptors;
+    const long socketsBeforeLogin = socketCount(cluster.serverPid());
     // The devices' rounds first: their first is the server's first login.
     if (s.devices) devicesPerSession(cluster, lines, s);
     if (!everyLineOpens(cluster, lines, !s.devices)) return 1;
     // A large node's first session takes a while to end: what follows is
     // measured once the server has let it go.
-    eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptorsBeforeLogin; }, kAnswerMs,
+    eventually([&] { return socketCount(cluster.serverPid()) <= socketsBeforeLogin; }, kAnswerMs,
                std::chrono::milliseconds(100));
     settleResident(cluster.serverPid(), kSteadySeconds);
     if (s.lines) openLines(cluster, lines, s);
