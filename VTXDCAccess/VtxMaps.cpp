@@ -17,7 +17,7 @@ std::list<mmfIndexData> IPMapClass::searchItems(uint32_t key) const
 
 bool StrMapClass::find(const std::string& key, mmfIndexData& out) const
 {
-    auto it = myMap.find(std::string_view(key));
+    auto it = myMap.find(key);
     if (it == myMap.end()) return false;
     out = it->second;
     return true;

@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <memory_resource>
 #include <string>
-#include <string_view>
 
 #include "VTXDCAccess/StatusTable.h"
 
@@ -44,23 +42,10 @@ private:
 };
 
 // Byte-string keys, unique: inserting a present key keeps the old entry.
-// An entry lives as long as its row, and a closed row stays a store period
-// after the session that opened it ended: entries and their keys are packed
-// in memory of the map's own (taken from the upstream in large blocks), so
-// they do not pin the pages of the sessions that made them once those end.
 class StrMapClass {
 public:
-    explicit StrMapClass(std::pmr::memory_resource* upstream = std::pmr::new_delete_resource())
-        : mEntries(kBlocks, upstream), myMap(&mEntries)
-    {
-    }
-    StrMapClass(const StrMapClass&) = delete;
-    StrMapClass& operator=(const StrMapClass&) = delete;
-    void insertItem(std::string_view key, const mmfIndexData& value) { myMap.emplace(key, value); }
-    void removeItem(std::string_view key)
-    {
-        if (auto it = myMap.find(key); it != myMap.end()) myMap.erase(it);
-    }
+    void insertItem(const std::string& key, const mmfIndexData& value) { myMap.emplace(key, value); }
+    void removeItem(const std::string& key) { myMap.erase(key); }
     bool find(const std::string& key, mmfIndexData& out) const;
     // Appends the values of the entries the pattern matches: "*" every
     // entry, "ab*" keys beginning with ab, "*ab" ending with, "*ab*"
@@ -69,11 +54,7 @@ public:
     size_t size() const { return myMap.size(); }
 
 private:
-    // Blocks of a few hundred entries: the last one taken is never far
-    // from full.
-    static constexpr std::pmr::pool_options kBlocks{256, 512};
-    std::pmr::unsynchronized_pool_resource mEntries;
-    std::pmr::map<std::pmr::string, mmfIndexData, std::less<>> myMap;
+    std::map<std::string, mmfIndexData> myMap;
 };
 
 class PlexorProviderMap : public BaseMap {

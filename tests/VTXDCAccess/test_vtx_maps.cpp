@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory_resource>
-
 #include "VTXDCAccess/VtxMaps.h"
 
 TEST(StatusTableMaps, KeysIdentifyTheirObjects)
@@ -90,59 +88,4 @@ TEST(StatusTableMaps, PatternSearches)
     std::list<mmfIndexData> out;
     big.searchItems("k*", out);
     EXPECT_EQ(out.size(), 500u);
-}
-
-namespace {
-// An upstream that counts what it hands out.
-class CountingResource : public std::pmr::memory_resource {
-public:
-    size_t blocks = 0, bytes = 0;
-
-private:
-    void* do_allocate(size_t n, size_t align) override
-    {
-        ++blocks;
-        bytes += n;
-        return std::pmr::new_delete_resource()->allocate(n, align);
-    }
-    void do_deallocate(void* p, size_t n, size_t align) override
-    {
-        --blocks;
-        bytes -= n;
-        std::pmr::new_delete_resource()->deallocate(p, n, align);
-    }
-    bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-};
-}  // namespace
-
-// Entries and their keys (longer than a string keeps inline) come from the
-// map's own memory in a few large blocks, and the room of removed entries
-// serves the next ones.
-TEST(StatusTableMaps, EntriesLiveInTheirOwnMemory)
-{
-    CountingResource upstream;
-    {
-        StrMapClass map(&upstream);
-        constexpr int kEntries = 5000;
-        auto key = [](int i) { return PlexorLineMap::buildkey("SEPBE0000000000", std::to_string(600000 + i).c_str(), i); };
-        for (int i = 0; i < kEntries; ++i) map.insertItem(key(i), {i, i});
-        EXPECT_EQ(map.size(), static_cast<size_t>(kEntries));
-        // Every entry's key is in the blocks, and they are few.
-        EXPECT_GE(upstream.bytes, kEntries * key(0).size());
-        EXPECT_LT(upstream.blocks, kEntries / 50u);
-        mmfIndexData v;
-        ASSERT_TRUE(map.find(key(1234), v));
-        EXPECT_EQ(v.offset, 1234);
-        const size_t held = upstream.bytes;
-        for (int round = 0; round < 3; ++round) {
-            for (int i = 0; i < kEntries; ++i) map.removeItem(key(i));
-            EXPECT_EQ(map.size(), 0u);
-            EXPECT_FALSE(map.find(key(1234), v));
-            for (int i = 0; i < kEntries; ++i) map.insertItem(key(i), {i, round});
-        }
-        EXPECT_EQ(upstream.bytes, held);
-        ASSERT_TRUE(map.find(key(17), v));
-        EXPECT_EQ(v.seqNum, 2);
-    }
-    EXPECT_EQ(upstream.blocks, 0u);
 }
