@@ -92,6 +92,7 @@ std::string peerText(const char* format, double a, double b = 0)
 // seconds after it starts, and a server whose sessions have ended what they
 // held; each figure is read once the size has held still this long.
 constexpr int kSteadySeconds = 5;
+constexpr int kChurnSteadySeconds = 15;
 
 void idleServer(const ServerCluster& cluster, const Settings& s)
 {
@@ -317,9 +318,12 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
             std::printf("  churn round %d: the server still held its sessions' sockets after %.0f s\n", round,
                         seconds(Clock::now() - closing));
         // The server hands memory back a little after its sessions end: what
-        // they held is freed once the heap has stopped falling.
+        // they held is freed once the heap has stopped falling, and trimmed
+        // once more when the trace fold's window after the load's last lines
+        // has passed (it forgets their kinds then): the size is read once it
+        // has held still for longer than that window.
         settledHeapBytes(cluster.serverPid(), cluster.root(), kAnswerMs);
-        settleResident(cluster.serverPid(), kSteadySeconds);
+        settleResident(cluster.serverPid(), kChurnSteadySeconds);
         std::printf("  churn round %d: settled %.0f s after the logouts\n", round, seconds(Clock::now() - closing));
         const ResidentParts parts = residentParts(cluster.serverPid());
         const long after = parts.residentKb;

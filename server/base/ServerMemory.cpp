@@ -22,7 +22,9 @@
 #include <utility>
 
 #include "Sdl/runtime/PlexorRoot.h"
+#include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSignalPool.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 #include "platform/dbl/Connector.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,6 +55,7 @@ struct Trimmer {
     std::mutex lock;
     std::condition_variable wake;
     TrimSchedule schedule;
+    FollowUpTrim followUp;
     bool running = false;
     // For the report: trims made, and when the last ended.
     unsigned long trims = 0;
@@ -63,6 +66,12 @@ struct Trimmer {
         std::unique_lock<std::mutex> g(lock);
         for (;;) {
             if (!wake.wait_for(g, kLoadLook, [this] { return schedule.due().has_value(); })) {
+                if (followUp.due(TrimSchedule::Clock::now())) {
+                    g.unlock();
+                    trim(true);
+                    g.lock();
+                    continue;
+                }
                 g.unlock();
                 const TrimSchedule::Look look = lookNow();
                 g.lock();
@@ -73,23 +82,37 @@ struct Trimmer {
             const auto due = *schedule.due();
             if (wake.wait_until(g, due, [this, due] { return schedule.due() != due; })) continue;
             g.unlock();
-            // The signal blocks the load left for other threads first, so the
-            // trim finds their pages free; each thread gives back its own
-            // keep as it next works, and a later look trims those.
-            SdlSignalPool::askFlush();
-            SdlSignalPool::releaseShared();
-            // The idle database connections' cached pages too: a start-up
-            // reads every table once.
-            dbl::releaseIdleConnectionCaches();
-            malloc_trim(0);
-            // The code a load or the start-up ran comes back as it is used.
-            releaseCodePages();
-            const TrimSchedule::Look after = lookNow();
+            trim(false);
             g.lock();
-            schedule.trimmed(after.residentKb, after.flushedBytes);
-            ++trims;
-            lastTrim = after.at;
         }
+    }
+
+    // Called unlocked; takes the lock to note what it did.
+    void trim(bool isFollowUp)
+    {
+        // The kinds of trace lines the load wrote, forgotten a window after
+        // the last of each.
+        if (isFollowUp)
+            if (SdlSystemLog* log = sdlRuntime().systemLog()) log->closeRepeatWindows();
+        // The signal blocks the load left for other threads first, so the
+        // trim finds their pages free; each thread gives back its own
+        // keep as it next works, and a later look trims those.
+        SdlSignalPool::askFlush();
+        SdlSignalPool::releaseShared();
+        // The idle database connections' cached pages too: a start-up
+        // reads every table once.
+        dbl::releaseIdleConnectionCaches();
+        malloc_trim(0);
+        // The code a load or the start-up ran comes back as it is used.
+        releaseCodePages();
+        const TrimSchedule::Look after = lookNow();
+        std::lock_guard<std::mutex> g(lock);
+        // A follow-up leaves the schedule as it was: a release meanwhile
+        // still has its own trim.
+        if (!isFollowUp) schedule.trimmed(after.residentKb, after.flushedBytes);
+        followUp.trimmed(after.at, isFollowUp);
+        ++trims;
+        lastTrim = after.at;
     }
 
     static TrimSchedule::Look lookNow()
