@@ -56,6 +56,7 @@ struct Trimmer {
     std::condition_variable wake;
     TrimSchedule schedule;
     FollowUpTrim followUp;
+    std::optional<TrimSchedule::Look> lastLook;
     bool running = false;
     // For the report: trims made, and when the last ended.
     unsigned long trims = 0;
@@ -66,16 +67,21 @@ struct Trimmer {
         std::unique_lock<std::mutex> g(lock);
         for (;;) {
             if (!wake.wait_for(g, kLoadLook, [this] { return schedule.due().has_value(); })) {
-                if (followUp.due(TrimSchedule::Clock::now())) {
-                    g.unlock();
-                    trim(true);
-                    g.lock();
-                    continue;
-                }
                 g.unlock();
                 const TrimSchedule::Look look = lookNow();
                 g.lock();
                 schedule.looked(look);
+                const std::optional<TrimSchedule::Look> last = std::exchange(lastLook, look);
+                // The follow-up waits for a quiet look: a load that came back
+                // meanwhile has its own trim after it.
+                const bool quiet = last && look.at > last->at &&
+                                   std::chrono::duration<double>(look.cpu - last->cpu).count() <
+                                       kQuietCores * std::chrono::duration<double>(look.at - last->at).count();
+                if (quiet && followUp.due(look.at)) {
+                    g.unlock();
+                    trim(true);
+                    g.lock();
+                }
                 continue;
             }
             // A later release moves the due time: wait again for the new one.

@@ -75,7 +75,8 @@ private:
 // text traced whole, each line) a window after it was last written, and a
 // kind is one small block made amid the load's own. A trim after a load or
 // a release is followed, once, by another when that window has passed,
-// with the fold's closed windows forgotten first; the follow-up makes none.
+// with the fold's closed windows forgotten first, at the first quiet look
+// from then on; the follow-up makes none.
 class FollowUpTrim {
 public:
     using Clock = std::chrono::steady_clock;
