@@ -393,16 +393,30 @@ public:
     // Every line not yet open opened, at most kOpensInFlight unanswered at a
     // time (the server closes a session that leaves more than its bound of
     // answers unread); the number open, each line's handle kept by its index.
+    // A smaller inFlight paces the opens: the next go out as the answers to
+    // half of those in flight are read.
     static constexpr size_t kOpensInFlight = 4000;
-    int openLines(const std::vector<PhoneLine>& lines, uint32_t firstRequestId)
+    int openLines(const std::vector<PhoneLine>& lines, uint32_t firstRequestId, size_t inFlight = kOpensInFlight)
     {
+        const bool paced = inFlight < kOpensInFlight;
         if (handles.size() != lines.size()) handles.assign(lines.size(), {0, 0});
         size_t asked = 0, answered = 0;
+        // A server slow to answer many opens (a loaded host) still hears
+        // from the session, or it closes it for silence under its requests.
+        auto beatAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto lastAnswer = std::chrono::steady_clock::now();
         // Reads answers until at most inFlight are left; false once none comes.
         const auto readUntil = [&](size_t inFlight) {
+            lastAnswer = std::chrono::steady_clock::now();
             while (asked - answered > inFlight) {
-                auto f = client.readFrame(kAnswerMs);
+                if (std::chrono::steady_clock::now() >= beatAt) {
+                    heartbeat();
+                    beatAt = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                }
+                auto f = client.readFrame(10000);
+                if (!f && std::chrono::steady_clock::now() - lastAnswer < std::chrono::milliseconds(kAnswerMs)) continue;
                 if (!f) return false;
+                lastAnswer = std::chrono::steady_clock::now();
                 const uint32_t pdu = qbetest::get32(*f, 16);
                 if (pdu != kPduLineOpenResponse && pdu != kPduGenericFailure) continue;
                 const uint32_t index = qbetest::get32(*f, 32) - firstRequestId;
@@ -422,10 +436,10 @@ public:
             if (handles[i] != std::pair<uint32_t, uint32_t>{0, 0}) continue;
             batch += lineOpenFrame(lines[i], firstRequestId + static_cast<uint32_t>(i));
             ++asked;
-            if (batch.size() > 60000) {
+            if (batch.size() > 60000 || (paced && asked - answered >= inFlight)) {
                 if (!client.send(batch)) return -1;
                 batch.clear();
-                reading = readUntil(kOpensInFlight);
+                reading = readUntil(paced ? inFlight / 2 : kOpensInFlight);
             }
         }
         if (!batch.empty() && !client.send(batch)) return -1;

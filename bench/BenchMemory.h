@@ -199,12 +199,13 @@ struct OpenLinesRound {
 };
 
 // Logs in the sessions, then has session k open lines k * perSession +
-// offset ... (modulo the lines) all at once; the server's figures before
+// offset ... (modulo the lines) all at once, each at most inFlight
+// unanswered; the server's figures before
 // the opens and once they are answered. The sessions stay logged in until
 // the round is dropped. Session k logs in as userOf(k), when given, else
 // as the demo user.
 inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, int sessions,
-                                     int perSession, int offset,
+                                     int perSession, int offset, size_t inFlight = EventApp::kOpensInFlight,
                                      const std::function<std::u16string(int)>& userOf = nullptr)
 {
     OpenLinesRound r;
@@ -244,7 +245,7 @@ inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::ve
     std::vector<std::thread> workers;
     for (int k = 0; k < sessions; ++k)
         workers.emplace_back([&, k] {
-            const int n = r.sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000);
+            const int n = r.sessions[static_cast<size_t>(k)]->openLines(shares[static_cast<size_t>(k)], 1000, inFlight);
             // The server closed the session under its requests.
             if (n < 0) ++closed;
             opened += std::max(n, 0);
@@ -311,6 +312,21 @@ inline HashMapPeer plainHashMapEntries(int total, int perSession)
     peer.heapBytes = static_cast<double>(mallinfo2().uordblks - heapBefore) / total;
     benchmark::DoNotOptimize(map->size());
     return peer;
+}
+
+// The process's sockets: its connections' end shows here, while the other
+// descriptors may grow under load and stay (the status tables' files).
+inline long socketCount(pid_t pid)
+{
+    std::error_code ec;
+    long n = 0;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(it->path(), linkError).native().rfind("socket:", 0) == 0) ++n;
+    }
+    return n;
 }
 
 // Bytes per item between two figures in KB.

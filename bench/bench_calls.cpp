@@ -169,7 +169,8 @@ void openLines(Bench& b)
     std::printf("open lines: server before the first round: resident %ld KB, %ld descriptors\n", start.residentKb,
                 start.descriptors);
     for (int round = 0; round < kRounds; ++round) {
-        OpenLinesRound r = openLinesRound(b.cluster, b.lines, s.sessions, s.linesPerSession, round, shareUser);
+        OpenLinesRound r = openLinesRound(b.cluster, b.lines, s.sessions, s.linesPerSession, round,
+                                          EventApp::kOpensInFlight, shareUser);
         r.sessions.clear();
         // Once the sessions' connections are gone from the server: what it
         // keeps after a round, against what it held at the start.

@@ -35,6 +35,9 @@
 // Options: --phones=N (10000), --line-sessions=N (10, each opening
 // phones / N lines), --sessions=N (50), --lines-per-session=N (1000),
 // --idle-clients=N (1000), --rounds=N (5), --churn-rounds=N (1),
+// --churn-in-flight=N (50: the opens each churn session leaves unanswered
+// at most; all of them at once on a loaded host keep the server behind
+// them for longer than it waits for a silent session, which it closes),
 // --hold-seconds=S (the server kept running at the end for a look; the
 // idle one with --loaded=0),
 // --idle=0 / --loaded=0 (leave out the idle server / the server with the
@@ -72,6 +75,7 @@ struct Settings {
     int idleClients = 1000;
     int rounds = kRounds;
     int churnRounds = 1;
+    int churnInFlight = 50;
     int holdSeconds = 0;
     int idle = 1, loaded = 1;
     int clients = 1, devices = 1, lines = 1, churn = 1;
@@ -88,6 +92,7 @@ std::string peerText(const char* format, double a, double b = 0)
 // seconds after it starts, and a server whose sessions have ended what they
 // held; each figure is read once the size has held still this long.
 constexpr int kSteadySeconds = 5;
+constexpr int kChurnSteadySeconds = 15;
 
 void idleServer(const ServerCluster& cluster, const Settings& s)
 {
@@ -261,7 +266,7 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
 void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
 {
     std::vector<double> heap, resident, mapHeap;
-    const long descriptors = processUse(cluster.serverPid()).descriptors;
+    const long sockets = socketCount(cluster.serverPid());
     const int perSession = static_cast<int>(lines.size()) / s.lineSessions;
     for (int round = 0; round < s.rounds; ++round) {
         OpenLinesRound r = openLinesRound(cluster, lines, s.lineSessions, perSession, 0);
@@ -270,7 +275,7 @@ void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines
         heap.push_back(perItem(r.before.heapBytes, r.after.heapBytes, r.opened));
         resident.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, r.opened));
         r.sessions.clear();
-        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
+        eventually([&] { return socketCount(cluster.serverPid()) <= sockets; }, kAnswerMs,
                    std::chrono::milliseconds(100));
         mapHeap.push_back(plainHashMapEntries(r.opened, perSession).heapBytes);
     }
@@ -301,15 +306,25 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
 {
     const long residentBeforeLoginKb = beforeLogin.residentKb;
     std::vector<double> percent, lessTables, withLinesKb;
-    const long descriptors = processUse(cluster.serverPid()).descriptors;
+    const long sockets = socketCount(cluster.serverPid());
     for (int round = 0; round < s.churnRounds; ++round) {
-        OpenLinesRound r = openLinesRound(cluster, lines, s.sessions, s.linesPerSession, round);
+        OpenLinesRound r = openLinesRound(cluster, lines, s.sessions, s.linesPerSession, round,
+                                          static_cast<size_t>(std::max(1, s.churnInFlight)));
         withLinesKb.push_back(static_cast<double>(r.after.residentKb));
         r.sessions.clear();
-        eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
-                   std::chrono::milliseconds(100));
-        // The server hands memory back a little after its sessions end.
-        settleResident(cluster.serverPid(), kSteadySeconds);
+        const auto closing = Clock::now();
+        if (!eventually([&] { return socketCount(cluster.serverPid()) <= sockets; }, 2 * kAnswerMs,
+                        std::chrono::milliseconds(100)))
+            std::printf("  churn round %d: the server still held its sessions' sockets after %.0f s\n", round,
+                        seconds(Clock::now() - closing));
+        // The server hands memory back a little after its sessions end: what
+        // they held is freed once the heap has stopped falling, and trimmed
+        // once more when the trace fold's window after the load's last lines
+        // has passed (it forgets their kinds then): the size is read once it
+        // has held still for longer than that window.
+        settledHeapBytes(cluster.serverPid(), cluster.root(), kAnswerMs);
+        settleResident(cluster.serverPid(), kChurnSteadySeconds);
+        std::printf("  churn round %d: settled %.0f s after the logouts\n", round, seconds(Clock::now() - closing));
         const ResidentParts parts = residentParts(cluster.serverPid());
         const long after = parts.residentKb;
         percent.push_back(100.0 * static_cast<double>(after) / static_cast<double>(residentBeforeLoginKb));
@@ -333,9 +348,9 @@ void opensAndLogouts(const ServerCluster& cluster, const std::vector<PhoneLine>&
                     beforeLogin.sharedKb, parts.sharedKb, residentChange(beforeLogin.byMapping, parts.byMapping).c_str());
     }
     char peer[256];
-    std::snprintf(peer, sizeof peer, "%d sessions x %d opens over %zu lines; %ld KB before the first login, "
-                  "%.0f KB with the lines open", s.sessions, s.linesPerSession, lines.size(), residentBeforeLoginKb,
-                  middle(withLinesKb));
+    std::snprintf(peer, sizeof peer, "%d sessions x %d opens over %zu lines, %d in flight each; %ld KB before the "
+                  "first login, %.0f KB with the lines open", s.sessions, s.linesPerSession, lines.size(),
+                  s.churnInFlight, residentBeforeLoginKb, middle(withLinesKb));
     printFigure("resident after opens and logouts", percent, "%", peer);
     printFigure("resident after opens and logouts less the status tables' shared memory", lessTables, "%",
                 "the server's shared memory growth (the line status table's files, kept at their peak rows) "
@@ -438,6 +453,7 @@ int main(int argc, char** argv)
             !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
             !option(argv[i], "--idle-clients", s.idleClients) && !option(argv[i], "--rounds", s.rounds) &&
             !option(argv[i], "--churn-rounds", s.churnRounds) && !option(argv[i], "--hold-seconds", s.holdSeconds) &&
+            !option(argv[i], "--churn-in-flight", s.churnInFlight) &&
             !option(argv[i], "--idle", s.idle) && !option(argv[i], "--loaded", s.loaded) &&
             !option(argv[i], "--clients", s.clients) && !option(argv[i], "--devices", s.devices) &&
             !option(argv[i], "--lines", s.lines) && !option(argv[i], "--churn", s.churn)) {
@@ -485,13 +501,13 @@ int main(int argc, char** argv)
     const ResidentParts beforeLogin = residentParts(cluster.serverPid());
     std::printf("  before the first login: resident %ld KB, heap in use %lld KB\n", beforeLogin.residentKb,
                 serverMemoryUse(cluster).heapBytes / 1024);
-    const long descriptorsBeforeLogin = processUse(cluster.serverPid()).descriptors;
+    const long socketsBeforeLogin = socketCount(cluster.serverPid());
     // The devices' rounds first: their first is the server's first login.
     if (s.devices) devicesPerSession(cluster, lines, s);
     if (!everyLineOpens(cluster, lines, !s.devices)) return 1;
     // A large node's first session takes a while to end: what follows is
     // measured once the server has let it go.
-    eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptorsBeforeLogin; }, kAnswerMs,
+    eventually([&] { return socketCount(cluster.serverPid()) <= socketsBeforeLogin; }, kAnswerMs,
                std::chrono::milliseconds(100));
     settleResident(cluster.serverPid(), kSteadySeconds);
     if (s.lines) openLines(cluster, lines, s);

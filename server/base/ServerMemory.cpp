@@ -22,7 +22,9 @@
 #include <utility>
 
 #include "Sdl/runtime/PlexorRoot.h"
+#include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSignalPool.h"
+#include "Sdl/runtime/SdlSystemLog.h"
 #include "platform/dbl/Connector.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -53,6 +55,8 @@ struct Trimmer {
     std::mutex lock;
     std::condition_variable wake;
     TrimSchedule schedule;
+    FollowUpTrim followUp;
+    std::optional<TrimSchedule::Look> lastLook;
     bool running = false;
     // For the report: trims made, and when the last ended.
     unsigned long trims = 0;
@@ -67,29 +71,54 @@ struct Trimmer {
                 const TrimSchedule::Look look = lookNow();
                 g.lock();
                 schedule.looked(look);
+                const std::optional<TrimSchedule::Look> last = std::exchange(lastLook, look);
+                // The follow-up waits for a quiet look: a load that came back
+                // meanwhile has its own trim after it.
+                const bool quiet = last && look.at > last->at &&
+                                   std::chrono::duration<double>(look.cpu - last->cpu).count() <
+                                       kQuietCores * std::chrono::duration<double>(look.at - last->at).count();
+                if (quiet && followUp.due(look.at)) {
+                    g.unlock();
+                    trim(true);
+                    g.lock();
+                }
                 continue;
             }
             // A later release moves the due time: wait again for the new one.
             const auto due = *schedule.due();
             if (wake.wait_until(g, due, [this, due] { return schedule.due() != due; })) continue;
             g.unlock();
-            // The signal blocks the load left for other threads first, so the
-            // trim finds their pages free; each thread gives back its own
-            // keep as it next works, and a later look trims those.
-            SdlSignalPool::askFlush();
-            SdlSignalPool::releaseShared();
-            // The idle database connections' cached pages too: a start-up
-            // reads every table once.
-            dbl::releaseIdleConnectionCaches();
-            malloc_trim(0);
-            // The code a load or the start-up ran comes back as it is used.
-            releaseCodePages();
-            const TrimSchedule::Look after = lookNow();
+            trim(false);
             g.lock();
-            schedule.trimmed(after.residentKb, after.flushedBytes);
-            ++trims;
-            lastTrim = after.at;
         }
+    }
+
+    // Called unlocked; takes the lock to note what it did.
+    void trim(bool isFollowUp)
+    {
+        // The kinds of trace lines the load wrote, forgotten a window after
+        // the last of each.
+        if (isFollowUp)
+            if (SdlSystemLog* log = sdlRuntime().systemLog()) log->closeRepeatWindows();
+        // The signal blocks the load left for other threads first, so the
+        // trim finds their pages free; each thread gives back its own
+        // keep as it next works, and a later look trims those.
+        SdlSignalPool::askFlush();
+        SdlSignalPool::releaseShared();
+        // The idle database connections' cached pages too: a start-up
+        // reads every table once.
+        dbl::releaseIdleConnectionCaches();
+        malloc_trim(0);
+        // The code a load or the start-up ran comes back as it is used.
+        releaseCodePages();
+        const TrimSchedule::Look after = lookNow();
+        std::lock_guard<std::mutex> g(lock);
+        // A follow-up leaves the schedule as it was: a release meanwhile
+        // still has its own trim.
+        if (!isFollowUp) schedule.trimmed(after.residentKb, after.flushedBytes);
+        followUp.trimmed(after.at, isFollowUp);
+        ++trims;
+        lastTrim = after.at;
     }
 
     static TrimSchedule::Look lookNow()

@@ -70,6 +70,27 @@ private:
     std::size_t mFlushedAtTrim = 0;
 };
 
+// What a load leaves to be freed a while after it ends, once the trim after
+// it is done: the trace lines' repeat fold forgets each kind of line (for a
+// text traced whole, each line) a window after it was last written, and a
+// kind is one small block made amid the load's own. A trim after a load or
+// a release is followed, once, by another when that window has passed,
+// with the fold's closed windows forgotten first, at the first quiet look
+// from then on; the follow-up makes none.
+class FollowUpTrim {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kAfter{11000};
+    // A trim ended at now; followUp: it was this one.
+    void trimmed(Clock::time_point now, bool followUp) { mDue = followUp ? std::nullopt : std::optional(now + kAfter); }
+    // Whether the follow-up is due by now.
+    bool due(Clock::time_point now) const { return mDue && now >= *mDue; }
+    std::optional<Clock::time_point> at() const { return mDue; }
+
+private:
+    std::optional<Clock::time_point> mDue;
+};
+
 // Hands back every loaded object's pages of code and read-only data (its
 // segments that are never written, so their bytes are the file's): they leave
 // the resident set and come back from the file at their next use. The bytes

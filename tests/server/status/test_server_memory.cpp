@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Sdl/runtime/SdlTraceFold.h"
 #include "server/base/ServerMemory.h"
 
 namespace {
@@ -55,6 +56,31 @@ TEST(TrimSchedule, ATrimStartsAfresh)
     s.released(later);
     ASSERT_TRUE(s.due().has_value());
     EXPECT_EQ(*s.due(), later + server::kTrimDelay);
+}
+
+// A trim made for a load or a release is followed once, a fold's window
+// later; the follow-up makes no further one, and another trim before it
+// moves it on.
+TEST(FollowUpTrim, OnceAfterEachTrimThatWasNotItself)
+{
+    using server::FollowUpTrim;
+    using ms = std::chrono::milliseconds;
+    const FollowUpTrim::Clock::time_point t0{};
+    const ms after = FollowUpTrim::kAfter;
+    EXPECT_GT(after, std::chrono::duration_cast<ms>(std::chrono::microseconds(SdlTraceFold::kWindowUs)))
+        << "the fold's windows have closed by the follow-up";
+    FollowUpTrim f;
+    EXPECT_FALSE(f.due(t0 + 10 * after)) << "nothing trimmed yet";
+    f.trimmed(t0, false);
+    EXPECT_FALSE(f.due(t0 + after - ms(1)));
+    EXPECT_TRUE(f.due(t0 + after));
+    // Another trim meanwhile: the follow-up counts from it.
+    f.trimmed(t0 + ms(3000), false);
+    EXPECT_FALSE(f.due(t0 + after));
+    EXPECT_TRUE(f.due(t0 + ms(3000) + after));
+    f.trimmed(t0 + ms(3000) + after, true);
+    EXPECT_FALSE(f.due(t0 + 100 * after)) << "a follow-up makes none";
+    EXPECT_FALSE(f.at().has_value());
 }
 
 // A look finds a load passed when the process has been quiet since the last
