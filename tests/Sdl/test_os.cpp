@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -246,7 +247,10 @@ TEST(SdlOS, ARefusedBarrierIsAskedAgainABoundedTimeThenBothSidesFence)
             // Fallen back, the next one asks nothing.
             SdlOS::rareSideBarrier();
             SdlOS::frequentSideBarrier();
-            std::exit(!SdlOS::asymmetricBarriers() && asked == SdlOS::kBarrierTries &&
+            // _exit: the child holds what the program's earlier tests left
+            // running (a runtime's threads and signals), which the leak check
+            // at exit would report as this case's failure.
+            _exit(!SdlOS::asymmetricBarriers() && asked == SdlOS::kBarrierTries &&
                               refusals::calls.load() == asked
                           ? 0
                           : 1);
