@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 class SdlRuntime;
 
@@ -13,13 +14,23 @@ public:
     static uint32_t nodeId() { return static_cast<uint32_t>(packed() >> 32); }
     static uint32_t appId() { return static_cast<uint32_t>(packed()); }
     static bool is(uint32_t nodeId, uint32_t appId) { return packed() == pack(nodeId, appId); }
+    // The same for the two words as they lie in memory, node first: one load.
+    static bool isPair(uint64_t nodeThenApp) { return sPair.load(std::memory_order_relaxed) == nodeThenApp; }
 
 private:
     friend class SdlRuntime;
     // Node and application in one word, so one load compares both.
     static uint64_t pack(uint32_t nodeId, uint32_t appId) { return (static_cast<uint64_t>(nodeId) << 32) | appId; }
     static uint64_t packed() { return sPacked.load(std::memory_order_relaxed); }
-    static void set(uint32_t nodeId, uint32_t appId) { sPacked.store(pack(nodeId, appId), std::memory_order_relaxed); }
+    static void set(uint32_t nodeId, uint32_t appId)
+    {
+        sPacked.store(pack(nodeId, appId), std::memory_order_relaxed);
+        const uint32_t pair[2] = {nodeId, appId};
+        uint64_t image;
+        std::memcpy(&image, pair, sizeof image);
+        sPair.store(image, std::memory_order_relaxed);
+    }
 
     static inline std::atomic<uint64_t> sPacked{0};
+    static inline std::atomic<uint64_t> sPair{0};
 };

@@ -134,7 +134,7 @@ public:
     SdlSignal* takeWaiting() override { return takeNext(); }
     // enqueueFromReader and takeWaiting inline, for a reader that knows its
     // queue is a ring: the router's path.
-    bool enqueueOwn(SdlSignal* signal, int32_t priority)
+    [[gnu::always_inline]] bool enqueueOwn(SdlSignal* signal, int32_t priority)
     {
         if (!running.load(std::memory_order_relaxed)) return false;
         const int32_t r = ringFor(priority);

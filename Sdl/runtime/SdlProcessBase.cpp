@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "Sdl/runtime/SdlDelivery.h"
 #include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
@@ -82,17 +83,6 @@ void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, 
     mHandOn.priority = priority;
 }
 
-inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
-{
-    const bool handed = mHandOn.pending && mHandOn.signal == &signal;
-    mHandOn.signal = nullptr;
-    mHandOn.pending = false;
-    if (!handed) return false;
-    // Copied first by sendStamped, so the fields may be reused meanwhile.
-    sendStamped(&signal, mHandOn.priority, mHandOn.destination);
-    return true;
-}
-
 void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
 {
     // The caller's destination may be a field of the signal being stamped.
@@ -134,26 +124,10 @@ void SdlProcessBase::findTraceSettings(const SdlSignal&, int32_t* traceIt)
     if (traceIt) *traceIt = 1;
 }
 
-inline bool SdlProcessBase::traceIsOn()
-{
-    SdlRuntime& rt = sdlRuntime();
-    return rt.trace().on.load(std::memory_order_relaxed) && rt.systemLog();
-}
-
 inline bool SdlProcessBase::tracing(const SdlSignal& signal) const
 {
     return traceIsOn() &&
            (signal.traceFlag() & sdlRuntime().trace().typeFlags.load(std::memory_order_relaxed)) != 0;
-}
-
-inline void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
-{
-    const char* stateName = mCurrentState.name();
-    SdlStatsTimer deliveryTime;
-    fireSignal(signal);
-    if (deliveryTime.active())
-        SdlStatsCollector::addStats(signal.mSignalId, getProcessNumber(), entryStateId, deliveryTime.elapsed());
-    SdlService::postSignalAnalysis(this, stateName, signal);
 }
 
 namespace {
@@ -192,73 +166,12 @@ void reportCaught(const SdlProcessId& pid, const char* where) noexcept
         reportText(pid, where, "exception of unknown type");
     }
 }
-}  // namespace
 
-namespace {
-// A thread's mark, for the process it delivers without the lock.
-thread_local char tDelivererMark;
 // The deliverer of a process whose lock was shared before its first delivery.
 const char kSharedFirst = 0;
 }  // namespace
 
-inline bool SdlProcessBase::deliversHere()
-{
-    const void* here = &tDelivererMark;
-    const void* deliverer = mDeliverer.load(std::memory_order_relaxed);
-    if (deliverer == here) return true;
-    if (deliverer != nullptr) return false;
-    return mDeliverer.compare_exchange_strong(deliverer, here, std::memory_order_acq_rel);
-}
-
-// Held for one delivery: the process's lock once it is shared, otherwise a
-// mark of the delivery under way that a thread asking for the lock waits
-// out. Only the process's deliverer (the thread that delivered first) goes
-// without the lock; its mark is set before the shared flag is read and the
-// flag before the mark is read, with barriers of a pair (SdlOS), so of a
-// delivery and a first request for the lock at least one sees the other.
-class SdlProcessBase::DeliveryLock {
-public:
-    explicit DeliveryLock(SdlProcessBase& p) : mProcess(p)
-    {
-        if (!p.mLockShared.load(std::memory_order_acquire)) {
-            if (p.deliversHere()) {
-                const uint32_t depth = p.mUnlockedDepth.load(std::memory_order_relaxed);
-                p.mUnlockedDepth.store(depth + 1, std::memory_order_relaxed);
-                SdlOS::frequentSideBarrier();
-                if (!p.mLockShared.load(std::memory_order_relaxed)) return;
-                p.mUnlockedDepth.store(depth, std::memory_order_release);
-            } else {
-                // Another thread may be delivering without the lock: from now on, none does.
-                p.shareLock();
-            }
-        }
-        mLocked = true;
-        p.mProcessMutex.lock();
-    }
-    ~DeliveryLock()
-    {
-        if (mLocked) {
-            mProcess.mProcessMutex.unlock();
-            return;
-        }
-        mProcess.mUnlockedDepth.store(mProcess.mUnlockedDepth.load(std::memory_order_relaxed) - 1,
-                                      std::memory_order_release);
-    }
-    DeliveryLock(const DeliveryLock&) = delete;
-    DeliveryLock& operator=(const DeliveryLock&) = delete;
-
-    // True when this thread is inside an unlocked delivery to the process:
-    // only the deliverer makes them, and only it counts them.
-    static bool delivering(const SdlProcessBase* p)
-    {
-        return p->mDeliverer.load(std::memory_order_relaxed) == &tDelivererMark &&
-               p->mUnlockedDepth.load(std::memory_order_relaxed) != 0;
-    }
-
-private:
-    SdlProcessBase& mProcess;
-    bool mLocked = false;
-};
+void SdlProcessBase::reportFailure(const char* where) noexcept { reportCaught(mkProcessId, where); }
 
 void SdlProcessBase::shareLock()
 {
@@ -269,7 +182,7 @@ void SdlProcessBase::shareLock()
     if (deliverer == nullptr && mDeliverer.compare_exchange_strong(deliverer, &kSharedFirst, std::memory_order_acq_rel))
         deliverer = &kSharedFirst;
     // Only another thread than this one can be delivering without the lock now.
-    if (deliverer != &kSharedFirst && deliverer != &tDelivererMark) {
+    if (deliverer != &kSharedFirst && deliverer != &sdldelivery::tDelivererMark) {
         SdlOS::rareSideBarrier();
         while (mUnlockedDepth.load(std::memory_order_acquire) != 0) SdlOS::yield();
     }
@@ -281,55 +194,13 @@ bool SdlProcessBase::inputSignal(SdlSignal* signal, SignalTraceType traceType, c
     // A delivery made from inside a handler has a hand-on of its own; the
     // outer one is kept aside only then, out of the usual path.
     if (mHandOn.signal != nullptr) return inputNested(signal, traceType, counts);
-    return deliver(signal, traceType, counts, nullptr);
+    return deliver<true>(signal, traceType, counts, nullptr);
 }
 
 bool SdlProcessBase::inputNested(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts)
 {
     const HandOn outer = mHandOn;
-    return deliver(signal, traceType, counts, &outer);
-}
-
-[[gnu::always_inline]] inline bool SdlProcessBase::deliver(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts,
-                                    const HandOn* outer)
-{
-    DeliveryLock guard(*this);
-    const uint32_t entryState = mCurrentState.id();
-    mCurSignalId = signal->mSignalId;
-    mCurSignalSender = signal->mSenderPid;
-
-    if (mIgnoreDeadLinks && fromDeadLink(*signal)) return true;
-
-    if (signal->mSdlSignalTag.tagId == 0) freshTag(*signal);
-    // The trace's bookkeeping only while it is on; otherwise the handled
-    // signal alone, for the tags of what its handler sends.
-    const bool traceOn = traceIsOn();
-    if (traceOn) SdlSystemLog::beginTraceBlock(signal, entryState, traceType);
-    else SdlSystemLog::noteHandledSignal(signal);
-    mHandOn.signal = signal;
-    mHandOn.pending = false;
-    bool handedOn = false, handOnOurs = true;
-    try {
-        if (traceOn) traceDelivery(*signal, traceType, counts);
-        mSignalProcessState = Process;
-        fireTimed(*signal, entryState);
-        if (mSignalProcessState != Process) disposedOrSaved(*signal);
-        // Sent under the handling's tag; from here on the signal is not ours.
-        handedOn = sendHandedOn(*signal);
-        handOnOurs = false;
-        if (outer) mHandOn = *outer;
-        endDelivery(traceOn);
-        if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
-    } catch (...) {
-        reportCaught(mkProcessId, "inputSignal");
-        // What the handler handed on before it threw still goes, as a copy would have.
-        if (handOnOurs) {
-            handedOn = sendHandedOn(*signal);
-            if (outer) mHandOn = *outer;
-        }
-        endDelivery(traceOn);
-    }
-    return !handedOn;
+    return deliver<true>(signal, traceType, counts, &outer);
 }
 
 bool SdlProcessBase::fromDeadLink(const SdlSignal& signal)
@@ -366,12 +237,6 @@ void SdlProcessBase::disposedOrSaved(SdlSignal& signal)
     SdlSaveSignal* saved = new SdlSaveSignal(copy);
     if (mIgnoreCurrentState) saved->ignoreStateIdList.push_back(mSaveSignalStateId);
     mSaveQueue.push_back(saved);
-}
-
-inline void SdlProcessBase::endDelivery(bool traced)
-{
-    if (traced) SdlSystemLog::endTraceBlock();
-    else SdlSystemLog::noteHandledSignal(nullptr);
 }
 
 void SdlProcessBase::runSaveQueue()

@@ -83,8 +83,13 @@ public:
     void handOn(SdlSignal& signal, const SdlProcessId& destination, SignalPriority priority = kNormalPriority);
     virtual void fireSignal(SdlSignal& signal);
     virtual void findTraceSettings(const SdlSignal& signal, int32_t* traceIt);
-    // True when the caller must delete the signal.
+    // True when the caller must delete the signal. Overridden by threaded
+    // processes alone: the router delivers to the others through
+    // deliverFromRouter, which makes the same steps.
     virtual bool inputSignal(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts);
+    // inputSignal's steps for the router's thread with the trace off, inline
+    // in its loop (SdlDelivery.h); for a process no thread of its own runs.
+    inline bool deliverFromRouter(SdlSignal* signal);
     virtual int32_t getProcessQueueEntries() { return 0; }
 
     SdlProcessId startProcess();
@@ -109,6 +114,20 @@ public:
     uint32_t currentSignalId() const { return mCurSignalId; }
     const SdlProcessId& currentSignalSender() const { return mCurSignalSender; }
     size_t saveQueueSize() const { return mSaveQueue.size(); }
+
+    // The row of a table for the signal in the current state: the one the
+    // process found last when it is the same pair, as it mostly is (a table
+    // is read-only once defined).
+    template <class P>
+    const typename SdlStateMachine<P>::Transition& rowFor(const SdlStateMachine<P>& fsm, uint32_t signalId)
+    {
+        const uint64_t key = (static_cast<uint64_t>(mCurrentState.id()) << 32) | signalId;
+        if (mRowSeen.key == key && mRowSeen.table == &fsm)
+            return *static_cast<const typename SdlStateMachine<P>::Transition*>(mRowSeen.row);
+        const auto& row = fsm.findRow(mCurrentState, signalId);
+        mRowSeen = RowSeen{&fsm, key, &row};
+        return row;
+    }
 
     int startTimer(SdlTimer& timer, long milliseconds);
     void stopTimer(SdlTimer& timer);
@@ -154,6 +173,14 @@ protected:
     uint32_t mLastSignalTag = 0;
 
 private:
+    // The pair rowFor found last (state id above the signal id), its table and row.
+    struct RowSeen {
+        const void* table = nullptr;
+        uint64_t key = 0;
+        const void* row = nullptr;
+    };
+    RowSeen mRowSeen;
+
     // Stamps an owned signal and gives it to the router; both outputs end here.
     void sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to);
     [[gnu::noinline]] static void refuseNullOutput();
@@ -186,8 +213,12 @@ private:
         SignalPriority priority = kNormalPriority;
     };
     HandOn mHandOn;
-    // A delivery with the outer hand-on, when there is one, to put back.
+    // A delivery with the outer hand-on, when there is one, to put back;
+    // traced when kMayTrace and the trace is on.
+    template <bool kMayTrace>
     bool deliver(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts, const HandOn* outer);
+    // Reports the exception in flight; called from a catch block only.
+    [[gnu::noinline]] void reportFailure(const char* where) noexcept;
     [[gnu::noinline]] bool inputNested(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts);
     std::atomic<bool> mLockShared{false};
     // Set once no delivery without the lock is under way or can begin.
@@ -221,7 +252,7 @@ private:
 template <class P>
 inline void sdlFireSignal(P* self, SdlStateMachine<P>& fsm, SdlSignal& signal)
 {
-    const typename SdlStateMachine<P>::Transition& t = fsm.findRow(self->currentState(), signal.mSignalId);
+    const typename SdlStateMachine<P>::Transition& t = self->rowFor(fsm, signal.mSignalId);
     (self->*t.handler)(signal);
     if (t.next.id() != kThisStateId) self->nextState(t.next);
 }

@@ -260,6 +260,7 @@ SdlProcessBase* SdlProcessControl::lookUpInstance(const SdlProcessId& id) { retu
 void SdlThreadedProcess::noteThreadedType(uint32_t number)
 {
     if (number < SdlProcessControl::MaxNumTypes) sThreadedNumbers[number].store(true, std::memory_order_relaxed);
+    sdlRuntime().noteThreadedNumber(number);
 }
 
 bool SdlThreadedProcess::enqueueForThreadNumber(SdlSignal* signal)

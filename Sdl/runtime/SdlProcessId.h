@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,7 +37,12 @@ public:
     bool operator!=(const SdlProcessId& o) const { return compare(o) != 0; }
 
     bool isNull() const { return mSdlNodeId == 0 && mSdlAppId == 0 && mSdlProcessNumber == 0 && mSdlProcessInstance == 0; }
-    bool isLocal() const { return SdlLocalNode::is(mSdlNodeId, mSdlAppId); }
+    bool isLocal() const
+    {
+        uint64_t nodeThenApp;
+        std::memcpy(&nodeThenApp, &mSdlNodeId, sizeof nodeThenApp);
+        return SdlLocalNode::isPair(nodeThenApp);
+    }
 
     // Name of the process (see the rules in the .cpp); nullptr when none is known.
     const char* processName() const;
@@ -63,6 +69,8 @@ public:
 
     static constexpr size_t kImageSize = 20;
 };
+// isLocal reads the node and the application as one word.
+static_assert(offsetof(SdlProcessId, mSdlAppId) == offsetof(SdlProcessId, mSdlNodeId) + sizeof(uint32_t));
 
 struct SdlProcessIdHash {
     size_t operator()(const SdlProcessId& id) const

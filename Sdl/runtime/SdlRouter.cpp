@@ -6,6 +6,7 @@
 #include <ctime>
 #include <exception>
 
+#include "Sdl/runtime/SdlDelivery.h"
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlLinkControlUse.h"
 #include "Sdl/runtime/SdlPerfMon.h"
@@ -268,9 +269,18 @@ inline void SdlRouter::handle(SdlSignal* signal)
     }
     bool deleteIt = true;
     try {
-        if (!deliverLocal(signal, deleteIt, SignalRouterThread, kNoCounts)) {
+        const SdlProcessId& to = signal->mDestinationPid;
+        if (SdlProcessBase* process = SdlProcessControl::getProcessInstance(to)) {
+            SdlLastDelivery& last = sdlRuntime().lastDelivery();
+            last.begin(signal, process, signal->mSignalId, to);
+            last.local.store(true, std::memory_order_relaxed);
+            // A process no thread of its own runs takes it inline.
+            deleteIt = SdlThreadedProcess::mayBeThreaded(to.mSdlProcessNumber)
+                           ? process->inputSignal(signal, SignalRouterThread, kNoCounts)
+                           : process->deliverFromRouter(signal);
+            last.local.store(false, std::memory_order_relaxed);
+        } else {
             noProcessFor(*signal);
-            deleteIt = true;
         }
     } catch (...) {
         reportCaught();

@@ -64,8 +64,8 @@ private:
         if (tThreadOf != this || !mRing) return false;
         const SdlProcessId& d = signal->mDestinationPid;
         const uint32_t number = d.mSdlProcessNumber;
-        if (!d.isLocal() || sdlRuntime().serviceRoute(number) != kRouteQueue || number == kResolverServiceNumber ||
-            signal->mSignalId == SdlProcessStop::myType.id || SdlThreadedProcess::mayBeThreaded(number))
+        if (!d.isLocal() || !sdlRuntime().routerDelivers(number) || number == kResolverServiceNumber ||
+            signal->mSignalId == SdlProcessStop::myType.id)
             return false;
         if (!mRing->enqueueOwn(signal, signal->mPriority)) delete signal;
         return true;

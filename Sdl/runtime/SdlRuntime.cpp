@@ -277,14 +277,27 @@ SdlPerfMon* SdlRuntime::nextPerfMon(std::list<SdlPerfMon*>::iterator& position)
 void SdlRuntime::registerServiceProcess(uint32_t processNumber, SdlServiceRoute route)
 {
     if (processNumber == 0 || processNumber >= mServiceRoutes.size()) return;
-    mServiceRoutes[processNumber].store(route, std::memory_order_release);
+    std::atomic<uint8_t>& entry = mServiceRoutes[processNumber];
+    uint8_t was = entry.load(std::memory_order_relaxed);
+    while (!entry.compare_exchange_weak(was, static_cast<uint8_t>((was & ~kRouteBits) | route),
+                                        std::memory_order_acq_rel)) {
+    }
 }
 
 void SdlRuntime::unregisterServiceProcess(uint32_t processNumber, SdlServiceRoute route)
 {
     if (processNumber == 0 || processNumber >= mServiceRoutes.size()) return;
-    uint8_t expected = route;
-    mServiceRoutes[processNumber].compare_exchange_strong(expected, kRouteQueue, std::memory_order_acq_rel);
+    std::atomic<uint8_t>& entry = mServiceRoutes[processNumber];
+    uint8_t was = entry.load(std::memory_order_relaxed);
+    while ((was & kRouteBits) == route &&
+           !entry.compare_exchange_weak(was, static_cast<uint8_t>(was & ~kRouteBits), std::memory_order_acq_rel)) {
+    }
+}
+
+void SdlRuntime::noteThreadedNumber(uint32_t processNumber)
+{
+    if (processNumber < mServiceRoutes.size())
+        mServiceRoutes[processNumber].fetch_or(kThreadedNumber, std::memory_order_acq_rel);
 }
 
 bool SdlRuntime::initFailed()

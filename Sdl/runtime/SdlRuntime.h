@@ -230,8 +230,19 @@ public:
     SdlServiceRoute serviceRoute(uint32_t processNumber) const
     {
         if (processNumber >= mServiceRoutes.size()) return kRouteQueue;
-        return static_cast<SdlServiceRoute>(mServiceRoutes[processNumber].load(std::memory_order_acquire));
+        return static_cast<SdlServiceRoute>(mServiceRoutes[processNumber].load(std::memory_order_acquire) &
+                                            kRouteBits);
     }
+    // True when the router queues the number's signals and delivers them
+    // itself: no service takes them and none of its processes has had a
+    // thread of its own (a number past the table is never known to be so).
+    bool routerDelivers(uint32_t processNumber) const
+    {
+        return processNumber < mServiceRoutes.size() &&
+               mServiceRoutes[processNumber].load(std::memory_order_acquire) == kRouteQueue;
+    }
+    // A process of the number has a thread of its own.
+    void noteThreadedNumber(uint32_t processNumber);
 
 private:
     // Apart from the check, so a delivery without a hook sets up none of its frame.
@@ -260,6 +271,10 @@ private:
     SdlLastDelivery mLastDelivery;
     // Indexed by process number; read by the router for every local signal.
     static constexpr uint32_t kRoutedProcessNumbers = 1024;
+    // A number's route in the low bits, and kThreadedNumber once one of its
+    // processes has had a thread of its own.
+    static constexpr uint8_t kRouteBits = 0x3;
+    static constexpr uint8_t kThreadedNumber = 0x80;
     std::array<std::atomic<uint8_t>, kRoutedProcessNumbers> mServiceRoutes{};
 
     // What init made, deleted by stop in reverse order.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -197,6 +198,35 @@ TEST(SdlRouter, ServiceSignalsBypassTheQueue)
 // each signal goes the way it goes from any other thread (a process the
 // router delivers, a threaded process's own queue, a service's process, the
 // resolver, a missing process's one answer, the sender's own stop).
+// A number's service route and the mark that one of its processes has a
+// thread of its own share one word: changing either keeps the other, and the
+// router delivers the number's signals itself only while it has neither.
+TEST(SdlRouter, ANumbersRouteAndItsThreadedMarkAreKeptApart)
+{
+    SdlRuntime& rt = sdlRuntime();
+    const uint32_t n = SdlProcessControl::createProcessType("RouteAndThreadMark", 0)->sdlProcessNumber;
+    const struct {
+        const char* step;
+        std::function<void()> apply;
+        SdlServiceRoute route;
+        bool routerDelivers;
+    } steps[] = {
+        {"at first", [] {}, kRouteQueue, true},
+        {"a service's", [&] { rt.registerServiceProcess(n, kRouteNetwork); }, kRouteNetwork, false},
+        {"then threaded", [&] { rt.noteThreadedNumber(n); }, kRouteNetwork, false},
+        {"another route taken off", [&] { rt.unregisterServiceProcess(n, kRouteLinkControl); }, kRouteNetwork, false},
+        {"its route taken off", [&] { rt.unregisterServiceProcess(n, kRouteNetwork); }, kRouteQueue, false},
+        {"a service's again", [&] { rt.registerServiceProcess(n, kRouteLinkControl); }, kRouteLinkControl, false},
+        {"and off again", [&] { rt.unregisterServiceProcess(n, kRouteLinkControl); }, kRouteQueue, false},
+    };
+    for (const auto& s : steps) {
+        s.apply();
+        EXPECT_EQ(rt.serviceRoute(n), s.route) << s.step;
+        EXPECT_EQ(rt.routerDelivers(n), s.routerDelivers) << s.step;
+    }
+    EXPECT_FALSE(rt.routerDelivers(SdlProcessControl::MaxNumTypes + 1));
+}
+
 TEST(SdlRouter, SignalsSentOnTheRoutersThreadGoTheWayTheyGoFromOtherThreads)
 {
     TestRuntime rt;

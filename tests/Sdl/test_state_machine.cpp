@@ -297,3 +297,26 @@ TEST(SdlStateMachine, EveryRowIsListedOnceWithThePlaceItWasDeclaredIn)
         }
     EXPECT_EQ(listed.size(), 1 + kStates * kSignals);
 }
+
+// A process fired through two tables that both have a row for its state and
+// the signal takes each table's own row, each time, in any order.
+TEST(SdlStateMachine, AProcessFiredThroughTwoTablesTakesEachTablesRow)
+{
+    struct Twice : SdlProcess {
+        Twice() : SdlProcess(SdlProcessControl::createProcessType("FsmTwice", sizeof(Twice)), SdlProcessId()) {}
+        void fireSignal(SdlSignal&) override {}
+        void first(SdlSignal&) { seen += "1"; }
+        void second(SdlSignal&) { seen += "2"; }
+        std::string seen;
+    };
+    SdlStateMachine<Twice> one("FsmTwiceOne", 0);
+    SdlStateMachine<Twice> two("FsmTwiceTwo", 0);
+    one.rows({{SdlState::start, SigA::myType.id, &Twice::first}});
+    two.rows({{SdlState::start, SigA::myType.id, &Twice::second}});
+    one.definitionDone();
+    two.definitionDone();
+    Twice p;
+    SigA a;
+    for (SdlStateMachine<Twice>* table : {&one, &one, &two, &one, &two, &two}) sdlFireSignal(&p, *table, a);
+    EXPECT_EQ(p.seen, "112122");
+}
