@@ -149,7 +149,7 @@ template <bool kMayTrace>
 
 // The router's delivery to a process that no thread of its own runs, the
 // trace off: inputSignal's steps without the call of each.
-inline bool SdlProcessBase::deliverFromRouter(SdlSignal* signal)
+[[gnu::always_inline]] inline bool SdlProcessBase::deliverFromRouter(SdlSignal* signal)
 {
     static constexpr SdlQueueCounts kNoCounts{};
     if (mHandOn.signal != nullptr) return inputNested(signal, SignalRouterThread, kNoCounts);

@@ -195,7 +195,8 @@ private:
         bool empty() const { return rd == wr; }
         void push(const OwnSignal& s)
         {
-            if (!slots || ((wr + 1) & mask) == rd) grow();
+            // No slots yet: the mask is 0, so this finds the ring full.
+            if (((wr + 1) & mask) == rd) grow();
             slots[wr] = s;
             wr = (wr + 1) & mask;
         }
@@ -276,6 +277,15 @@ private:
     // A notice is set: the reader's own takes look for it under the lock.
     std::atomic<bool> mNoticeSet{false};
 };
+
+// The router whose loop runs on this thread, and its ring when the queue is
+// one (both null on other threads): a handler's signal for a process that
+// router delivers itself goes straight into the ring.
+struct SdlRouterHere {
+    const void* router = nullptr;
+    SdlMsgQueueCirc* ring = nullptr;
+};
+inline constinit thread_local SdlRouterHere tSdlRouterHere;
 
 class SdlMsgQueueList : public SdlMsgQueueBase {
 public:

@@ -83,23 +83,10 @@ void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, 
     mHandOn.priority = priority;
 }
 
-void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
+void SdlProcessBase::routeStamped(SdlRouter& router, SdlSignal* signal) { router.enqueueSignal(signal); }
+
+void SdlProcessBase::refuseStamped(const SdlRouter* router, SdlSignal* signal)
 {
-    // The caller's destination may be a field of the signal being stamped.
-    const SdlProcessId destination = to;
-    signal->mSenderPid = mkProcessId;
-    signal->mDestinationPid = destination;
-    signal->mPriority = priority;
-    const SdlSignalTagBase& current = SdlSystemLog::getCurSignalTag();
-    if (current.tagId != 0)
-        static_cast<SdlSignalTagBase&>(signal->mSdlSignalTag) = current;
-    else
-        freshTag(*signal);
-    SdlRouter* router = sdlRuntime().router();
-    if (destination.mSdlNodeId != 0 && destination.mSdlAppId != 0 && router) {
-        router->enqueueSignal(signal);
-        return;
-    }
     if (SdlSystemLog* sysLog = sdlRuntime().systemLog())
         sysLog->sdlErrorTrace(
             router ? "Destination NodeId or AppId == 0" : "No router to send through", signal, "NA");

@@ -9,14 +9,17 @@
 #include <memory>
 #include <vector>
 
+#include "Sdl/runtime/SdlMsgQueue.h"
 #include "Sdl/runtime/SdlOS.h"
 #include "Sdl/runtime/SdlProcessControl.h"
 #include "Sdl/runtime/SdlProcessId.h"
+#include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlSignal.h"
 #include "Sdl/runtime/SdlStateMachine.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 
+class SdlRouter;
 class SdlTimer;
 
 enum SignalProcessState : int32_t { Process = 0, Disposed = 1, Enqueued = 2 };
@@ -182,7 +185,11 @@ private:
     RowSeen mRowSeen;
 
     // Stamps an owned signal and gives it to the router; both outputs end here.
-    void sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to);
+    inline void sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to);
+    // Out of sendStamped's path: a signal for the router's queues from
+    // another thread or for a service, and one refused (deleted).
+    [[gnu::noinline]] static void routeStamped(SdlRouter& router, SdlSignal* signal);
+    [[gnu::noinline]] static void refuseStamped(const SdlRouter* router, SdlSignal* signal);
     [[gnu::noinline]] static void refuseNullOutput();
     void freshTag(SdlSignal& signal);
     // Sends the handled signal a handler handed on; true when it went.
@@ -229,6 +236,41 @@ private:
     // Its deliveries in progress without the lock (written by it alone).
     std::atomic<uint32_t> mUnlockedDepth{0};
 };
+
+// A signal stamped on the thread of the router given, for a local process
+// that router delivers itself (no service takes it, none of its number's
+// processes has a thread of its own, not a stop): into the router's own
+// ring, inline, and true (a full ring refuses and drops it). False for any
+// other signal, which the router's queues take.
+inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router)
+{
+    const SdlRouterHere& here = tSdlRouterHere;
+    if (here.router != router || !here.ring) return false;
+    const SdlProcessId& d = signal->mDestinationPid;
+    const uint32_t number = d.mSdlProcessNumber;
+    if (!d.isLocal() || !sdlRuntime().routerDelivers(number) || number == kResolverServiceNumber ||
+        signal->mSignalId == SdlProcessStop::myType.id)
+        return false;
+    if (!here.ring->enqueueOwn(signal, signal->mPriority)) delete signal;
+    return true;
+}
+
+inline void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to)
+{
+    // The caller's destination may be a field of the signal being stamped.
+    const SdlProcessId destination = to;
+    signal->mSenderPid = mkProcessId;
+    signal->mDestinationPid = destination;
+    signal->mPriority = priority;
+    const SdlSignalTagBase& current = SdlSystemLog::getCurSignalTag();
+    if (current.tagId != 0)
+        static_cast<SdlSignalTagBase&>(signal->mSdlSignalTag) = current;
+    else
+        freshTag(*signal);
+    SdlRouter* router = sdlRuntime().router();
+    if (destination.mSdlNodeId == 0 || destination.mSdlAppId == 0 || !router) return refuseStamped(router, signal);
+    if (!sdlEnqueueOnRouterHere(signal, router)) routeStamped(*router, signal);
+}
 
 // Base of processes that run on the router thread.
 class SdlProcess : public SdlProcessBase {

@@ -102,7 +102,7 @@ void SdlRouter::enqueueAny(SdlSignal* signal)
         }
     }
     // From the router's own thread: its own ring, no lock and no wake.
-    const bool ok = tThreadOf != this ? sdlMsgQueue.enqueueSignal(signal, signal->mPriority)
+    const bool ok = tSdlRouterHere.router != this ? sdlMsgQueue.enqueueSignal(signal, signal->mPriority)
                     : mRing                 ? mRing->enqueueOwn(signal, signal->mPriority)
                                             : sdlMsgQueue.queue().enqueueFromReader(signal, signal->mPriority);
     if (!ok) delete signal;
@@ -147,7 +147,7 @@ void* SdlRouter::schedulerInit(void* router)
 
 void SdlRouter::scheduler()
 {
-    tThreadOf = this;
+    tSdlRouterHere = SdlRouterHere{this, mRing};
     char text[64];
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);
@@ -189,7 +189,7 @@ void SdlRouter::scheduler()
             queue.noteIfHitZero();
         }
     }
-    tThreadOf = nullptr;
+    tSdlRouterHere = SdlRouterHere{};
 }
 
 bool SdlRouter::deliverOne()
@@ -239,7 +239,7 @@ inline bool deliverLocal(SdlSignal* signal, bool& deleteIt, SignalTraceType trac
         return false;
     }
     SdlLastDelivery& last = sdlRuntime().lastDelivery();
-    last.begin(signal, process, signal->mSignalId, signal->mDestinationPid);
+    last.begin(signal->mSignalId, signal->mDestinationPid);
     last.local.store(true, std::memory_order_relaxed);
     deleteIt = process->inputSignal(signal, traceType, counts);
     last.local.store(false, std::memory_order_relaxed);
@@ -272,7 +272,7 @@ inline void SdlRouter::handle(SdlSignal* signal)
         const SdlProcessId& to = signal->mDestinationPid;
         if (SdlProcessBase* process = SdlProcessControl::getProcessInstance(to)) {
             SdlLastDelivery& last = sdlRuntime().lastDelivery();
-            last.begin(signal, process, signal->mSignalId, to);
+            last.begin(signal->mSignalId, to);
             last.local.store(true, std::memory_order_relaxed);
             // A process no thread of its own runs takes it inline.
             deleteIt = SdlThreadedProcess::mayBeThreaded(to.mSdlProcessNumber)
@@ -313,7 +313,7 @@ void SdlRouter::handleAny(SdlSignal* signal)
         } else {
             if (traced(*signal)) log()->traceOutgoingRemoteSignal(*signal, counts, 1);
             SdlLastDelivery& last = sdlRuntime().lastDelivery();
-            last.begin(signal, nullptr, signal->mSignalId, signal->mDestinationPid);
+            last.begin(signal->mSignalId, signal->mDestinationPid);
             last.tcp.store(true, std::memory_order_relaxed);
             SdlLinkControlInterface* links = sdlRuntime().linkControl();
             int32_t rc = links ? links->send(signal) : NotFound;

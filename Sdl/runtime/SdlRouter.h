@@ -55,24 +55,10 @@ public:
     static constexpr int64_t kTracedHandlingUs = 1000000;
 
 private:
-    // A handler's signal on the router's own thread for a local process
-    // that the router delivers itself (no service takes it, no thread of
-    // its own, not a stop): into the router's own ring, inline. False for
-    // any other signal, which enqueueAny routes.
-    bool enqueueOwn(SdlSignal* signal)
-    {
-        if (tThreadOf != this || !mRing) return false;
-        const SdlProcessId& d = signal->mDestinationPid;
-        const uint32_t number = d.mSdlProcessNumber;
-        if (!d.isLocal() || !sdlRuntime().routerDelivers(number) || number == kResolverServiceNumber ||
-            signal->mSignalId == SdlProcessStop::myType.id)
-            return false;
-        if (!mRing->enqueueOwn(signal, signal->mPriority)) delete signal;
-        return true;
-    }
+    // A handler's signal on the router's own thread for a process the
+    // router delivers itself: into its own ring (SdlProcessBase.h).
+    bool enqueueOwn(SdlSignal* signal) { return sdlEnqueueOnRouterHere(signal, this); }
     void enqueueAny(SdlSignal* signal);
-    // The router whose scheduler runs on this thread.
-    static inline constinit thread_local const SdlRouter* tThreadOf = nullptr;
 
     static void* schedulerInit(void* router);
     void scheduler();

@@ -117,8 +117,6 @@ struct SdlTraceSettings {
 // never while it is stuck in one.
 struct SdlLastDelivery {
     std::atomic<uint32_t> signalId{0};
-    std::atomic<SdlSignal*> signal{nullptr};
-    std::atomic<SdlProcessBase*> process{nullptr};
     std::atomic<uint32_t> destinationNumber{0};
     std::atomic<uint32_t> destinationInstance{0};
     // Set while a signal is handed to a local process, or to a network or
@@ -126,13 +124,11 @@ struct SdlLastDelivery {
     std::atomic<bool> local{false};
     std::atomic<bool> tcp{false};
 
-    void begin(SdlSignal* s, SdlProcessBase* p, uint32_t id, const SdlProcessId& destination)
+    void begin(uint32_t id, const SdlProcessId& destination)
     {
         signalId.store(id, std::memory_order_relaxed);
         destinationNumber.store(destination.mSdlProcessNumber, std::memory_order_relaxed);
-        destinationInstance.store(destination.mSdlProcessInstance, std::memory_order_relaxed);
-        process.store(p, std::memory_order_relaxed);
-        signal.store(s, std::memory_order_release);
+        destinationInstance.store(destination.mSdlProcessInstance, std::memory_order_release);
     }
 };
 
