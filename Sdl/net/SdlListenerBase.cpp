@@ -331,7 +331,7 @@ bool SdlListenerBase::acceptOne()
     // A listener on one address is every accepted socket's local end; on
     // any address, a stream asks its socket when its address is wanted
     // (seldom: the owner hears only the port), a datagram socket at once.
-    if (mProtocol == 6)
+    if (mProtocol == kSdlProtocolTCP)
         local = mLocalAddress;
     else
         getLocalAddress(fd, mFamily, local, mErrno, "accepted");

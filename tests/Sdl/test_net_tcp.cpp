@@ -1171,18 +1171,19 @@ public:
 // failed with nothing sent, or not.
 TEST(SilentEnd, APeerIsSilentlyEndedOnlyWhenItEndedOrFailedWithNothingSent)
 {
+    enum class End { Open, Ended, Reset };
     struct Case {
         const char* name;
         const char* sent;
-        enum { Open, Ended, Reset } end;
+        End end;
         bool silent;
     };
     const std::vector<Case> cases = {
-        {"open, nothing sent", "", Case::Open, false},
-        {"open, bytes sent", "hi", Case::Open, false},
-        {"ended, nothing sent", "", Case::Ended, true},
-        {"ended behind its bytes", "hi", Case::Ended, false},
-        {"reset, nothing sent", "", Case::Reset, true},
+        {.name = "open, nothing sent", .sent = "", .end = End::Open, .silent = false},
+        {.name = "open, bytes sent", .sent = "hi", .end = End::Open, .silent = false},
+        {.name = "ended, nothing sent", .sent = "", .end = End::Ended, .silent = true},
+        {.name = "ended behind its bytes", .sent = "hi", .end = End::Ended, .silent = false},
+        {.name = "reset, nothing sent", .sent = "", .end = End::Reset, .silent = true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1192,25 +1193,25 @@ TEST(SilentEnd, APeerIsSilentlyEndedOnlyWhenItEndedOrFailedWithNothingSent)
         ASSERT_GE(client, 0);
         const size_t sent = std::strlen(c.sent);
         if (sent) ASSERT_EQ(send(client, c.sent, sent, 0), static_cast<ssize_t>(sent));
-        if (c.end == Case::Ended) shutdown(client, SHUT_WR);
-        if (c.end == Case::Reset) {
+        if (c.end == End::Ended) shutdown(client, SHUT_WR);
+        if (c.end == End::Reset) {
             const linger abort{1, 0};
             setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         }
         const int server = accept(listener, nullptr, nullptr);
         ASSERT_GE(server, 0);
-        if (c.end == Case::Reset) close(client);
+        if (c.end == End::Reset) close(client);
         // What the peer did has reached the accepted end.
         ASSERT_TRUE(eventually([&] {
-            if (c.end == Case::Ended) return tcpState(server) == TCP_CLOSE_WAIT;
-            if (c.end == Case::Reset) return tcpState(server) == TCP_CLOSE;
+            if (c.end == End::Ended) return tcpState(server) == TCP_CLOSE_WAIT;
+            if (c.end == End::Reset) return tcpState(server) == TCP_CLOSE;
             return unreadBytes(server) == static_cast<int>(sent);
         }));
         EXPECT_EQ(SdlListenerBase::endedSilently(server), c.silent);
         // Nothing was taken from the socket.
-        EXPECT_EQ(unreadBytes(server), static_cast<int>(c.end == Case::Reset ? 0 : sent));
+        EXPECT_EQ(unreadBytes(server), static_cast<int>(c.end == End::Reset ? 0 : sent));
         close(server);
-        if (c.end != Case::Reset) close(client);
+        if (c.end != End::Reset) close(client);
         close(listener);
     }
 }
