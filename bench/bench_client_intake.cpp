@@ -18,7 +18,9 @@
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
 // --server-cores=N puts the server and the bare peers on the machine's last
-// N cores and the clients (and the revocation responder) on the others. On
+// N cores and the clients (and the revocation responder) on the others;
+// --server-cores=A,B,... (or A-B) names the server's cores, and the clients
+// take the other cores this program may run on. On
 // a machine loaded beyond its cores that starves the one-thread peers, so
 // by default no cores are chosen.
 
@@ -429,6 +431,38 @@ long tcpExtCounter(const std::string& name)
     return -1;
 }
 
+// The cores a list names ("6,7", "6-7"); empty when it names none or is
+// not a list.
+std::vector<int> coresNamed(std::string_view list)
+{
+    std::vector<int> out;
+    std::istringstream items{std::string(list)};
+    for (std::string item; std::getline(items, item, ',');) {
+        int first = 0, last = 0;
+        char dash = 0;
+        std::istringstream range(item);
+        if (!(range >> first)) return {};
+        if (range >> dash) {
+            if (dash != '-' || !(range >> last)) return {};
+        } else {
+            last = first;
+        }
+        for (int c = first; c <= last; ++c) out.push_back(c);
+    }
+    return out;
+}
+
+// The cores this program may run on, but the server's.
+std::vector<int> coresBeside(const std::vector<int>& server)
+{
+    std::vector<int> out;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return out;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed) && std::find(server.begin(), server.end(), c) == server.end()) out.push_back(c);
+    return out;
+}
+
 double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
@@ -519,20 +553,31 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     constexpr std::string_view kMaxLogins = "--max-logins=", kServerCoresOption = "--server-cores=";
     int serverCores = 0;
+    std::vector<int> namedCores;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
         if (arg.substr(0, kMaxLogins.size()) == kMaxLogins)
             gMaxLogins = std::atoi(argv[i] + kMaxLogins.size());
-        else if (arg.substr(0, kServerCoresOption.size()) == kServerCoresOption)
-            serverCores = std::atoi(argv[i] + kServerCoresOption.size());
+        else if (arg.substr(0, kServerCoresOption.size()) == kServerCoresOption) {
+            const std::string_view value = arg.substr(kServerCoresOption.size());
+            if (value.find_first_of(",-") != std::string_view::npos)
+                namedCores = coresNamed(value);
+            else
+                serverCores = std::atoi(argv[i] + kServerCoresOption.size());
+        }
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
     std::printf("MaxSimultaneousCTILogins: %s\n", gMaxLogins > 0 ? std::to_string(gMaxLogins).c_str() : "seeded");
     const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-    if (serverCores > 0 && serverCores < cores) {
+    if (!namedCores.empty()) {
+        gServerCores = namedCores;
+        gClientCores = coresBeside(namedCores);
+        std::printf("server and peers on cores %d-%d, clients on %zu other cores\n", gServerCores.front(),
+                    gServerCores.back(), gClientCores.size());
+    } else if (serverCores > 0 && serverCores < cores) {
         gServerCores = plexor::bench::coresBetween(cores - serverCores, serverCores);
         gClientCores = plexor::bench::coresBetween(0, cores - serverCores);
         std::printf("server and peers on cores %d-%d, clients on cores 0-%d\n", gServerCores.front(),

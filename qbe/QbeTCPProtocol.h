@@ -147,6 +147,8 @@ public:
     SdlSocketProtocol* createCopy(SdlSocket* socket) override { return new QbeTCPProtocol(socket, this); }
     // A client connection is read and written on the thread of its session.
     bool onOwnerThread() const override { return true; }
+    // A client gone before it was taken, having sent nothing, costs no connection.
+    bool closesSilentEnds() const override { return true; }
 
     // Unsent bytes each new connection may hold (0: no bound).
     void setUnsentBound(size_t bytes) { mUnsentBound = bytes; }

@@ -3,8 +3,11 @@
 #include "Sdl/net/SdlNetNumbers.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include "Sdl/net/SdlNetTrace.h"
 #include "Sdl/net/SdlNetworkService.h"
@@ -22,6 +25,7 @@ const SdlSignalTagBase& tag() { return SdlSystemLog::getCurSignalTag(); }
 template <class S>
 void fillEnds(S& s, const SdlConnectionBase& c)
 {
+    // An accepted stream's own address is asked of its socket first (learnLocalAddress).
     s.peerIPAddress = c.mPeerIPAddress;
     s.peerPort = c.mPeerPort;
     s.localIPAddress = c.mLocalIPAddress;
@@ -66,6 +70,7 @@ SdlConnectionBase::SdlConnectionBase(const SdlProcessType& type, const SdlConnec
     mPeerPort = setup.peerPort;
     mLocalIPAddress = setup.localAddress;
     mLocalPort = setup.localPort;
+    mLocalAddressLater = setup.localAddressLater;
     mAppCorr = setup.appCorr;
     mOwnerPid = setup.owner;
     mPeerAddr.set(static_cast<u_short>(setup.peerPort), setup.peerAddress.c_str(), 1,
@@ -140,8 +145,20 @@ void SdlConnectionBase::outputSdlConnectionRsp()
     outputConnectRsp(rsp);
 }
 
+void SdlConnectionBase::learnLocalAddress()
+{
+    if (!std::exchange(mLocalAddressLater, false) || mHandle < 0) return;
+    sockaddr_storage own{};
+    socklen_t len = sizeof own;
+    if (getsockname(mHandle, reinterpret_cast<sockaddr*>(&own), &len) != 0) return;
+    ACE_INET_Addr local;
+    local.set_addr(&own, static_cast<int>(len));
+    mLocalIPAddress = SdlNetworkServiceSigs::addrText(local);
+}
+
 void SdlConnectionBase::outputConnectRsp(SdlConnectRsp& rsp)
 {
+    learnLocalAddress();
     fillEnds(rsp, *this);
     output(rsp, mOwnerPid);
 }
@@ -212,6 +229,7 @@ void SdlConnectionBase::active_SdlReassociateReq(SdlSignal& s)
 {
     if (s.mSenderPid != mOwnerPid) return;
     SdlReassociateInd ind;
+    learnLocalAddress();
     fillEnds(ind, *this);
     sdlReassociate(*this, mOwnerPid, static_cast<const SdlReassociateReq&>(s), ind);
 }

@@ -67,6 +67,9 @@ struct SdlConnectionSetup {
     unsigned peerPort = 0;
     SdlStringBuffer localAddress;
     unsigned localPort = 0;
+    // A stream accepted on every address learns its own address of the
+    // socket when it is first asked (localAddress is empty till then).
+    bool localAddressLater = false;
     unsigned appCorr = 0;
     SdlStringBuffer protocolName;
     int family = 2;
@@ -184,6 +187,8 @@ protected:
     virtual void releaseStream();
     // A close that waited for the queued frames is made once none is left.
     void noteIfDrained();
+    // The socket's own address, asked of it the first time it is wanted.
+    void learnLocalAddress();
     // Bytes written that wait below the protocol, for the socket (a TLS
     // session's record not yet out): a close waits for them too.
     virtual bool bytesHeldBelow() const { return false; }
@@ -211,6 +216,7 @@ private:
     bool mDraining = false;
     int mDrainErr = 0;
     bool mClosesUnanswered = false;
+    bool mLocalAddressLater = false;
     // What the owner hears at the start of a connection that announces itself.
     std::unique_ptr<SdlConnectionInd> mAnnouncement;
 };

@@ -329,8 +329,9 @@ bool SdlListenerBase::acceptOne()
     ACE_INET_Addr peer, local;
     peer.set_addr(&peerSs, static_cast<int>(peerLen));
     // A listener on one address is every accepted socket's local end; on
-    // any address, the socket says which.
-    if (mLocalKnown && mProtocol == 6)
+    // any address, a stream asks its socket when its address is wanted
+    // (seldom: the owner hears only the port), a datagram socket at once.
+    if (mProtocol == kSdlProtocolTCP)
         local = mLocalAddress;
     else
         getLocalAddress(fd, mFamily, local, mErrno, "accepted");
@@ -475,6 +476,10 @@ bool SdlListenerBase::fromOwner(const SdlSignal& s, const char* what)
 SdlConnectionSetup SdlListenerBase::connectionSetup(int fd, const ACE_INET_Addr& peer, const ACE_INET_Addr& local)
 {
     SdlConnectionSetup setup(processId(), mOwnerPid, fd, peer, local);
+    if (mProtocol == kSdlProtocolTCP && !mLocalKnown) {
+        setup.localAddress = SdlStringBuffer();
+        setup.localAddressLater = true;
+    }
     setup.protocolName = mProtocolName;
     setup.family = mFamily;
     setup.protocol = mProtocol;
@@ -485,6 +490,29 @@ SdlConnectionSetup SdlListenerBase::connectionSetup(int fd, const ACE_INET_Addr&
     setup.listenPort = mPort;
     setup.listenAppCorr = mAppCorr;
     return setup;
+}
+
+bool SdlListenerBase::endedSilently(int fd)
+{
+    char first;
+    for (;;) {
+        const ssize_t n = recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0) return true;
+        if (n > 0) return false;
+        if (errno != EINTR) return errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+}
+
+bool SdlListenerBase::closedSilentEnd(int fd, const ACE_INET_Addr& peer)
+{
+    if (!endedSilently(fd)) return false;
+    if (mDoSConnectionsMap.data())
+        mDoSConnectionsMap.removeAddr(SdlNetworkServiceSigs::addrText(peer).c_str(), mFamily);
+    // Counted before the peer can see its close.
+    ++mSilentEnds;
+    close(fd);
+    netEventTrace("Peer ended before it was taken, having sent nothing: closed.");
+    return true;
 }
 
 void SdlListenerBase::announceConnection(const SdlProcessId& c, const SdlConnectionSetup& setup)

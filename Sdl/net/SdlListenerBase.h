@@ -131,6 +131,17 @@ protected:
     // Tells the new connection c of its peer and listener; closes the socket
     // when c could not be made.
     void announceConnection(const SdlProcessId& c, const SdlConnectionSetup& setup);
+    // Closes an accepted stream whose peer has already ended (or failed)
+    // without sending a byte, as its connection would have on its first
+    // read, and gives back its place in the rate guard: true when it did.
+    bool closedSilentEnd(int fd, const ACE_INET_Addr& peer);
+
+public:
+    // Whether the peer of an accepted stream has ended or failed with
+    // nothing sent: a look that takes nothing from the socket.
+    static bool endedSilently(int fd);
+    // Peers closed so, since the listener started.
+    std::atomic<uint32_t> mSilentEnds{0};
 
 private:
     // Takes one connection (or datagram) from the socket; true when a stream

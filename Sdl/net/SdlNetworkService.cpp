@@ -434,9 +434,13 @@ void SdlNetworkService::serviceThread()
             const SdlServicePacing::Step step = pacing.delivered(SdlServicePacing::Clock::now());
             if (step.flush || step.look) run.reset();
             if (step.flush) flushDeferred();
-            if (step.look)
+            if (step.look) {
+                // The turns a look hands to other threads (owned streams'
+                // notices) wake each thread once, when the look ends.
+                SdlHeldWakes::Delivery look;
                 while (!mIsStopped && takeReadiness(false)) {
                 }
+            }
             continue;
         }
         run.reset();
@@ -448,6 +452,7 @@ void SdlNetworkService::serviceThread()
             mSleeping = false;
             continue;
         }
+        SdlHeldWakes::Delivery take;
         takeReadiness(true);
     }
     SdlSystemLog::deleteTraceBlock();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "Sdl/net/SdlNetNumbers.h"
 #include "Sdl/net/SdlNetTrace.h"
@@ -98,13 +99,21 @@ void SdlOwnedStream::releaseStream()
     if (mReleased) return;
     // The peer hears the end of the session before the socket goes.
     if (!mEnded) mTransport->shutdown();
-    mReleased = true;
-    if (mTurns) mTurns->stop();
-    if (net()) net()->forgetOwned(mHandle, processId());
+    giveUpSocket();
     // Answered as the service answers a close: on a turn of its own.
     mCloseDue = true;
     auto* turn = new SdlStreamTurn();
     outputOwned(std::unique_ptr<SdlSignal>(turn), processId(), kNormalPriority);
+}
+
+void SdlOwnedStream::giveUpSocket()
+{
+    mReleased = true;
+    if (mTurns) mTurns->stop();
+    if (net()) net()->forgetOwned(mHandle, processId());
+    // Closed here, by the thread that saw the end: the peer hears it now,
+    // not once the process is gone. Nothing reads or writes it after this.
+    if (mHandle != -1) close(std::exchange(mHandle, -1));
 }
 
 void SdlOwnedStream::askTurn()
@@ -291,9 +300,7 @@ void SdlOwnedStream::turn()
     if (mEnded) {
         // As the service's own close: the socket is given up first, so the
         // close that follows answers nothing more.
-        mReleased = true;
-        if (mTurns) mTurns->stop();
-        if (net()) net()->forgetOwned(mHandle, processId());
+        giveUpSocket();
         handleCloseComplete(mHandle, mEndErr);
         return;
     }

@@ -94,6 +94,8 @@ private:
     // The file's next piece as the write in flight; false once none is left.
     bool nextFileChunk();
     void noteEnd();
+    // No more the service's, and closed.
+    void giveUpSocket();
     void noteThread();
     static void flushDue();
 

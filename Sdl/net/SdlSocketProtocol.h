@@ -74,6 +74,10 @@ public:
     // True when the connections a listener accepts for this protocol are
     // read and written on the thread of their owner (SdlOwnedTCPConnection).
     virtual bool onOwnerThread() const { return false; }
+    // True when a peer that ended before its connection was taken, having
+    // sent nothing, is closed by the listener and never announced: its owner
+    // would only hear it come and go.
+    virtual bool closesSilentEnds() const { return false; }
 
     char mSocketProtocolName[MaxSocketProtocolNameLen + 1];
     int mNumConnections = 0;

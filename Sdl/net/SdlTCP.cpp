@@ -18,9 +18,13 @@ void SdlTCPListener::createConnection(int& fd, const ACE_INET_Addr& peer, const 
 {
     // The connection tells the owner of itself as it starts: one signal
     // less for every accept.
+    const SdlSocketProtocolFactory* f = SdlNetworkService::getSocketProtocolFactory(mProtocolName.c_str());
+    if (f && f->closesSilentEnds() && closedSilentEnd(fd, peer)) {
+        fd = -1;
+        return;
+    }
     SdlConnectionSetup setup = connectionSetup(fd, peer, local);
     setup.announces = true;
-    const SdlSocketProtocolFactory* f = SdlNetworkService::getSocketProtocolFactory(setup.protocolName.c_str());
     const SdlProcessId c =
         f && f->onOwnerThread() ? SdlOwnedTCPConnection::create(setup) : SdlTCPConnection::create(setup);
     if (c.isNull()) close(setup.handle);

@@ -96,7 +96,7 @@ void segmentEachSend(int fd)
 class OwnerThreadProtocolFactory : public SdlSocketProtocolFactory {
 public:
     static constexpr const char* kName = "OwnerThreadDefault";
-    OwnerThreadProtocolFactory() : SdlSocketProtocolFactory(kName) {}
+    explicit OwnerThreadProtocolFactory(const char* name = kName) : SdlSocketProtocolFactory(name) {}
     SdlSocketProtocol* createCopy(SdlSocket* socket) override { return new SdlDefaultSocketProtocol(socket, this); }
     bool onOwnerThread() const override { return true; }
 };
@@ -1131,4 +1131,181 @@ TEST_F(Tcp, APeersCloseBehindItsLastBytesIsSeenWhenItsNoticeCameInTheSameBatch)
     SdlCloseAck ack;
     owner->output(ack, conn);
     EXPECT_TRUE(gone(conn));
+}
+
+namespace {
+// A client of the port on the given loopback address.
+int clientAt(const char* address, unsigned port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, address, &a.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The kernel's state of a TCP socket (TCP_ESTABLISHED, TCP_FIN_WAIT2, ...).
+int tcpState(int fd)
+{
+    tcp_info info{};
+    socklen_t len = sizeof info;
+    return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) == 0 ? info.tcpi_state : -1;
+}
+
+// The raw stream on the owner's thread, whose listener closes peers that
+// ended before they were taken, having sent nothing.
+class SilentEndsProtocolFactory : public OwnerThreadProtocolFactory {
+public:
+    static constexpr const char* kName = "SilentEndsClosed";
+    SilentEndsProtocolFactory() : OwnerThreadProtocolFactory(kName) {}
+    bool closesSilentEnds() const override { return true; }
+};
+}  // namespace
+
+// A look at an accepted stream's peer that takes nothing from it: ended or
+// failed with nothing sent, or not.
+TEST(SilentEnd, APeerIsSilentlyEndedOnlyWhenItEndedOrFailedWithNothingSent)
+{
+    enum class End { Open, Ended, Reset };
+    struct Case {
+        const char* name;
+        const char* sent;
+        End end;
+        bool silent;
+    };
+    const std::vector<Case> cases = {
+        {.name = "open, nothing sent", .sent = "", .end = End::Open, .silent = false},
+        {.name = "open, bytes sent", .sent = "hi", .end = End::Open, .silent = false},
+        {.name = "ended, nothing sent", .sent = "", .end = End::Ended, .silent = true},
+        {.name = "ended behind its bytes", .sent = "hi", .end = End::Ended, .silent = false},
+        {.name = "reset, nothing sent", .sent = "", .end = End::Reset, .silent = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned port = 0;
+        const int listener = plainListener(port);
+        const int client = clientTo(port);
+        ASSERT_GE(client, 0);
+        const size_t sent = std::strlen(c.sent);
+        if (sent) ASSERT_EQ(send(client, c.sent, sent, 0), static_cast<ssize_t>(sent));
+        if (c.end == End::Ended) shutdown(client, SHUT_WR);
+        if (c.end == End::Reset) {
+            const linger abort{1, 0};
+            setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        }
+        const int server = accept(listener, nullptr, nullptr);
+        ASSERT_GE(server, 0);
+        if (c.end == End::Reset) close(client);
+        // What the peer did has reached the accepted end.
+        ASSERT_TRUE(eventually([&] {
+            if (c.end == End::Ended) return tcpState(server) == TCP_CLOSE_WAIT;
+            if (c.end == End::Reset) return tcpState(server) == TCP_CLOSE;
+            return unreadBytes(server) == static_cast<int>(sent);
+        }));
+        EXPECT_EQ(SdlListenerBase::endedSilently(server), c.silent);
+        // Nothing was taken from the socket.
+        EXPECT_EQ(unreadBytes(server), static_cast<int>(c.end == End::Reset ? 0 : sent));
+        close(server);
+        if (c.end != End::Reset) close(client);
+        close(listener);
+    }
+}
+
+// A peer that ended before its listener took it, having sent nothing, is
+// closed by the listener: the owner hears nothing of it and the client sees
+// its stream end. One that sent bytes first is a connection as any other.
+TEST_F(Tcp, APeerEndedBeforeItWasTakenCostsNoConnectionUnlessItSentBytes)
+{
+    static SilentEndsProtocolFactory silentEnds;
+    SdlNetworkService::addProtocolFactory(&silentEnds);
+    SdlListenRsp* l = listen(77, SdlListenReq().listenBacklog, SilentEndsProtocolFactory::kName);
+    ASSERT_TRUE(l);
+    auto* listener = dynamic_cast<SdlListenerBase*>(SdlProcessControl::getProcessInstance(l->mSenderPid));
+    ASSERT_TRUE(listener);
+    for (const std::string sent : {"", "hi"}) {
+        SCOPED_TRACE(sent.empty() ? "nothing sent" : "bytes sent");
+        const uint32_t silentBefore = listener->mSilentEnds;
+        int client = -1;
+        {
+            // The listener takes nothing while it is held: the client
+            // connects, sends and ends, and its end is acknowledged by the
+            // socket waiting to be taken.
+            SdlProcessGuard hold(*listener);
+            client = clientTo(l->listenPort);
+            ASSERT_GE(client, 0);
+            fds.push_back(client);
+            if (!sent.empty()) ASSERT_EQ(send(client, sent.data(), sent.size(), 0), static_cast<ssize_t>(sent.size()));
+            shutdown(client, SHUT_WR);
+            ASSERT_TRUE(eventually([&] { return tcpState(client) == TCP_FIN_WAIT2; }));
+        }
+        if (sent.empty()) {
+            char byte;
+            EXPECT_EQ(recv(client, &byte, 1, 0), 0);
+            EXPECT_EQ(listener->mSilentEnds, silentBefore + 1);
+            EXPECT_FALSE(awaitSignal<SdlConnectionInd>(rt, *owner, 100));
+            continue;
+        }
+        SdlConnectionInd* ind = awaitSignal<SdlConnectionInd>(rt, *owner);
+        ASSERT_TRUE(ind);
+        const SdlProcessId conn = ind->mSenderPid;
+        SdlConnectionAck ack;
+        owner->output(ack, conn);
+        rt.drain();
+        read(conn, 2, false);
+        SdlReadRsp* r = awaitSignal<SdlReadRsp>(rt, *owner);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(bytesOf(r->sdlDataBuffer), sent);
+        EXPECT_EQ(listener->mSilentEnds, silentBefore);
+        read(conn, 1, true);
+        ASSERT_TRUE(awaitSignal<SdlCloseInd>(rt, *owner));
+        SdlCloseAck closed;
+        owner->output(closed, conn);
+        EXPECT_TRUE(gone(conn));
+    }
+}
+
+// A stream accepted on every address learns its own address when it is
+// asked for it: the one the client came to, with the listener's port.
+TEST_F(Tcp, AStreamAcceptedOnEveryAddressNamesTheAddressItCameTo)
+{
+    static OwnerThreadProtocolFactory ownerThread;
+    SdlNetworkService::addProtocolFactory(&ownerThread);
+    for (const char* protocol : {"", OwnerThreadProtocolFactory::kName}) {
+        SCOPED_TRACE(*protocol ? protocol : "the network service's");
+        SdlListenReq req;
+        req.protocolName = protocol;
+        req.listenAddress = "";
+        req.portTag = "IGNORE";
+        req.appCorr = 78;
+        owner->output(req, SdlService::getSdlTCPService());
+        SdlListenRsp* l = awaitSignal<SdlListenRsp>(rt, *owner);
+        ASSERT_TRUE(l);
+        listeners.push_back(l->mSenderPid);
+        const int client = clientAt("127.0.0.2", l->listenPort);
+        ASSERT_GE(client, 0);
+        fds.push_back(client);
+        SdlConnectionInd* ind = awaitSignal<SdlConnectionInd>(rt, *owner);
+        ASSERT_TRUE(ind);
+        EXPECT_EQ(ind->localPort, l->listenPort);
+        const SdlProcessId conn = ind->mSenderPid;
+        SdlConnectionAck ack;
+        owner->output(ack, conn);
+        rt.drain();
+        SdlReassociateReq re;
+        re.newHandlePID = thirdId;
+        owner->output(re, conn);
+        SdlReassociateInd* ri = awaitSignal<SdlReassociateInd>(rt, *third);
+        ASSERT_TRUE(ri);
+        EXPECT_EQ(ri->localIPAddress.str(), "127.0.0.2");
+        EXPECT_EQ(ri->localPort, l->listenPort);
+        SdlCloseReq c;
+        third->output(c, conn);
+        ASSERT_TRUE(awaitSignal<SdlCloseRsp>(rt, *third));
+        EXPECT_TRUE(gone(conn));
+    }
 }
