@@ -17,10 +17,10 @@
 // is the worst repetition's).
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
-// --server-cores=N puts the server and the bare peers on the machine's last
-// N cores and the clients (and the revocation responder) on the others. On
-// a machine loaded beyond its cores that starves the one-thread peers, so
-// by default no cores are chosen.
+// --server-cores=N puts the server and the bare peers on the last N cores the
+// program may use (taskset's) and the clients (and the revocation responder)
+// on the others. On a machine loaded beyond its cores that starves the
+// one-thread peers, so by default no cores are chosen.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -531,14 +531,20 @@ int main(int argc, char** argv)
     }
     argc = kept;
     std::printf("MaxSimultaneousCTILogins: %s\n", gMaxLogins > 0 ? std::to_string(gMaxLogins).c_str() : "seeded");
-    const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    // The cores this program may use (taskset's), the last N of them the server's.
+    std::vector<int> allowed;
+    cpu_set_t mine;
+    if (sched_getaffinity(0, sizeof mine, &mine) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &mine)) allowed.push_back(c);
+    const int cores = static_cast<int>(allowed.size());
     if (serverCores > 0 && serverCores < cores) {
-        gServerCores = plexor::bench::coresBetween(cores - serverCores, serverCores);
-        gClientCores = plexor::bench::coresBetween(0, cores - serverCores);
-        std::printf("server and peers on cores %d-%d, clients on cores 0-%d\n", gServerCores.front(),
-                    gServerCores.back(), gClientCores.back());
+        gServerCores.assign(allowed.end() - serverCores, allowed.end());
+        gClientCores.assign(allowed.begin(), allowed.end() - serverCores);
+        std::printf("server and peers on cores %d-%d, clients on cores %d-%d\n", gServerCores.front(),
+                    gServerCores.back(), gClientCores.front(), gClientCores.back());
     } else {
-        std::printf("no cores chosen (--server-cores=N: the server and the peers on the last N)\n");
+        std::printf("no cores chosen (--server-cores=N: the server and the peers on the last N allowed)\n");
     }
     // Every thread made from here on (clients, the responder) starts on the clients' cores.
     std::optional<plexor::bench::PinnedThread> onClientCores;
