@@ -60,7 +60,6 @@
 namespace {
 
 constexpr int kClients = 200;
-constexpr int kTlsLoginClients = 40;
 constexpr int kIdleClients = 5000;
 constexpr int kFrameMs = 60000;
 using qbetest::kPduInit;
@@ -211,9 +210,8 @@ void BM_AcceptsOverTls(benchmark::State& state) { toStep(state, Step::Accept, tr
 void BM_InitsOverTcp(benchmark::State& state) { toStep(state, Step::Init, false); }
 void BM_InitsOverTls(benchmark::State& state) { toStep(state, Step::Init, true); }
 void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, false); }
-// A TLS login adds a handshake and a revocation check to the server's
-// serial login work: fewer clients at once keep the rounds within their time.
-void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true, kTlsLoginClients); }
+// As many clients at once as the peer's handshake rounds take.
+void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true); }
 
 // The server's own default backlog, the system's largest, so a peer slow to
 // accept is not also refused connections the server would have queued.
@@ -530,7 +528,14 @@ int main(int argc, char** argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
-    std::printf("MaxSimultaneousCTILogins: %s\n", gMaxLogins > 0 ? std::to_string(gMaxLogins).c_str() : "seeded");
+    // The manager's login throttle lets at most (M / 2 + 1) / 2 logins of a
+    // family start per 125 ms tick, and M / 2 be under way.
+    if (gMaxLogins > 0)
+        std::printf("MaxSimultaneousCTILogins: %d: logins over IPv4 start at %d per second at most\n", gMaxLogins,
+                    8 * ((gMaxLogins / 2 + 1) / 2));
+    else
+        std::printf("MaxSimultaneousCTILogins: seeded (20 lets logins start at 40 per second at most; "
+                    "--max-logins=N to look past it)\n");
     // The cores this program may use (taskset's), the last N of them the server's.
     std::vector<int> allowed;
     cpu_set_t mine;
@@ -562,6 +567,7 @@ int main(int argc, char** argv)
         {named("BM_AcceptsOverTls", two, "median"), bareTls},
         {named("BM_AcceptsOverTls", two, "median"), named("BM_BareTlsHandshakesThreadPerConnection", two, "median")},
         {named("BM_LoginsOverTls", one, "median"), bareTls},
+        {named("BM_LoginsOverTls", one, "min"), bareTls},
         {named("BM_LoginsOverTcp", two, "median"), bareTls},
     };
     std::vector<plexor::bench::Ratio> ratios;
