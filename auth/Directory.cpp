@@ -50,6 +50,9 @@ Directory::Directory(const SdlProcessId& parent, DirectoryOptions options)
     : SdlThreadedProcess(myType(), parent, false), mChecks(std::move(options)),
       mOcspPool(std::make_unique<OcspCheckPool>(mChecks.options().ocsp, mChecks.options().ocspThreads))
 {
+    // A yield after each check handed the core to the pool thread it had
+    // just woken, and the next login waited for the core to come back.
+    setNoThrYield(true);
     FSM();
 }
 
