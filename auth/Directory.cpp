@@ -4,6 +4,7 @@
 
 #include "Sdl/runtime/SdlException.h"
 #include "Sdl/runtime/SdlProcessControl.h"
+#include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "auth/IMS.h"
@@ -25,6 +26,18 @@ const SdlState& readyState()
     return s;
 }
 
+// An answer made on a pool thread goes out in the directory's name, as the
+// resolver's answers do: the router takes signals from any thread.
+void sendFromPool(std::unique_ptr<SdlSignal> answer, const SdlProcessId& directory, const SdlProcessId& to,
+                  const SdlSignalTag& tag)
+{
+    answer->mSenderPid = directory;
+    answer->mDestinationPid = to;
+    answer->mSdlSignalTag = tag;
+    answer->mPriority = kNormalPriority;
+    if (SdlRouter* router = sdlRuntime().router()) router->enqueueSignal(answer.release());
+}
+
 }  // namespace
 
 const SdlProcessType& Directory::myType()
@@ -34,8 +47,12 @@ const SdlProcessType& Directory::myType()
 }
 
 Directory::Directory(const SdlProcessId& parent, DirectoryOptions options)
-    : SdlThreadedProcess(myType(), parent, false), mChecks(std::move(options))
+    : SdlThreadedProcess(myType(), parent, false), mChecks(std::move(options)),
+      mOcspPool(std::make_unique<OcspCheckPool>(mChecks.options().ocsp, mChecks.options().ocspThreads))
 {
+    // A yield after each check handed the core to the pool thread it had
+    // just woken, and the next login waited for the core to come back.
+    setNoThrYield(true);
     FSM();
 }
 
@@ -89,7 +106,34 @@ void Directory::ready_Check_login(SdlSignal& signal)
     auto& req = static_cast<CtiLoginCheckReq&>(signal);
     if (!senderExists(signal, "ready_Check_login")) return;
     CtiLoginCheckRes res;
-    if (mChecks.checkLogin(req, res)) output(res, req.mSenderPid, kNormalPriority);
+    if (!mChecks.checkCredentials(req, res)) return;
+    if (!DirectoryChecks::revocationDue(req, res)) {
+        output(res, req.mSenderPid, kNormalPriority);
+        return;
+    }
+    checkRevocation(req, req.mThirdPartyCert, req.mOcsp_url, req.mIssuerName,
+                    [res](OcspOutcome outcome) -> std::unique_ptr<SdlSignal> {
+                        auto sent = std::make_unique<CtiLoginCheckRes>(res);
+                        if (outcome == OcspOutcome::Failed)
+                            sent->mResult = DirectoryResult::kRevocationFailed;
+                        return sent;
+                    });
+}
+
+void Directory::checkRevocation(const SdlSignal& request, const SdlX509Certificate& cert, const std::string& url,
+                                const std::string& issuerName, RevocationAnswer answerOf)
+{
+    directoryTrace(kAlwaysMask, "OCSP Revocation Check - Start");
+    const SdlProcessId self = processId(), to = request.mSenderPid;
+    const SdlSignalTag tag = request.mSdlSignalTag;
+    const bool queued = mOcspPool->submit(cert, url, issuerName, [=](OcspOutcome outcome) {
+        directoryTrace(kAlwaysMask, "OCSP Revocation Check - End");
+        if (std::unique_ptr<SdlSignal> answer = answerOf(outcome)) sendFromPool(std::move(answer), self, to, tag);
+    });
+    if (queued) return;
+    const OcspOutcome outcome = mChecks.ocsp_check(cert.get(), url, issuerName);
+    directoryTrace(kAlwaysMask, "OCSP Revocation Check - End");
+    if (std::unique_ptr<SdlSignal> answer = answerOf(outcome)) output(*answer, to, kNormalPriority);
 }
 
 void Directory::ready_CtiDbLDAPConfigNotify(SdlSignal&)
@@ -102,11 +146,11 @@ void Directory::ready_CtiOCSPRevocationCheck(SdlSignal& signal)
 {
     auto& req = static_cast<CtiOCSPRevocationCheckReq&>(signal);
     if (!senderExists(signal, "ready_CtiOCSPRevocationCheck") || req.mThirdPartyCert.isEmpty()) return;
-    directoryTrace(kAlwaysMask, "OCSP Revocation Check - Start");
-    if (mChecks.ocsp_check(req.mThirdPartyCert.get(), req.mOcsp_url, req.mIssuerName) == OcspOutcome::Failed) {
-        CtiOCSPRevocationCheckRes res;
-        res.mResult = static_cast<int32_t>(DirectoryResult::kRevocationFailed);
-        output(res, req.mSenderPid, kNormalPriority);
-    }
-    directoryTrace(kAlwaysMask, "OCSP Revocation Check - End");
+    checkRevocation(req, req.mThirdPartyCert, req.mOcsp_url, req.mIssuerName,
+                    [](OcspOutcome outcome) -> std::unique_ptr<SdlSignal> {
+                        if (outcome != OcspOutcome::Failed) return nullptr;
+                        auto res = std::make_unique<CtiOCSPRevocationCheckRes>();
+                        res->mResult = static_cast<int32_t>(DirectoryResult::kRevocationFailed);
+                        return res;
+                    });
 }

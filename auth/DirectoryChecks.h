@@ -1,8 +1,7 @@
 #pragma once
-// What the directory process checks, on its own thread, one request at a
-// time: a login by user name (plain, or protected with the session key),
-// the token logins that are plugged in, and the revocation of a client
-// certificate by its OCSP responder. Every outcome is a result code; the
+// What the directory process checks: a login by user name (plain, or
+// protected with the session key), the token logins that are plugged in, and
+// the revocation of a client certificate by its OCSP responder. Every outcome is a result code; the
 // login's secrets are wiped from the request once the check is done.
 
 #include <openssl/x509.h>
@@ -71,14 +70,31 @@ struct OcspLimits {
 };
 
 struct DirectoryOptions {
+    // Revocation checks asked at once, each on a thread of its own; with 0
+    // the directory's thread asks them itself, one after the other.
+    static constexpr unsigned kDefaultOcspThreads = 4;
     TokenLoginCheck ssoTicket;
     TokenLoginCheck ssoCookie;
     TokenLoginCheck oauthToken;
     OcspLimits ocsp;
+    unsigned ocspThreads = kDefaultOcspThreads;
 };
 
 // The outcome of a revocation check.
 enum class OcspOutcome : int { Failed = 0, Good = 1, Unreachable = -1 };
+
+// The revocation check of a client certificate by the OCSP responder it
+// names; one per thread, for it keeps the responders' certificates it has
+// decoded from one check to the next.
+class OcspChecker {
+public:
+    explicit OcspChecker(OcspLimits limits = {}) : mLimits(limits) {}
+    OcspOutcome check(X509* cert, const std::string& url, const std::string& issuerName);
+
+private:
+    OcspLimits mLimits;
+    OcspResponseCertificates mResponderCertificates;
+};
 
 class DirectoryChecks {
 public:
@@ -87,12 +103,24 @@ public:
     // The answer to a login request; false when none is sent (an unknown
     // authentication type). The request's secrets are wiped on return.
     bool checkLogin(CtiLoginCheckReq& req, CtiLoginCheckRes& res);
+    // The same without the revocation check of the login's certificate,
+    // which the caller makes when revocationDue says so.
+    bool checkCredentials(CtiLoginCheckReq& req, CtiLoginCheckRes& res);
+    // Whether the answer still waits for the certificate's revocation check.
+    static bool revocationDue(const CtiLoginCheckReq& req, const CtiLoginCheckRes& res)
+    {
+        return res.mResult == DirectoryResult::kAccepted && !req.mThirdPartyCert.isEmpty();
+    }
     void authenticateByUserName(const CtiLoginCheckReq& req, LoginOutcome& outcome);
     // The token logins the library checks, used where no check is plugged in.
     void authenticateBySSOToken(const CtiLoginCheckReq& req, LoginOutcome& outcome);
     void authenticateBySSOCookie(const CtiLoginCheckReq& req, LoginOutcome& outcome);
     void authenticateByOAuthToken(const CtiLoginCheckReq& req, LoginOutcome& outcome);
-    OcspOutcome ocsp_check(X509* cert, const std::string& url, const std::string& issuerName);
+    OcspOutcome ocsp_check(X509* cert, const std::string& url, const std::string& issuerName)
+    {
+        return mOcsp.check(cert, url, issuerName);
+    }
+    const DirectoryOptions& options() const { return mOptions; }
 
     // The result codes and texts of the library's codes.
     static uint32_t mapIMSExceptiontoCTIError(int code);
@@ -113,8 +141,7 @@ private:
     void libraryLogin(const CtiLoginCheckReq& req, const SecretText* password, LoginOutcome& outcome);
 
     DirectoryOptions mOptions;
-    // The certificates the responders send, kept from one check to the next.
-    OcspResponseCertificates mResponderCertificates;
+    OcspChecker mOcsp{mOptions.ocsp};
     DVNAsymmetricEncryption asymmEncr;
     DVNSymmetricEncryption symmEncr;
 };

@@ -1,6 +1,6 @@
 // The login checks of the directory: selection by authentication type, the
 // user-name login in its two forms, and the revocation check of a good
-// login's certificate.
+// login's certificate after them.
 
 #include <openssl/rand.h>
 
@@ -46,6 +46,18 @@ void wipeSecrets(CtiLoginCheckReq& req)
 
 bool DirectoryChecks::checkLogin(CtiLoginCheckReq& req, CtiLoginCheckRes& res)
 {
+    if (!checkCredentials(req, res)) return false;
+    if (revocationDue(req, res)) {
+        directoryTrace(kAlwaysMask, "OCSP Revocation Check - Start");
+        if (ocsp_check(req.mThirdPartyCert.get(), req.mOcsp_url, req.mIssuerName) == OcspOutcome::Failed)
+            res.mResult = kRevocationFailed;
+        directoryTrace(kAlwaysMask, "OCSP Revocation Check - End");
+    }
+    return true;
+}
+
+bool DirectoryChecks::checkCredentials(CtiLoginCheckReq& req, CtiLoginCheckRes& res)
+{
     LoginOutcome outcome;
     const TokenLoginCheck* token = nullptr;
     switch (req.mAuthType) {
@@ -70,12 +82,6 @@ bool DirectoryChecks::checkLogin(CtiLoginCheckReq& req, CtiLoginCheckRes& res)
         authenticateByOAuthToken(req, outcome);
     }
     wipeSecrets(req);
-    if (outcome.resultCode == kAccepted && !req.mThirdPartyCert.isEmpty()) {
-        directoryTrace(kAlwaysMask, "OCSP Revocation Check - Start");
-        if (ocsp_check(req.mThirdPartyCert.get(), req.mOcsp_url, req.mIssuerName) == OcspOutcome::Failed)
-            outcome.resultCode = kRevocationFailed;
-        directoryTrace(kAlwaysMask, "OCSP Revocation Check - End");
-    }
     res.mResult = outcome.resultCode;
     res.mSequenceNumber = req.mSequenceNumber;
     res.mErrorDescription = outcome.errDesc;

@@ -298,7 +298,7 @@ OcspOutcome judge(std::string_view der, OcspResponseCertificates& kept, OCSP_REQ
 
 }  // namespace
 
-OcspOutcome DirectoryChecks::ocsp_check(X509* cert, const std::string& url, const std::string& issuerName)
+OcspOutcome OcspChecker::check(X509* cert, const std::string& url, const std::string& issuerName)
 {
     if (issuerName.empty()) return OcspOutcome::Failed;
     const OcspOutcome outcome = [&] {
@@ -330,12 +330,12 @@ OcspOutcome DirectoryChecks::ocsp_check(X509* cert, const std::string& url, cons
             return OcspOutcome::Failed;
         }
         directoryTrace(kStepMask, "ocsp_check:: Adding cert is success");
-        const int fd = connectWithin(r, mOptions.ocsp.connectMs);
+        const int fd = connectWithin(r, mLimits.connectMs);
         if (fd < 0) {
             directoryTrace(kErrorMask, "ocsp_check::Error connecting BIO");
             return OcspOutcome::Unreachable;
         }
-        const std::optional<std::string> response = exchange(fd, r, req.get(), mOptions.ocsp.readMs);
+        const std::optional<std::string> response = exchange(fd, r, req.get(), mLimits.readMs);
         if (!response) {
             directoryTrace(kErrorMask, "ocsp_check::Error querying OCSP responsder");
             return OcspOutcome::Failed;

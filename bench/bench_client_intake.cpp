@@ -17,12 +17,12 @@
 // is the worst repetition's).
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
-// --server-cores=N puts the server and the bare peers on the machine's last
-// N cores and the clients (and the revocation responder) on the others;
-// --server-cores=A,B,... (or A-B) names the server's cores, and the clients
-// take the other cores this program may run on. On
-// a machine loaded beyond its cores that starves the one-thread peers, so
-// by default no cores are chosen.
+// --server-cores=N puts the server and the bare peers on the last N cores the
+// program may use (taskset's) and the clients (and the revocation responder)
+// on the others; --server-cores=A,B,... (or A-B) names the server's cores, and
+// the clients take the other cores this program may run on. On a machine
+// loaded beyond its cores that starves the one-thread peers, so by default no
+// cores are chosen.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -62,7 +62,6 @@
 namespace {
 
 constexpr int kClients = 200;
-constexpr int kTlsLoginClients = 40;
 constexpr int kIdleClients = 5000;
 constexpr int kFrameMs = 60000;
 using qbetest::kPduInit;
@@ -213,9 +212,8 @@ void BM_AcceptsOverTls(benchmark::State& state) { toStep(state, Step::Accept, tr
 void BM_InitsOverTcp(benchmark::State& state) { toStep(state, Step::Init, false); }
 void BM_InitsOverTls(benchmark::State& state) { toStep(state, Step::Init, true); }
 void BM_LoginsOverTcp(benchmark::State& state) { toStep(state, Step::Login, false); }
-// A TLS login adds a handshake and a revocation check to the server's
-// serial login work: fewer clients at once keep the rounds within their time.
-void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true, kTlsLoginClients); }
+// As many clients at once as the peer's handshake rounds take.
+void BM_LoginsOverTls(benchmark::State& state) { toStep(state, Step::Login, true); }
 
 // The server's own default backlog, the system's largest, so a peer slow to
 // accept is not also refused connections the server would have queued.
@@ -570,20 +568,33 @@ int main(int argc, char** argv)
             argv[kept++] = argv[i];
     }
     argc = kept;
-    std::printf("MaxSimultaneousCTILogins: %s\n", gMaxLogins > 0 ? std::to_string(gMaxLogins).c_str() : "seeded");
-    const int cores = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    // The manager's login throttle lets at most (M / 2 + 1) / 2 logins of a
+    // family start per 125 ms tick, and M / 2 be under way.
+    if (gMaxLogins > 0)
+        std::printf("MaxSimultaneousCTILogins: %d: logins over IPv4 start at %d per second at most\n", gMaxLogins,
+                    8 * ((gMaxLogins / 2 + 1) / 2));
+    else
+        std::printf("MaxSimultaneousCTILogins: seeded (20 lets logins start at 40 per second at most; "
+                    "--max-logins=N to look past it)\n");
+    // The cores this program may use (taskset's), the last N of them the server's.
+    std::vector<int> allowed;
+    cpu_set_t mine;
+    if (sched_getaffinity(0, sizeof mine, &mine) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &mine)) allowed.push_back(c);
+    const int cores = static_cast<int>(allowed.size());
     if (!namedCores.empty()) {
         gServerCores = namedCores;
         gClientCores = coresBeside(namedCores);
         std::printf("server and peers on cores %d-%d, clients on %zu other cores\n", gServerCores.front(),
                     gServerCores.back(), gClientCores.size());
     } else if (serverCores > 0 && serverCores < cores) {
-        gServerCores = plexor::bench::coresBetween(cores - serverCores, serverCores);
-        gClientCores = plexor::bench::coresBetween(0, cores - serverCores);
-        std::printf("server and peers on cores %d-%d, clients on cores 0-%d\n", gServerCores.front(),
-                    gServerCores.back(), gClientCores.back());
+        gServerCores.assign(allowed.end() - serverCores, allowed.end());
+        gClientCores.assign(allowed.begin(), allowed.end() - serverCores);
+        std::printf("server and peers on cores %d-%d, clients on cores %d-%d\n", gServerCores.front(),
+                    gServerCores.back(), gClientCores.front(), gClientCores.back());
     } else {
-        std::printf("no cores chosen (--server-cores=N: the server and the peers on the last N)\n");
+        std::printf("no cores chosen (--server-cores=N: the server and the peers on the last N allowed)\n");
     }
     // Every thread made from here on (clients, the responder) starts on the clients' cores.
     std::optional<plexor::bench::PinnedThread> onClientCores;
@@ -601,6 +612,7 @@ int main(int argc, char** argv)
         {named("BM_AcceptsOverTls", two, "median"), bareTls},
         {named("BM_AcceptsOverTls", two, "median"), named("BM_BareTlsHandshakesThreadPerConnection", two, "median")},
         {named("BM_LoginsOverTls", one, "median"), bareTls},
+        {named("BM_LoginsOverTls", one, "min"), bareTls},
         {named("BM_LoginsOverTcp", two, "median"), bareTls},
     };
     std::vector<plexor::bench::Ratio> ratios;

@@ -64,6 +64,9 @@ const SdlProcessType& Db::myType()
 Db::Db(const SdlProcessId& parent, dBProcs& db, DbChangeTaskMaker changeTask)
     : SdlThreadedProcess(myType(), parent, false), dbuser(db), mMakeChangeTask(std::move(changeTask))
 {
+    // A burst of logins asks one history check each: a yield after each
+    // handed the core away and the next check waited for it.
+    setNoThrYield(true);
     FSM();
     mbFetchParkDN.store(true, std::memory_order_release);
 }

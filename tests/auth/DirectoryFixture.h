@@ -33,13 +33,16 @@ public:
         std::lock_guard<std::mutex> g(mLock);
         return mReceived.size();
     }
-    // A copy of the n-th signal received (0 first); null when none yet.
+    // A copy of the n-th signal received (0 first); null when none yet or
+    // when it is of another type.
     template <class S>
     std::unique_ptr<S> at(size_t n)
     {
         std::lock_guard<std::mutex> g(mLock);
         if (n >= mReceived.size()) return nullptr;
-        return std::unique_ptr<S>(dynamic_cast<S*>(mReceived[n]->createCopy()));
+        std::unique_ptr<SdlSignal> copy(mReceived[n]->createCopy());
+        if (!dynamic_cast<S*>(copy.get())) return nullptr;
+        return std::unique_ptr<S>(static_cast<S*>(copy.release()));
     }
     std::vector<std::string> names()
     {

@@ -5,7 +5,8 @@
 // completing a connection, a small responder of the test's own for a stale
 // status and a foreign nonce, and certificates that name no usable responder
 // or do not chain to the trust folder; then the same checks through the
-// directory process, after a login and on the session's own request.
+// directory process, after a login and on the session's own request, asked
+// by its pool of check threads or by its own thread.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +16,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -23,6 +25,7 @@
 #include "Sdl/runtime/PlexorRoot.h"
 #include "tests/auth/AuthTestSupport.h"
 #include "tests/auth/DirectoryFixture.h"
+#include "auth/OcspCheckPool.h"
 #include "support/certs/TestCerts.h"
 #include "support/net/StuckListener.h"
 #include "support/net/HeldPort.h"
@@ -191,6 +194,8 @@ struct OcspWorld {
     unsigned mainPortNumber = 0, foreignPortNumber = 0;
     HeldPort refusedPort;
     SilentListener silent;
+    // Never accepts until a test takes the connection waiting there.
+    SilentListener held;
     StuckListener stuck{"127.0.0.1"};
     CannedResponder stale{CannedResponder::Mode::Stale};
     CannedResponder otherNonce{CannedResponder::Mode::OtherNonce};
@@ -262,6 +267,7 @@ struct OcspWorld {
              issue("unknown", "1003", urlOf(mainPortNumber)) &&
              issue("foreign-signed", "1004", urlOf(foreignPortNumber)) &&
              issue("refused", "1005", urlOf(refusedPort.number())) && issue("silent", "1006", urlOf(silent.port())) &&
+             issue("held", "1014", urlOf(held.port())) &&
              issue("stuck", "1007", urlOf(stuck.port())) && issue("secure", "1008", "https://127.0.0.1:1/") &&
              issue("no-responder", "1009", "") && issue("stranger", "1010", urlOf(mainPortNumber), true) &&
              issue("stale", "1011", urlOf(stale.port())) && issue("other-nonce", "1012", urlOf(otherNonce.port())) &&
@@ -670,53 +676,150 @@ CtiLoginCheckReq ticketLogin(const wchar_t* user, uint32_t sequence, const std::
     return req;
 }
 
+// The directory's thread itself, or its pool of check threads.
+constexpr unsigned kCheckThreads[] = {0, DirectoryOptions::kDefaultOcspThreads};
+
+DirectoryOptions acceptingTickets(unsigned threads)
+{
+    DirectoryOptions o = acceptingTickets();
+    o.ocspThreads = threads;
+    return o;
+}
+
 TEST_F(Ocsp, AGoodLoginWithACertificateIsCheckedAndARevokedOneRefused)
 {
-    authtest::DirectoryRig rig(acceptingTickets());
-    ASSERT_TRUE(rig.started);
-    const struct {
-        const wchar_t* user;
-        const char* cert;
-        uint32_t result;
-    } cases[] = {
-        {L"user", "good", 0},
-        {L"user", "revoked", 0x8CCC0140},
-        {L"user", "unknown", 0x8CCC0140},
-        {L"user", "refused", 0},   // an unreachable responder lets the login go on
-        {L"user", "silent", 0x8CCC0140},
-        {L"refused-user", "revoked", 0x8CCC0060},
-    };
-    uint32_t sequence = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.cert);
-        rig.send(ticketLogin(c.user, ++sequence, c.cert));
-        ASSERT_TRUE(rig.answers(sequence));
-        auto res = rig.probe->at<CtiLoginCheckRes>(sequence - 1);
-        ASSERT_TRUE(res);
-        EXPECT_EQ(res->mSequenceNumber, sequence);
-        EXPECT_EQ(res->mResult, c.result);
+    for (unsigned threads : kCheckThreads) {
+        SCOPED_TRACE(threads);
+        authtest::DirectoryRig rig(acceptingTickets(threads));
+        ASSERT_TRUE(rig.started);
+        const struct {
+            const wchar_t* user;
+            const char* cert;
+            uint32_t result;
+        } cases[] = {
+            {L"user", "good", 0},
+            {L"user", "revoked", 0x8CCC0140},
+            {L"user", "unknown", 0x8CCC0140},
+            {L"user", "refused", 0},   // an unreachable responder lets the login go on
+            {L"user", "silent", 0x8CCC0140},
+            {L"refused-user", "revoked", 0x8CCC0060},
+        };
+        uint32_t sequence = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.cert);
+            rig.send(ticketLogin(c.user, ++sequence, c.cert));
+            ASSERT_TRUE(rig.answers(sequence));
+            auto res = rig.probe->at<CtiLoginCheckRes>(sequence - 1);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->mSequenceNumber, sequence);
+            EXPECT_EQ(res->mResult, c.result);
+        }
+        // The refused login was never sent to a responder.
+        EXPECT_EQ(rig.rt.log.count("OCSP Revocation Check - Start"), 5);
+        EXPECT_EQ(rig.rt.log.count("OCSP Revocation Check - End"), 5);
     }
-    // The refused login was never sent to a responder.
-    EXPECT_EQ(rig.rt.log.count("OCSP Revocation Check - Start"), 5);
 }
 
 TEST_F(Ocsp, TheSessionsCheckIsAnsweredOnlyWhenItFails)
 {
-    authtest::DirectoryRig rig(acceptingTickets());
-    ASSERT_TRUE(rig.started);
-    for (const char* name : {"good", "refused", "revoked"}) {
-        CtiOCSPRevocationCheckReq req;
-        req.mThirdPartyCert = world().cert(name);
-        req.mOcsp_url = urlOf(world().mainPortNumber);
-        req.mIssuerName = "OCSP Test CA";
-        rig.send(req);
+    for (unsigned threads : kCheckThreads) {
+        SCOPED_TRACE(threads);
+        authtest::DirectoryRig rig(acceptingTickets(threads));
+        ASSERT_TRUE(rig.started);
+        for (const char* name : {"good", "refused", "revoked"}) {
+            CtiOCSPRevocationCheckReq req;
+            req.mThirdPartyCert = world().cert(name);
+            req.mOcsp_url = urlOf(world().mainPortNumber);
+            req.mIssuerName = "OCSP Test CA";
+            rig.send(req);
+        }
+        rig.send(ticketLogin(L"user", 7, "good"));
+        ASSERT_TRUE(rig.answers(2));
+        // Checks asked at once are answered as each ends.
+        std::vector<std::string> names = rig.probe->names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"CtiLoginCheckRes", "CtiOCSPRevocationCheckRes"}));
+        for (size_t i = 0; i < 2; ++i) {
+            if (auto res = rig.probe->at<CtiOCSPRevocationCheckRes>(i)) {
+                EXPECT_EQ(static_cast<uint32_t>(res->mResult), 0x8CCC0140u);
+            }
+        }
     }
-    rig.send(ticketLogin(L"user", 7, "good"));
+}
+
+// The connection waiting at the held responder, taken and ended without an
+// answer when the guard ends: its check fails at once.
+struct HeldAnswer {
+    bool waiting() const
+    {
+        pollfd p{world().held.fd(), POLLIN, 0};
+        return poll(&p, 1, 0) == 1;
+    }
+    void end()
+    {
+        if (!waiting()) return;
+        const int fd = accept(world().held.fd(), nullptr, nullptr);
+        if (fd >= 0) close(fd);
+    }
+    ~HeldAnswer() { end(); }
+};
+
+// Longer than a check of a responder that answers: only its end answers the held one.
+constexpr int kHeldReadMs = 30000;
+
+// A responder that keeps its answer holds its own login only: the login
+// after it is checked and answered meanwhile, and the held one when its
+// responder ends the exchange.
+TEST_F(Ocsp, AResponderSlowToAnswerHoldsNoOtherLogin)
+{
+    DirectoryOptions o = acceptingTickets();
+    o.ocsp.readMs = kHeldReadMs;
+    authtest::DirectoryRig rig(o);
+    ASSERT_TRUE(rig.started);
+    HeldAnswer held;
+    rig.send(ticketLogin(L"user", 1, "held"));
+    ASSERT_TRUE(eventually([&] { return held.waiting(); }));
+    rig.send(ticketLogin(L"user", 2, "good"));
+    ASSERT_TRUE(rig.answers(1));
+    auto first = rig.probe->at<CtiLoginCheckRes>(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->mSequenceNumber, 2u);
+    EXPECT_EQ(first->mResult, 0u);
+    held.end();
     ASSERT_TRUE(rig.answers(2));
-    EXPECT_EQ(rig.probe->names(), (std::vector<std::string>{"CtiOCSPRevocationCheckRes", "CtiLoginCheckRes"}));
-    auto res = rig.probe->at<CtiOCSPRevocationCheckRes>(0);
-    ASSERT_TRUE(res);
-    EXPECT_EQ(static_cast<uint32_t>(res->mResult), 0x8CCC0140u);
+    auto second = rig.probe->at<CtiLoginCheckRes>(1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->mSequenceNumber, 1u);
+    EXPECT_EQ(second->mResult, 0x8CCC0140u);
+}
+
+// A pool whose threads are all held keeps kMostWaiting checks and refuses
+// the next; the kept ones run once a thread is free.
+TEST_F(Ocsp, APoolTakesABoundedNumberOfChecks)
+{
+    TestRuntime rt;
+    OcspLimits limits = limited().ocsp;
+    limits.readMs = kHeldReadMs;
+    std::atomic<int> good{0};
+    std::atomic<bool> heldFailed{false};
+    {
+        HeldAnswer held;
+        OcspCheckPool pool(limits, 1);
+        ASSERT_TRUE(pool.submit(world().cert("held"), "", "OCSP Test CA",
+                                [&](OcspOutcome o) { heldFailed = o == OcspOutcome::Failed; }));
+        ASSERT_TRUE(eventually([&] { return held.waiting(); }));
+        for (size_t i = 0; i < OcspCheckPool::kMostWaiting; ++i)
+            ASSERT_TRUE(pool.submit(world().cert("good"), "", "OCSP Test CA", [&](OcspOutcome o) {
+                if (o == OcspOutcome::Good) ++good;
+            }));
+        EXPECT_FALSE(pool.submit(world().cert("good"), "", "OCSP Test CA", [](OcspOutcome) {}));
+        held.end();
+        EXPECT_TRUE(eventually([&] { return good.load() > 0; }));
+    }
+    EXPECT_TRUE(heldFailed.load());
+    // With no thread, no check is taken.
+    OcspCheckPool none(limits, 0);
+    EXPECT_FALSE(none.submit(world().cert("good"), "", "OCSP Test CA", [](OcspOutcome) {}));
 }
 
 }  // namespace
