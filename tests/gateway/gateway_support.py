@@ -22,10 +22,20 @@ BUILD = os.environ.get("PLEXOR_TEST_BUILD_DIR", os.path.join(SOURCE, "build/test
 SKIP = 77
 
 
+# Ports the system picked, held bound (wildcard, SO_REUSEADDR, not
+# listening) until the process ends: a port closed again before its listener
+# binds can go to any client socket on the machine in between, whose listener
+# is then refused. Our listeners, the gateway's and openssl's set
+# SO_REUSEADDR too, so they still bind a held port.
+_held = []
+
+
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("0.0.0.0", 0))
+    _held.append(s)
+    return s.getsockname()[1]
 
 
 def eventually(check, seconds, what, pause=0.1):
