@@ -13,10 +13,17 @@
 // and its place among that line's events of that name; its added latency
 // is the WebSocket message's arrival minus the library's. The stand-in's
 // part and the server's are in both and cancel out.
-// Each pair's added time is split by the wall-clock stamps the client
-// library puts on what it reads: the gateway's session reading the frame
-// after the library's reader did (the server's delivery, not the
-// gateway's), and the rest (the gateway's own part and its WebSocket hop).
+// The server hands a line's event to its openers in the order they opened
+// it, one write after another: the library opened first hears each event
+// before the gateway's session does, the one opened last after it. The
+// midpoint of their two arrivals is when a library application in the
+// gateway's place would have heard it, so the goal is judged on the added
+// time against that midpoint; the figures against each side are printed
+// beside it.
+// Each added time is split by the wall-clock stamps the client library
+// puts on what it reads: the gateway's session reading the frame after the
+// libraries' readers did (the server's delivery, not the gateway's), and
+// the rest (the gateway's own part and its WebSocket hop).
 // At each rate of events per second (the load's calls a second from the
 // events one call makes, measured first): p50 and p99 of the added
 // latency, the events per second the sockets got, and the pairs found;
@@ -29,10 +36,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -218,13 +227,22 @@ private:
     boost::beast::flat_buffer mBuffer;
 };
 
+// A client-library application with every line open, and what it heard.
+struct Peer {
+    explicit Peer(const char* place) : name(place) {}
+    const char* name;  // its place among a line's openers: "first", "last"
+    plexorclient::Session session;
+    Arrivals heard;
+};
+
 struct Bench {
     Settings settings;
     ServerCluster cluster;
     std::unique_ptr<SimNode> node;
     std::vector<PhoneLine> lines;
-    plexorclient::Session peer;
-    Arrivals viaLibrary, viaGateway;
+    // Opened before the sockets, and after them.
+    Peer first{"first"}, last{"last"};
+    Arrivals viaGateway;
     pid_t gateway = -1;
     // One context a reader thread, as the gateway serves its sockets: a
     // message read is timed by the thread that waited for it, with no
@@ -266,18 +284,20 @@ struct Bench {
         std::printf("MaxCTIConnections %d for this run; %d sockets, %zu lines\n", connections, settings.sockets,
                     lines.size());
         std::string password = servertest::demoPassword(cluster.root());
-        std::string failed = startPeer(password);
+        std::string failed = startPeer(first, password);
         if (failed.empty()) failed = startGateway(password);
+        if (failed.empty()) failed = startPeer(last, password);
         std::fill(password.begin(), password.end(), '\0');
         return failed;
     }
 
-    std::string startPeer(const std::string& password)
+    std::string startPeer(Peer& p, const std::string& password)
     {
         plexorclient::Options options;
         options.port = cluster.tcpPort();
         options.timeout = kWait;
-        options.applicationName = "bench-peer";
+        options.applicationName = std::string("bench-peer-") + p.name;
+        plexorclient::Session& peer = p.session;
         if (!peer.open(options, {"ctiapp", password})) return "the library's login failed: " + peer.failure().text;
         const auto t0 = Clock::now();
         for (const PhoneLine& l : lines) {
@@ -293,15 +313,16 @@ struct Bench {
         }
         while (peer.nextEvent(std::chrono::milliseconds(0))) {
         }
-        peer.onEnvelope([this](plexorclient::Envelope e) {
+        peer.onEnvelope([&heard = p.heard](plexorclient::Envelope e) {
             const Arrival arrival{Clock::now(), wallMicros(std::chrono::system_clock::now()), wallMicros(e.info.received)};
             // The library's reader, like the sockets' readers, times promptly.
             static thread_local bool prompt = (promptTimingThread(), true);
             (void)prompt;
             if (!e.info.lineName.empty())
-                viaLibrary.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), arrival);
+                heard.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), arrival);
         });
-        std::printf("the library's session opened %zu lines in %.1f s\n", lines.size(), seconds(Clock::now() - t0));
+        std::printf("the library's session %s in the lines' openers opened %zu lines in %.1f s\n", p.name, lines.size(),
+                    seconds(Clock::now() - t0));
         return "";
     }
 
@@ -365,14 +386,20 @@ struct Bench {
     // Waits until no event has come for a while on either side.
     void quiet()
     {
-        size_t a = viaLibrary.count(), b = viaGateway.count();
+        const auto counts = [&] { return std::array<size_t, 3>{first.heard.count(), last.heard.count(), viaGateway.count()}; };
+        auto seen = counts();
         for (int i = 0; i < 100; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const size_t a2 = viaLibrary.count(), b2 = viaGateway.count();
-            if (a2 == a && b2 == b) return;
-            a = a2;
-            b = b2;
+            const auto now = counts();
+            if (now == seen) return;
+            seen = now;
         }
+    }
+    void clear()
+    {
+        first.heard.clear();
+        last.heard.clear();
+        viaGateway.clear();
     }
 
     // A load for the seconds at the calls rate; the calls completed.
@@ -384,43 +411,79 @@ struct Bench {
         std::this_thread::sleep_for(std::chrono::seconds(secs));
         const auto after = node->load(kClusterNode, 0, 0, 0);
         // Every event of the cleared calls reaches both sides.
-        eventually([&] { return viaGateway.count() >= viaLibrary.count(); }, kAnswerMs, std::chrono::milliseconds(20));
+        eventually([&] {
+            const size_t n = first.heard.count();
+            return viaGateway.count() >= n && last.heard.count() >= n;
+        }, kAnswerMs, std::chrono::milliseconds(20));
         quiet();
         return before && after ? after->completed() - before->completed() : 0;
     }
 };
 
-struct Paired {
-    std::vector<double> micros;   // sorted
-    // The same split in two (sorted): the gateway's session reading the
-    // frame minus the library's; the rest, the gateway's own part.
-    std::vector<double> serverMicros, gatewayMicros;
-    size_t unpaired = 0;
+// The figures of a round, each over its events (sorted, microseconds).
+enum Figure : size_t { kAdded, kAddedFirst, kAddedLast, kFanOut, kServer, kOwn, kFigures };
+struct FigureRow {
+    Figure figure;
+    const char* text;
+};
+constexpr FigureRow kFigureRows[] = {
+    {.figure = kAdded, .text = "gateway's added latency (WebSocket - libraries' midpoint)"},
+    {.figure = kAddedFirst, .text = "  against the library opened first (WebSocket - first)"},
+    {.figure = kAddedLast, .text = "  against the library opened last (WebSocket - last)"},
+    {.figure = kFanOut, .text = "  the server's fan-out across it (last - first)"},
+    {.figure = kServer, .text = "  of it the server's delivery (gateway's session - midpoint)"},
+    {.figure = kOwn, .text = "  of it the gateway's own part (WebSocket - gateway's session)"},
 };
 
-// Each line's events by name paired in order: the gateway's arrival minus the library's.
-Paired pair(const std::map<std::string, std::vector<Arrival>>& library,
-            const std::map<std::string, std::vector<Arrival>>& gateway)
+struct Paired {
+    std::array<std::vector<double>, kFigures> micros;
+    size_t unpaired = 0;
+    size_t count() const { return micros[kAdded].size(); }
+};
+
+using Heard = std::map<std::string, std::vector<Arrival>>;
+
+// Halfway between two arrivals of one event.
+Arrival midpoint(const Arrival& a, const Arrival& b)
+{
+    Arrival m{a.at + (b.at - a.at) / 2, (a.heardUs + b.heardUs) / 2, 0};
+    if (a.receivedUs && b.receivedUs) m.receivedUs = (a.receivedUs + b.receivedUs) / 2;
+    return m;
+}
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Each line's events by name matched in order across the three readers.
+Paired pair(const Heard& first, const Heard& last, const Heard& gateway)
 {
     Paired out;
-    for (const auto& [key, at] : library) {
-        const auto other = gateway.find(key);
-        const size_t n = other == gateway.end() ? 0 : std::min(at.size(), other->second.size());
+    const auto sizeOf = [](const Heard& h, const std::string& key) {
+        const auto it = h.find(key);
+        return it == h.end() ? size_t{0} : it->second.size();
+    };
+    std::set<std::string> keys;
+    for (const Heard* h : {&first, &last, &gateway})
+        for (const auto& entry : *h) keys.insert(entry.first);
+    for (const std::string& key : keys) {
+        const size_t n = std::min({sizeOf(first, key), sizeOf(last, key), sizeOf(gateway, key)});
+        out.unpaired += sizeOf(first, key) + sizeOf(last, key) + sizeOf(gateway, key) - 3 * n;
         for (size_t i = 0; i < n; ++i) {
-            const Arrival& lib = at[i];
-            const Arrival& ws = other->second[i];
-            out.micros.push_back(std::chrono::duration<double, std::micro>(ws.at - lib.at).count());
+            const Arrival& a = first.at(key)[i];
+            const Arrival& l = last.at(key)[i];
+            const Arrival& ws = gateway.at(key)[i];
+            const Arrival lib = midpoint(a, l);
+            out.micros[kAdded].push_back(micros(ws.at - lib.at));
+            out.micros[kAddedFirst].push_back(micros(ws.at - a.at));
+            out.micros[kAddedLast].push_back(micros(ws.at - l.at));
+            out.micros[kFanOut].push_back(micros(l.at - a.at));
             if (lib.receivedUs && ws.receivedUs) {
-                out.serverMicros.push_back(static_cast<double>(ws.receivedUs - lib.receivedUs));
-                out.gatewayMicros.push_back(
+                out.micros[kServer].push_back(static_cast<double>(ws.receivedUs - lib.receivedUs));
+                out.micros[kOwn].push_back(
                     static_cast<double>((ws.heardUs - ws.receivedUs) - (lib.heardUs - lib.receivedUs)));
             }
         }
-        out.unpaired += at.size() - n + (other == gateway.end() ? 0 : other->second.size() - n);
     }
-    for (const auto& [key, at] : gateway)
-        if (!library.count(key)) out.unpaired += at.size();
-    for (auto* v : {&out.micros, &out.serverMicros, &out.gatewayMicros}) std::sort(v->begin(), v->end());
+    for (auto& v : out.micros) std::sort(v.begin(), v.end());
     return out;
 }
 
@@ -454,60 +517,55 @@ int main(int argc, char** argv)
         return 1;
     }
     b.quiet();
-    // The events one call makes on its two lines, as both sides hear them.
-    b.viaLibrary.clear();
-    b.viaGateway.clear();
+    // The events one call makes on its two lines, as each side hears them.
+    b.clear();
     const uint64_t calls = b.load(50, 2);
-    const double perCall = calls ? static_cast<double>(b.viaLibrary.count()) / static_cast<double>(calls) : 0;
+    const double perCall = calls ? static_cast<double>(b.first.heard.count()) / static_cast<double>(calls) : 0;
     std::printf("one call makes %.1f events on its two lines (%llu calls measured)\n", perCall,
                 static_cast<unsigned long long>(calls));
     if (perCall <= 0) {
         std::printf("bench_gateway_latency: the load made no events; see %s\n", b.cluster.root().c_str());
         return 1;
     }
-    std::map<int, std::vector<double>> p50s, p99s;
+    std::map<int, std::vector<double>> p99s;
     for (int rate : s.rates) {
         const int callsPerSecond = std::max(1, static_cast<int>(rate / perCall + 0.5));
-        std::vector<double> p50, p99, perSecond, pairedCounts, unpairedCounts, server50, server99, own50, own99;
+        std::array<std::vector<double>, kFigures> p50, p99;
+        std::vector<double> perSecond, pairedCounts, unpairedCounts;
         for (int round = 0; round < s.rounds; ++round) {
-            b.viaLibrary.clear();
-            b.viaGateway.clear();
+            b.clear();
             b.load(callsPerSecond, s.seconds);
-            const auto library = b.viaLibrary.take();
-            const auto gateway = b.viaGateway.take();
-            const Paired paired = pair(library, gateway);
-            if (paired.micros.empty()) continue;
-            p50.push_back(at(paired.micros, 0.5));
-            p99.push_back(at(paired.micros, 0.99));
-            perSecond.push_back(static_cast<double>(paired.micros.size()) / s.seconds);
-            pairedCounts.push_back(static_cast<double>(paired.micros.size()));
-            unpairedCounts.push_back(static_cast<double>(paired.unpaired));
-            if (!paired.serverMicros.empty()) {
-                server50.push_back(at(paired.serverMicros, 0.5));
-                server99.push_back(at(paired.serverMicros, 0.99));
-                own50.push_back(at(paired.gatewayMicros, 0.5));
-                own99.push_back(at(paired.gatewayMicros, 0.99));
+            const Paired paired = pair(b.first.heard.take(), b.last.heard.take(), b.viaGateway.take());
+            if (paired.count() == 0) continue;
+            for (size_t f = 0; f < kFigures; ++f) {
+                if (paired.micros[f].empty()) continue;
+                p50[f].push_back(at(paired.micros[f], 0.5));
+                p99[f].push_back(at(paired.micros[f], 0.99));
             }
-            std::printf("  %d events/s round %d: %zu events paired (%zu unpaired), added p50 %.0f us p99 %.0f us\n",
-                        rate, round, paired.micros.size(), paired.unpaired, p50.back(), p99.back());
+            perSecond.push_back(static_cast<double>(paired.count()) / s.seconds);
+            pairedCounts.push_back(static_cast<double>(paired.count()));
+            unpairedCounts.push_back(static_cast<double>(paired.unpaired));
+            std::printf("  %d events/s round %d: %zu events paired (%zu unpaired), added p50 %.0f us p99 %.0f us"
+                        " (against the first library p99 %.0f us, the last %.0f us)\n",
+                        rate, round, paired.count(), paired.unpaired, p50[kAdded].back(), p99[kAdded].back(),
+                        p99[kAddedFirst].back(), p99[kAddedLast].back());
         }
         std::printf("at %d events/s asked (%d calls/s over %d pairs, %d sockets):\n", rate, callsPerSecond, s.pairs,
                     s.sockets);
         printSpread("  events/s the sockets got", perSecond, "/s");
         printSpread("  events paired a round", pairedCounts, "");
         printSpread("  events unpaired a round", unpairedCounts, "");
-        printSpread("  gateway's added latency p50 (WebSocket - library)", p50, "us");
-        printSpread("  gateway's added latency p99 (WebSocket - library)", p99, "us");
-        printSpread("    of it the server's delivery p50 (gateway's session - library)", server50, "us");
-        printSpread("    of it the server's delivery p99", server99, "us");
-        printSpread("    of it the gateway's own part p50 (WebSocket - gateway's session)", own50, "us");
-        printSpread("    of it the gateway's own part p99", own99, "us");
-        p50s[rate] = p50;
-        p99s[rate] = p99;
+        for (const FigureRow& row : kFigureRows) {
+            const std::string text = std::string("  ") + row.text;
+            printSpread((text + " p50").c_str(), p50[row.figure], "us");
+            printSpread((text + " p99").c_str(), p99[row.figure], "us");
+        }
+        p99s[rate] = p99[kAdded];
+        for (const Figure f : {kAdded, kAddedFirst})
+            std::printf("added latency at %d events/s %s: p50 %.0f us, p99 %.0f us (medians of %zu rounds)\n", rate,
+                        f == kAdded ? "against the libraries' midpoint" : "against the library opened first",
+                        middle(p50[f]), middle(p99[f]), p99[f].size());
     }
-    for (int rate : s.rates)
-        std::printf("added latency at %d events/s: p50 %.0f us, p99 %.0f us (medians of %zu rounds)\n", rate,
-                    middle(p50s[rate]), middle(p99s[rate]), p99s[rate].size());
     if (p99s.count(kGoalRate) && !p99s[kGoalRate].empty()) {
         const double p99 = middle(p99s[kGoalRate]);
         std::printf("verdict: p99 added %.0f us at %d events/s against the goal of %.0f us: %s\n", p99, kGoalRate,
@@ -517,7 +575,8 @@ int main(int argc, char** argv)
     }
     std::printf("load %s", loadAverage().c_str());
     std::fflush(nullptr);
-    b.peer.close();
+    b.first.session.close();
+    b.last.session.close();
     b.stopReaders();
     stopChild(b.gateway);
     b.cluster.stop();
