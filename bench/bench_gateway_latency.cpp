@@ -139,10 +139,21 @@ public:
         mAt[line + '/' + event].push_back(arrival);
         ++mCount;
     }
+    // A WebSocket message of a line's event, kept as its text and read at
+    // take(): a reader thread serves many sockets, and parsing one
+    // message's JSON before reading the next socket would add this
+    // program's own work to the next message's arrival.
+    void noteText(std::string text, const Arrival& arrival)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mTexts.emplace_back(std::move(text), arrival);
+        ++mCount;
+    }
     void clear()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mAt.clear();
+        mTexts.clear();
         mCount = 0;
     }
     size_t count() const
@@ -153,6 +164,16 @@ public:
     std::map<std::string, std::vector<Arrival>> take()
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        // In the order noted: each line's messages came on one socket, in order.
+        for (auto& [text, arrival] : mTexts) {
+            const auto m = nlohmann::json::parse(text, nullptr, false);
+            if (!m.is_object() || !m.contains("event") || !m["event"].is_string() || !m.contains("line") ||
+                !m["line"].is_string())
+                continue;
+            if (m.contains("time") && m["time"].is_string()) arrival.receivedUs = isoMicros(m["time"].get<std::string>());
+            mAt[m["line"].get<std::string>() + '/' + m["event"].get<std::string>()].push_back(arrival);
+        }
+        mTexts.clear();
         mCount = 0;
         return std::exchange(mAt, {});
     }
@@ -160,6 +181,7 @@ public:
 private:
     mutable std::mutex mMutex;
     std::map<std::string, std::vector<Arrival>> mAt;
+    std::vector<std::pair<std::string, Arrival>> mTexts;
     size_t mCount = 0;
 };
 
@@ -210,14 +232,13 @@ public:
     {
         mWs.async_read(mBuffer, [self = shared_from_this()](boost::system::error_code ec, size_t) {
             if (ec) return;
-            Arrival arrival{Clock::now(), wallMicros(std::chrono::system_clock::now())};
-            const auto m = nlohmann::json::parse(boost::beast::buffers_to_string(self->mBuffer.data()), nullptr, false);
+            const Arrival arrival{Clock::now(), wallMicros(std::chrono::system_clock::now())};
+            std::string text = boost::beast::buffers_to_string(self->mBuffer.data());
             self->mBuffer.consume(self->mBuffer.size());
-            if (m.is_object() && m.contains("event") && m.contains("line") && m["line"].is_string()) {
-                if (m.contains("time") && m["time"].is_string()) arrival.receivedUs = isoMicros(m["time"].get<std::string>());
-                self->mArrivals.note(m["line"].get<std::string>(), m["event"].get<std::string>(), arrival);
-            }
             self->read();
+            // Answers and device events name no line; a line's event is counted now, read later.
+            if (text.find("\"event\"") != std::string::npos && text.find("\"line\"") != std::string::npos)
+                self->mArrivals.noteText(std::move(text), arrival);
         });
     }
 
