@@ -3,34 +3,44 @@
 // stand-in, this program linked to the stand-in as a node to drive its
 // load mode, plexor-gateway in front of the server, and 100 WebSocket
 // sockets of the demo user that share the load's lines among them. Beside
-// them, in the same run, one client-library session (its own reader
-// thread) has every one of those lines open too, so each event the
-// stand-in causes reaches this program twice: through the library's reader
-// and as a WebSocket message (this program's readers of both run real-time
-// where the system allows it, so their own waits for a core are in
-// neither; this program and the stand-in keep off the server's and the
-// gateway's cores). Each event is paired by its line, its name
-// and its place among that line's events of that name; its added latency
-// is the WebSocket message's arrival minus the library's. The stand-in's
-// part and the server's are in both and cancel out.
-// The server hands a line's event to its openers in the order they opened
-// it, one write after another: the library opened first hears each event
-// before the gateway's session does, the one opened last after it. The
-// midpoint of their two arrivals is when a library application in the
-// gateway's place would have heard it, so the goal is judged on the added
-// time against that midpoint; the figures against each side are printed
-// beside it.
-// Each added time is split by the wall-clock stamps the client library
-// puts on what it reads: the gateway's session reading the frame after the
-// libraries' readers did (the server's delivery, not the gateway's), and
-// the rest (the gateway's own part and its WebSocket hop).
+// them, in the same run, client-library sessions (each with its reader
+// thread) have the same lines open, so each event the stand-in causes
+// reaches this program through the libraries' readers and as a WebSocket
+// message (this program's readers run real-time where the system allows
+// it, so their own waits for a core are in none; this program and the
+// stand-in keep off the server's and the gateway's cores). Each event is
+// paired by its line, its name and its place among that line's events of
+// that name; its added latency is the WebSocket message's arrival minus a
+// library's. The stand-in's part and the server's are in both and cancel
+// out, as far as the library sits where the gateway's session sits in the
+// server's fan-out: the server writes a line's event to its openers in
+// the order they opened it, and the frames of one run of handlings in the
+// order their connections were first written in it.
+// Two ways to sit there, both measured in the same run:
+// - beside each socket, a library session with the socket's lines, opened
+//   just before the socket (even sockets) or just after it (odd ones): in
+//   the server's runs it is written next to the gateway's session, ahead of
+//   it for half the lines and behind it for the other half, like a library
+//   application in the socket's place; the goal is judged on this first;
+// - two library sessions with every line, one opened before the sockets
+//   and one after: the midpoint of their two arrivals, with the figures
+//   against each and the fan-out between them (last - first). A session
+//   with every line is written first in every run it has a frame in, ahead
+//   of the gateway's sessions written later in the same run, which this
+//   midpoint does not cancel.
+// The midpoint's added time is split by the wall-clock stamps the client
+// library puts on what it reads: the gateway's session reading the frame
+// after the libraries' readers did (the server's delivery, and the
+// gateway's wait to read), and the rest (the gateway's own part and its
+// WebSocket hop).
 // At each rate of events per second (the load's calls a second from the
 // events one call makes, measured first): p50 and p99 of the added
 // latency, the events per second the sockets got, and the pairs found;
-// min / median / max over the rounds; a verdict against the goal of a p99
+// min / median / max over the rounds; verdicts against the goal of a p99
 // added of at most 0.5 ms at 1,000 events/s.
 // Options: --rates=R1,R2,... (1000,8000), --sockets=N (100), --pairs=N
-// (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50).
+// (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50), --twins=0
+// (no library session beside each socket).
 // PLEXOR_BENCH_GATEWAY names another build's plexor-gateway to measure.
 
 #include <sched.h>
@@ -99,6 +109,7 @@ struct Settings {
     int seconds = 5;
     int rounds = 3;
     int talkMs = 50;
+    int twins = 1;
 };
 
 // The arrival times of each line's events by name, as one side heard them.
@@ -263,6 +274,9 @@ struct Bench {
     std::vector<PhoneLine> lines;
     // Opened before the sockets, and after them.
     Peer first{"first"}, last{"last"};
+    // One a socket, with the socket's lines, opened just before it (even
+    // sockets) or just after it (odd ones).
+    std::vector<std::unique_ptr<Peer>> twins;
     Arrivals viaGateway;
     pid_t gateway = -1;
     // One context a reader thread, as the gateway serves its sockets: a
@@ -296,23 +310,23 @@ struct Bench {
     std::string start()
     {
         ServerCluster::Options o;
-        const int connections = settings.sockets + 100;
+        const int connections = (settings.twins ? 2 : 1) * settings.sockets + 100;
         o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(connections) +
                         "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4"};
         std::vector<PhoneLine> all;
         if (std::string failed = startPairsCluster(cluster, node, settings.pairs, all, o); !failed.empty()) return failed;
         lines.assign(all.begin(), all.begin() + 2 * settings.pairs);
-        std::printf("MaxCTIConnections %d for this run; %d sockets, %zu lines\n", connections, settings.sockets,
-                    lines.size());
+        std::printf("MaxCTIConnections %d for this run; %d sockets, %zu lines%s\n", connections, settings.sockets,
+                    lines.size(), settings.twins ? ", a library session beside each socket" : "");
         std::string password = servertest::demoPassword(cluster.root());
-        std::string failed = startPeer(first, password);
+        std::string failed = startPeer(first, password, lines);
         if (failed.empty()) failed = startGateway(password);
-        if (failed.empty()) failed = startPeer(last, password);
+        if (failed.empty()) failed = startPeer(last, password, lines);
         std::fill(password.begin(), password.end(), '\0');
         return failed;
     }
 
-    std::string startPeer(Peer& p, const std::string& password)
+    std::string startPeer(Peer& p, const std::string& password, const std::vector<PhoneLine>& its, bool told = true)
     {
         plexorclient::Options options;
         options.port = cluster.tcpPort();
@@ -321,7 +335,7 @@ struct Bench {
         plexorclient::Session& peer = p.session;
         if (!peer.open(options, {"ctiapp", password})) return "the library's login failed: " + peer.failure().text;
         const auto t0 = Clock::now();
-        for (const PhoneLine& l : lines) {
+        for (const PhoneLine& l : its) {
             bool opened = false;
             eventually([&] {
                 // The filter the gateway's sockets open their lines with.
@@ -342,8 +356,9 @@ struct Bench {
             if (!e.info.lineName.empty())
                 heard.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), arrival);
         });
-        std::printf("the library's session %s in the lines' openers opened %zu lines in %.1f s\n", p.name, lines.size(),
-                    seconds(Clock::now() - t0));
+        if (told)
+            std::printf("the library's session %s in the lines' openers opened %zu lines in %.1f s\n", p.name, its.size(),
+                        seconds(Clock::now() - t0));
         return "";
     }
 
@@ -383,6 +398,8 @@ struct Bench {
         // Socket k has lines k, k + sockets, ...: a call's two ends on two sockets.
         const auto t0 = Clock::now();
         sockets.resize(static_cast<size_t>(settings.sockets));
+        if (settings.twins)
+            for (int k = 0; k < settings.sockets; ++k) twins.push_back(std::make_unique<Peer>("beside a socket"));
         std::atomic<int> next{0}, failures{0};
         std::vector<std::thread> openers;
         for (int t = 0; t < kOpeners; ++t)
@@ -392,22 +409,35 @@ struct Bench {
                     for (size_t i = static_cast<size_t>(k); i < lines.size(); i += static_cast<size_t>(settings.sockets))
                         mine.push_back(lines[i]);
                     auto& ws = sockets[static_cast<size_t>(k)];
+                    const bool twinFirst = k % 2 == 0;
+                    const auto openTwin = [&] {
+                        if (!settings.twins) return;
+                        const std::string failed = startPeer(*twins[static_cast<size_t>(k)], password, mine, false);
+                        if (!failed.empty()) {
+                            std::printf("socket %d's library session: %s\n", k, failed.c_str());
+                            ++failures;
+                        }
+                    };
+                    if (twinFirst) openTwin();
                     for (int tries = 0; !ws && tries < kLoginTries; ++tries) ws = openSocket(readerOf(static_cast<size_t>(k)), port, password, mine);
                     if (ws) std::make_shared<SocketReader>(*ws, viaGateway)->read();
                     else ++failures;
+                    if (!twinFirst) openTwin();
                 }
             });
         for (auto& t : openers) t.join();
         if (failures) return std::to_string(failures.load()) + " sockets did not log in and open their lines";
-        std::printf("%d sockets logged in and opened their lines in %.1f s\n", settings.sockets,
-                    seconds(Clock::now() - t0));
+        std::printf("%d sockets%s logged in and opened their lines in %.1f s\n", settings.sockets,
+                    settings.twins ? " and their library sessions" : "", seconds(Clock::now() - t0));
         return "";
     }
 
     // Waits until no event has come for a while on either side.
     void quiet()
     {
-        const auto counts = [&] { return std::array<size_t, 3>{first.heard.count(), last.heard.count(), viaGateway.count()}; };
+        const auto counts = [&] {
+            return std::array<size_t, 4>{first.heard.count(), last.heard.count(), viaGateway.count(), twinsHeard()};
+        };
         auto seen = counts();
         for (int i = 0; i < 100; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -421,6 +451,20 @@ struct Bench {
         first.heard.clear();
         last.heard.clear();
         viaGateway.clear();
+        for (auto& t : twins) t->heard.clear();
+    }
+    size_t twinsHeard() const
+    {
+        size_t n = 0;
+        for (const auto& t : twins) n += t->heard.count();
+        return n;
+    }
+    // Each twin has lines of its own: their events by line and name.
+    std::map<std::string, std::vector<Arrival>> takeTwins()
+    {
+        std::map<std::string, std::vector<Arrival>> all;
+        for (auto& t : twins) all.merge(t->heard.take());
+        return all;
     }
 
     // A load for the seconds at the calls rate; the calls completed.
@@ -434,7 +478,7 @@ struct Bench {
         // Every event of the cleared calls reaches both sides.
         eventually([&] {
             const size_t n = first.heard.count();
-            return viaGateway.count() >= n && last.heard.count() >= n;
+            return viaGateway.count() >= n && last.heard.count() >= n && (twins.empty() || twinsHeard() >= n);
         }, kAnswerMs, std::chrono::milliseconds(20));
         quiet();
         return before && after ? after->completed() - before->completed() : 0;
@@ -442,7 +486,7 @@ struct Bench {
 };
 
 // The figures of a round, each over its events (sorted, microseconds).
-enum Figure : size_t { kAdded, kAddedFirst, kAddedLast, kFanOut, kServer, kOwn, kFigures };
+enum Figure : size_t { kAdded, kAddedFirst, kAddedLast, kFanOut, kServer, kOwn, kAddedTwin, kFigures };
 struct FigureRow {
     Figure figure;
     const char* text;
@@ -454,6 +498,7 @@ constexpr FigureRow kFigureRows[] = {
     {.figure = kFanOut, .text = "  the server's fan-out across it (last - first)"},
     {.figure = kServer, .text = "  of it the server's delivery (gateway's session - midpoint)"},
     {.figure = kOwn, .text = "  of it the gateway's own part (WebSocket - gateway's session)"},
+    {.figure = kAddedTwin, .text = "gateway's added latency (WebSocket - library session in the socket's place)"},
 };
 
 struct Paired {
@@ -475,9 +520,15 @@ Arrival midpoint(const Arrival& a, const Arrival& b)
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
 // Each line's events by name matched in order across the three readers.
-Paired pair(const Heard& first, const Heard& last, const Heard& gateway)
+Paired pair(const Heard& first, const Heard& last, const Heard& gateway, const Heard& twins)
 {
     Paired out;
+    for (const auto& [key, at] : twins) {
+        const auto ws = gateway.find(key);
+        if (ws == gateway.end()) continue;
+        for (size_t i = 0; i < std::min(at.size(), ws->second.size()); ++i)
+            out.micros[kAddedTwin].push_back(micros(ws->second[i].at - at[i].at));
+    }
     const auto sizeOf = [](const Heard& h, const std::string& key) {
         const auto it = h.find(key);
         return it == h.end() ? size_t{0} : it->second.size();
@@ -524,7 +575,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (!listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--sockets", s.sockets) &&
             !option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--seconds", s.seconds) &&
-            !option(argv[i], "--rounds", s.rounds) && !option(argv[i], "--talk-ms", s.talkMs)) {
+            !option(argv[i], "--rounds", s.rounds) && !option(argv[i], "--talk-ms", s.talkMs) &&
+            !option(argv[i], "--twins", s.twins)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
@@ -548,7 +600,7 @@ int main(int argc, char** argv)
         std::printf("bench_gateway_latency: the load made no events; see %s\n", b.cluster.root().c_str());
         return 1;
     }
-    std::map<int, std::vector<double>> p99s;
+    std::map<int, std::vector<double>> p99s, twinP99s;
     for (int rate : s.rates) {
         const int callsPerSecond = std::max(1, static_cast<int>(rate / perCall + 0.5));
         std::array<std::vector<double>, kFigures> p50, p99;
@@ -556,7 +608,7 @@ int main(int argc, char** argv)
         for (int round = 0; round < s.rounds; ++round) {
             b.clear();
             b.load(callsPerSecond, s.seconds);
-            const Paired paired = pair(b.first.heard.take(), b.last.heard.take(), b.viaGateway.take());
+            const Paired paired = pair(b.first.heard.take(), b.last.heard.take(), b.viaGateway.take(), b.takeTwins());
             if (paired.count() == 0) continue;
             for (size_t f = 0; f < kFigures; ++f) {
                 if (paired.micros[f].empty()) continue;
@@ -567,9 +619,13 @@ int main(int argc, char** argv)
             pairedCounts.push_back(static_cast<double>(paired.count()));
             unpairedCounts.push_back(static_cast<double>(paired.unpaired));
             std::printf("  %d events/s round %d: %zu events paired (%zu unpaired), added p50 %.0f us p99 %.0f us"
-                        " (against the first library p99 %.0f us, the last %.0f us)\n",
+                        " (against the first library p99 %.0f us, the last %.0f us",
                         rate, round, paired.count(), paired.unpaired, p50[kAdded].back(), p99[kAdded].back(),
                         p99[kAddedFirst].back(), p99[kAddedLast].back());
+            if (!paired.micros[kAddedTwin].empty())
+                std::printf("; against the socket's library session p50 %.0f us p99 %.0f us", p50[kAddedTwin].back(),
+                            p99[kAddedTwin].back());
+            std::printf(")\n");
         }
         std::printf("at %d events/s asked (%d calls/s over %d pairs, %d sockets):\n", rate, callsPerSecond, s.pairs,
                     s.sockets);
@@ -582,22 +638,30 @@ int main(int argc, char** argv)
             printSpread((text + " p99").c_str(), p99[row.figure], "us");
         }
         p99s[rate] = p99[kAdded];
-        for (const Figure f : {kAdded, kAddedFirst})
+        twinP99s[rate] = p99[kAddedTwin];
+        for (const Figure f : {kAdded, kAddedFirst, kAddedTwin}) {
+            if (p99[f].empty()) continue;
             std::printf("added latency at %d events/s %s: p50 %.0f us, p99 %.0f us (medians of %zu rounds)\n", rate,
-                        f == kAdded ? "against the libraries' midpoint" : "against the library opened first",
+                        f == kAdded        ? "against the libraries' midpoint"
+                        : f == kAddedFirst ? "against the library opened first"
+                                           : "against the socket's library session",
                         middle(p50[f]), middle(p99[f]), p99[f].size());
+        }
     }
-    if (p99s.count(kGoalRate) && !p99s[kGoalRate].empty()) {
-        const double p99 = middle(p99s[kGoalRate]);
-        std::printf("verdict: p99 added %.0f us at %d events/s against the goal of %.0f us: %s\n", p99, kGoalRate,
-                    kGoalMicros, p99 <= kGoalMicros ? "met" : "missed");
-    } else {
-        std::printf("verdict: no figure at %d events/s\n", kGoalRate);
-    }
+    const auto verdict = [&](std::map<int, std::vector<double>>& figures, const char* against) {
+        if (figures[kGoalRate].empty()) return;
+        const double p99 = middle(figures[kGoalRate]);
+        std::printf("verdict %s: p99 added %.0f us at %d events/s against the goal of %.0f us: %s\n", against, p99,
+                    kGoalRate, kGoalMicros, p99 <= kGoalMicros ? "met" : "missed");
+    };
+    if (p99s[kGoalRate].empty()) std::printf("verdict: no figure at %d events/s\n", kGoalRate);
+    verdict(twinP99s, "against the socket's library session");
+    verdict(p99s, "against the libraries' midpoint");
     std::printf("load %s", loadAverage().c_str());
     std::fflush(nullptr);
     b.first.session.close();
     b.last.session.close();
+    for (auto& t : b.twins) t->session.close();
     b.stopReaders();
     stopChild(b.gateway);
     b.cluster.stop();
