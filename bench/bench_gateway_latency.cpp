@@ -40,7 +40,8 @@
 // added of at most 0.5 ms at 1,000 events/s.
 // Options: --rates=R1,R2,... (1000,8000), --sockets=N (100), --pairs=N
 // (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50), --twins=0
-// (no library session beside each socket).
+// (no library session beside each socket), --gateway-threads=N (2: the
+// gateway's io threads, on cores 2 to 1 + N).
 // PLEXOR_BENCH_GATEWAY names another build's plexor-gateway to measure.
 
 #include <sched.h>
@@ -85,7 +86,8 @@ constexpr int kLoginTries = 3;
 // The gateway's wait for the server's answers, a login's above all: a
 // login given up half done costs the loaded server more than it saves.
 constexpr std::chrono::milliseconds kLoginWait{60000};
-const std::vector<int> kGatewayCores = {2, 3};
+// The gateway's first core; it has as many as it has threads.
+constexpr int kGatewayFirstCore = 2;
 // The server's cores (the pairs cluster pins it there).
 const std::vector<int> kServerCores = {0, 1};
 constexpr const char* kChrt = "/usr/bin/chrt";
@@ -93,11 +95,19 @@ constexpr const char* kChrt = "/usr/bin/chrt";
 // This program, its readers and the stand-in it starts kept off the
 // server's and the gateway's cores: a reader of either side that runs on
 // the gateway's core would hold the gateway back at its own priority.
-void keepOffMeasuredCores()
+std::vector<int> gatewayCores(int threads)
+{
+    std::vector<int> cores;
+    for (int i = 0; i < threads; ++i) cores.push_back(kGatewayFirstCore + i);
+    return cores;
+}
+
+void keepOffMeasuredCores(int gatewayThreads)
 {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0) return;
-    for (const auto* cores : {&kServerCores, &kGatewayCores})
+    const std::vector<int> gateway = gatewayCores(gatewayThreads);
+    for (const auto* cores : {&kServerCores, &gateway})
         for (int c : *cores) CPU_CLR(c, &set);
     if (CPU_COUNT(&set) >= 2) sched_setaffinity(0, sizeof set, &set);
 }
@@ -110,6 +120,8 @@ struct Settings {
     int rounds = 3;
     int talkMs = 50;
     int twins = 1;
+    // The gateway's io threads, each with a core of its own.
+    int gatewayThreads = 2;
 };
 
 // The arrival times of each line's events by name, as one side heard them.
@@ -370,16 +382,18 @@ struct Bench {
                                          "--port", std::to_string(port), "--server-port",
                                          std::to_string(cluster.tcpPort()), "--max-sockets",
                                          std::to_string(settings.sockets + 10), "--timeout",
-                                         std::to_string(kLoginWait.count())};
+                                         std::to_string(kLoginWait.count()), "--threads",
+                                         std::to_string(settings.gatewayThreads)};
         // The gateway reads the server's events as promptly as the
         // library's reader does: real-time where the system allows it, on
         // cores of its own (as the server has), apart from this program's
         // readers and the stand-in.
         const bool realTime = getuid() == 0 && access(kChrt, X_OK) == 0;
         if (realTime) args.insert(args.begin(), {kChrt, "--fifo", "1"});
-        gateway = spawn(args, cluster.root() + "/gateway-output.txt", kGatewayCores);
-        std::printf("the gateway on cores %d,%d%s\n", kGatewayCores[0], kGatewayCores[1],
-                    realTime ? ", real-time like the library's reader" : "");
+        const std::vector<int> cores = gatewayCores(settings.gatewayThreads);
+        gateway = spawn(args, cluster.root() + "/gateway-output.txt", cores);
+        std::printf("the gateway with %d threads on cores %d-%d%s\n", settings.gatewayThreads, cores.front(),
+                    cores.back(), realTime ? ", real-time like the library's reader" : "");
         if (gateway <= 0 || !eventually([&] {
                 tcp::socket s(readerOf(0));
                 boost::system::error_code ec;
@@ -576,14 +590,16 @@ int main(int argc, char** argv)
         if (!listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--sockets", s.sockets) &&
             !option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--seconds", s.seconds) &&
             !option(argv[i], "--rounds", s.rounds) && !option(argv[i], "--talk-ms", s.talkMs) &&
-            !option(argv[i], "--twins", s.twins)) {
+            !option(argv[i], "--twins", s.twins) && !option(argv[i], "--gateway-threads", s.gatewayThreads)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
     s.sockets = std::max(1, s.sockets);
     s.pairs = std::max(1, s.pairs);
     s.rounds = std::max(1, s.rounds);
-    keepOffMeasuredCores();
+    // Cores 0-1 the server's, the gateway's from 2, at least two left for this program.
+    s.gatewayThreads = std::clamp(s.gatewayThreads, 1, 8);
+    keepOffMeasuredCores(s.gatewayThreads);
     if (std::string failed = b.start(); !failed.empty()) {
         std::printf("bench_gateway_latency: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
         testcerts::removeNow();
