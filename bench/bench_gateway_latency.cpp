@@ -3,36 +3,56 @@
 // stand-in, this program linked to the stand-in as a node to drive its
 // load mode, plexor-gateway in front of the server, and 100 WebSocket
 // sockets of the demo user that share the load's lines among them. Beside
-// them, in the same run, one client-library session (its own reader
-// thread) has every one of those lines open too, so each event the
-// stand-in causes reaches this program twice: through the library's reader
-// and as a WebSocket message (this program's readers of both run real-time
-// where the system allows it, so their own waits for a core are in
-// neither; this program and the stand-in keep off the server's and the
-// gateway's cores). Each event is paired by its line, its name
-// and its place among that line's events of that name; its added latency
-// is the WebSocket message's arrival minus the library's. The stand-in's
-// part and the server's are in both and cancel out.
-// Each pair's added time is split by the wall-clock stamps the client
+// them, in the same run, client-library sessions (each with its reader
+// thread) have the same lines open, so each event the stand-in causes
+// reaches this program through the libraries' readers and as a WebSocket
+// message (this program's readers run real-time where the system allows
+// it, so their own waits for a core are in none; this program and the
+// stand-in keep off the server's and the gateway's cores). Each event is
+// paired by its line, its name and its place among that line's events of
+// that name; its added latency is the WebSocket message's arrival minus a
+// library's. The stand-in's part and the server's are in both and cancel
+// out, as far as the library sits where the gateway's session sits in the
+// server's fan-out: the server writes a line's event to its openers in
+// the order they opened it, and the frames of one run of handlings in the
+// order their connections were first written in it.
+// Two ways to sit there, both measured in the same run:
+// - beside each socket, a library session with the socket's lines, opened
+//   just before the socket (even sockets) or just after it (odd ones): in
+//   the server's runs it is written next to the gateway's session, ahead of
+//   it for half the lines and behind it for the other half, like a library
+//   application in the socket's place; the goal is judged on this first;
+// - two library sessions with every line, one opened before the sockets
+//   and one after: the midpoint of their two arrivals, with the figures
+//   against each and the fan-out between them (last - first). A session
+//   with every line is written first in every run it has a frame in, ahead
+//   of the gateway's sessions written later in the same run, which this
+//   midpoint does not cancel.
+// The midpoint's added time is split by the wall-clock stamps the client
 // library puts on what it reads: the gateway's session reading the frame
-// after the library's reader did (the server's delivery, not the
-// gateway's), and the rest (the gateway's own part and its WebSocket hop).
+// after the libraries' readers did (the server's delivery, and the
+// gateway's wait to read), and the rest (the gateway's own part and its
+// WebSocket hop).
 // At each rate of events per second (the load's calls a second from the
 // events one call makes, measured first): p50 and p99 of the added
 // latency, the events per second the sockets got, and the pairs found;
-// min / median / max over the rounds; a verdict against the goal of a p99
+// min / median / max over the rounds; verdicts against the goal of a p99
 // added of at most 0.5 ms at 1,000 events/s.
 // Options: --rates=R1,R2,... (1000,8000), --sockets=N (100), --pairs=N
-// (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50).
+// (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50), --twins=0
+// (no library session beside each socket), --gateway-threads=N (2: the
+// gateway's io threads, on cores 2 to 1 + N).
 // PLEXOR_BENCH_GATEWAY names another build's plexor-gateway to measure.
 
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -66,7 +86,8 @@ constexpr int kLoginTries = 3;
 // The gateway's wait for the server's answers, a login's above all: a
 // login given up half done costs the loaded server more than it saves.
 constexpr std::chrono::milliseconds kLoginWait{60000};
-const std::vector<int> kGatewayCores = {2, 3};
+// The gateway's first core; it has as many as it has threads.
+constexpr int kGatewayFirstCore = 2;
 // The server's cores (the pairs cluster pins it there).
 const std::vector<int> kServerCores = {0, 1};
 constexpr const char* kChrt = "/usr/bin/chrt";
@@ -74,11 +95,19 @@ constexpr const char* kChrt = "/usr/bin/chrt";
 // This program, its readers and the stand-in it starts kept off the
 // server's and the gateway's cores: a reader of either side that runs on
 // the gateway's core would hold the gateway back at its own priority.
-void keepOffMeasuredCores()
+std::vector<int> gatewayCores(int threads)
+{
+    std::vector<int> cores;
+    for (int i = 0; i < threads; ++i) cores.push_back(kGatewayFirstCore + i);
+    return cores;
+}
+
+void keepOffMeasuredCores(int gatewayThreads)
 {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0) return;
-    for (const auto* cores : {&kServerCores, &kGatewayCores})
+    const std::vector<int> gateway = gatewayCores(gatewayThreads);
+    for (const auto* cores : {&kServerCores, &gateway})
         for (int c : *cores) CPU_CLR(c, &set);
     if (CPU_COUNT(&set) >= 2) sched_setaffinity(0, sizeof set, &set);
 }
@@ -90,6 +119,9 @@ struct Settings {
     int seconds = 5;
     int rounds = 3;
     int talkMs = 50;
+    int twins = 1;
+    // The gateway's io threads, each with a core of its own.
+    int gatewayThreads = 2;
 };
 
 // The arrival times of each line's events by name, as one side heard them.
@@ -130,10 +162,21 @@ public:
         mAt[line + '/' + event].push_back(arrival);
         ++mCount;
     }
+    // A WebSocket message of a line's event, kept as its text and read at
+    // take(): a reader thread serves many sockets, and parsing one
+    // message's JSON before reading the next socket would add this
+    // program's own work to the next message's arrival.
+    void noteText(std::string text, const Arrival& arrival)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mTexts.emplace_back(std::move(text), arrival);
+        ++mCount;
+    }
     void clear()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mAt.clear();
+        mTexts.clear();
         mCount = 0;
     }
     size_t count() const
@@ -144,6 +187,16 @@ public:
     std::map<std::string, std::vector<Arrival>> take()
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        // In the order noted: each line's messages came on one socket, in order.
+        for (auto& [text, arrival] : mTexts) {
+            const auto m = nlohmann::json::parse(text, nullptr, false);
+            if (!m.is_object() || !m.contains("event") || !m["event"].is_string() || !m.contains("line") ||
+                !m["line"].is_string())
+                continue;
+            if (m.contains("time") && m["time"].is_string()) arrival.receivedUs = isoMicros(m["time"].get<std::string>());
+            mAt[m["line"].get<std::string>() + '/' + m["event"].get<std::string>()].push_back(arrival);
+        }
+        mTexts.clear();
         mCount = 0;
         return std::exchange(mAt, {});
     }
@@ -151,6 +204,7 @@ public:
 private:
     mutable std::mutex mMutex;
     std::map<std::string, std::vector<Arrival>> mAt;
+    std::vector<std::pair<std::string, Arrival>> mTexts;
     size_t mCount = 0;
 };
 
@@ -201,14 +255,13 @@ public:
     {
         mWs.async_read(mBuffer, [self = shared_from_this()](boost::system::error_code ec, size_t) {
             if (ec) return;
-            Arrival arrival{Clock::now(), wallMicros(std::chrono::system_clock::now())};
-            const auto m = nlohmann::json::parse(boost::beast::buffers_to_string(self->mBuffer.data()), nullptr, false);
+            const Arrival arrival{Clock::now(), wallMicros(std::chrono::system_clock::now())};
+            std::string text = boost::beast::buffers_to_string(self->mBuffer.data());
             self->mBuffer.consume(self->mBuffer.size());
-            if (m.is_object() && m.contains("event") && m.contains("line") && m["line"].is_string()) {
-                if (m.contains("time") && m["time"].is_string()) arrival.receivedUs = isoMicros(m["time"].get<std::string>());
-                self->mArrivals.note(m["line"].get<std::string>(), m["event"].get<std::string>(), arrival);
-            }
             self->read();
+            // Answers and device events name no line; a line's event is counted now, read later.
+            if (text.find("\"event\"") != std::string::npos && text.find("\"line\"") != std::string::npos)
+                self->mArrivals.noteText(std::move(text), arrival);
         });
     }
 
@@ -218,13 +271,25 @@ private:
     boost::beast::flat_buffer mBuffer;
 };
 
+// A client-library application with every line open, and what it heard.
+struct Peer {
+    explicit Peer(const char* place) : name(place) {}
+    const char* name;  // its place among a line's openers: "first", "last"
+    plexorclient::Session session;
+    Arrivals heard;
+};
+
 struct Bench {
     Settings settings;
     ServerCluster cluster;
     std::unique_ptr<SimNode> node;
     std::vector<PhoneLine> lines;
-    plexorclient::Session peer;
-    Arrivals viaLibrary, viaGateway;
+    // Opened before the sockets, and after them.
+    Peer first{"first"}, last{"last"};
+    // One a socket, with the socket's lines, opened just before it (even
+    // sockets) or just after it (odd ones).
+    std::vector<std::unique_ptr<Peer>> twins;
+    Arrivals viaGateway;
     pid_t gateway = -1;
     // One context a reader thread, as the gateway serves its sockets: a
     // message read is timed by the thread that waited for it, with no
@@ -257,30 +322,32 @@ struct Bench {
     std::string start()
     {
         ServerCluster::Options o;
-        const int connections = settings.sockets + 100;
+        const int connections = (settings.twins ? 2 : 1) * settings.sockets + 100;
         o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '" + std::to_string(connections) +
                         "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4"};
         std::vector<PhoneLine> all;
         if (std::string failed = startPairsCluster(cluster, node, settings.pairs, all, o); !failed.empty()) return failed;
         lines.assign(all.begin(), all.begin() + 2 * settings.pairs);
-        std::printf("MaxCTIConnections %d for this run; %d sockets, %zu lines\n", connections, settings.sockets,
-                    lines.size());
+        std::printf("MaxCTIConnections %d for this run; %d sockets, %zu lines%s\n", connections, settings.sockets,
+                    lines.size(), settings.twins ? ", a library session beside each socket" : "");
         std::string password = servertest::demoPassword(cluster.root());
-        std::string failed = startPeer(password);
+        std::string failed = startPeer(first, password, lines);
         if (failed.empty()) failed = startGateway(password);
+        if (failed.empty()) failed = startPeer(last, password, lines);
         std::fill(password.begin(), password.end(), '\0');
         return failed;
     }
 
-    std::string startPeer(const std::string& password)
+    std::string startPeer(Peer& p, const std::string& password, const std::vector<PhoneLine>& its, bool told = true)
     {
         plexorclient::Options options;
         options.port = cluster.tcpPort();
         options.timeout = kWait;
-        options.applicationName = "bench-peer";
+        options.applicationName = std::string("bench-peer-") + p.name;
+        plexorclient::Session& peer = p.session;
         if (!peer.open(options, {"ctiapp", password})) return "the library's login failed: " + peer.failure().text;
         const auto t0 = Clock::now();
-        for (const PhoneLine& l : lines) {
+        for (const PhoneLine& l : its) {
             bool opened = false;
             eventually([&] {
                 // The filter the gateway's sockets open their lines with.
@@ -293,15 +360,17 @@ struct Bench {
         }
         while (peer.nextEvent(std::chrono::milliseconds(0))) {
         }
-        peer.onEnvelope([this](plexorclient::Envelope e) {
+        peer.onEnvelope([&heard = p.heard](plexorclient::Envelope e) {
             const Arrival arrival{Clock::now(), wallMicros(std::chrono::system_clock::now()), wallMicros(e.info.received)};
             // The library's reader, like the sockets' readers, times promptly.
             static thread_local bool prompt = (promptTimingThread(), true);
             (void)prompt;
             if (!e.info.lineName.empty())
-                viaLibrary.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), arrival);
+                heard.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), arrival);
         });
-        std::printf("the library's session opened %zu lines in %.1f s\n", lines.size(), seconds(Clock::now() - t0));
+        if (told)
+            std::printf("the library's session %s in the lines' openers opened %zu lines in %.1f s\n", p.name, its.size(),
+                        seconds(Clock::now() - t0));
         return "";
     }
 
@@ -313,16 +382,18 @@ struct Bench {
                                          "--port", std::to_string(port), "--server-port",
                                          std::to_string(cluster.tcpPort()), "--max-sockets",
                                          std::to_string(settings.sockets + 10), "--timeout",
-                                         std::to_string(kLoginWait.count())};
+                                         std::to_string(kLoginWait.count()), "--threads",
+                                         std::to_string(settings.gatewayThreads)};
         // The gateway reads the server's events as promptly as the
         // library's reader does: real-time where the system allows it, on
         // cores of its own (as the server has), apart from this program's
         // readers and the stand-in.
         const bool realTime = getuid() == 0 && access(kChrt, X_OK) == 0;
         if (realTime) args.insert(args.begin(), {kChrt, "--fifo", "1"});
-        gateway = spawn(args, cluster.root() + "/gateway-output.txt", kGatewayCores);
-        std::printf("the gateway on cores %d,%d%s\n", kGatewayCores[0], kGatewayCores[1],
-                    realTime ? ", real-time like the library's reader" : "");
+        const std::vector<int> cores = gatewayCores(settings.gatewayThreads);
+        gateway = spawn(args, cluster.root() + "/gateway-output.txt", cores);
+        std::printf("the gateway with %d threads on cores %d-%d%s\n", settings.gatewayThreads, cores.front(),
+                    cores.back(), realTime ? ", real-time like the library's reader" : "");
         if (gateway <= 0 || !eventually([&] {
                 tcp::socket s(readerOf(0));
                 boost::system::error_code ec;
@@ -341,6 +412,8 @@ struct Bench {
         // Socket k has lines k, k + sockets, ...: a call's two ends on two sockets.
         const auto t0 = Clock::now();
         sockets.resize(static_cast<size_t>(settings.sockets));
+        if (settings.twins)
+            for (int k = 0; k < settings.sockets; ++k) twins.push_back(std::make_unique<Peer>("beside a socket"));
         std::atomic<int> next{0}, failures{0};
         std::vector<std::thread> openers;
         for (int t = 0; t < kOpeners; ++t)
@@ -350,29 +423,62 @@ struct Bench {
                     for (size_t i = static_cast<size_t>(k); i < lines.size(); i += static_cast<size_t>(settings.sockets))
                         mine.push_back(lines[i]);
                     auto& ws = sockets[static_cast<size_t>(k)];
+                    const bool twinFirst = k % 2 == 0;
+                    const auto openTwin = [&] {
+                        if (!settings.twins) return;
+                        const std::string failed = startPeer(*twins[static_cast<size_t>(k)], password, mine, false);
+                        if (!failed.empty()) {
+                            std::printf("socket %d's library session: %s\n", k, failed.c_str());
+                            ++failures;
+                        }
+                    };
+                    if (twinFirst) openTwin();
                     for (int tries = 0; !ws && tries < kLoginTries; ++tries) ws = openSocket(readerOf(static_cast<size_t>(k)), port, password, mine);
                     if (ws) std::make_shared<SocketReader>(*ws, viaGateway)->read();
                     else ++failures;
+                    if (!twinFirst) openTwin();
                 }
             });
         for (auto& t : openers) t.join();
         if (failures) return std::to_string(failures.load()) + " sockets did not log in and open their lines";
-        std::printf("%d sockets logged in and opened their lines in %.1f s\n", settings.sockets,
-                    seconds(Clock::now() - t0));
+        std::printf("%d sockets%s logged in and opened their lines in %.1f s\n", settings.sockets,
+                    settings.twins ? " and their library sessions" : "", seconds(Clock::now() - t0));
         return "";
     }
 
     // Waits until no event has come for a while on either side.
     void quiet()
     {
-        size_t a = viaLibrary.count(), b = viaGateway.count();
+        const auto counts = [&] {
+            return std::array<size_t, 4>{first.heard.count(), last.heard.count(), viaGateway.count(), twinsHeard()};
+        };
+        auto seen = counts();
         for (int i = 0; i < 100; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const size_t a2 = viaLibrary.count(), b2 = viaGateway.count();
-            if (a2 == a && b2 == b) return;
-            a = a2;
-            b = b2;
+            const auto now = counts();
+            if (now == seen) return;
+            seen = now;
         }
+    }
+    void clear()
+    {
+        first.heard.clear();
+        last.heard.clear();
+        viaGateway.clear();
+        for (auto& t : twins) t->heard.clear();
+    }
+    size_t twinsHeard() const
+    {
+        size_t n = 0;
+        for (const auto& t : twins) n += t->heard.count();
+        return n;
+    }
+    // Each twin has lines of its own: their events by line and name.
+    std::map<std::string, std::vector<Arrival>> takeTwins()
+    {
+        std::map<std::string, std::vector<Arrival>> all;
+        for (auto& t : twins) all.merge(t->heard.take());
+        return all;
     }
 
     // A load for the seconds at the calls rate; the calls completed.
@@ -384,43 +490,86 @@ struct Bench {
         std::this_thread::sleep_for(std::chrono::seconds(secs));
         const auto after = node->load(kClusterNode, 0, 0, 0);
         // Every event of the cleared calls reaches both sides.
-        eventually([&] { return viaGateway.count() >= viaLibrary.count(); }, kAnswerMs, std::chrono::milliseconds(20));
+        eventually([&] {
+            const size_t n = first.heard.count();
+            return viaGateway.count() >= n && last.heard.count() >= n && (twins.empty() || twinsHeard() >= n);
+        }, kAnswerMs, std::chrono::milliseconds(20));
         quiet();
         return before && after ? after->completed() - before->completed() : 0;
     }
 };
 
-struct Paired {
-    std::vector<double> micros;   // sorted
-    // The same split in two (sorted): the gateway's session reading the
-    // frame minus the library's; the rest, the gateway's own part.
-    std::vector<double> serverMicros, gatewayMicros;
-    size_t unpaired = 0;
+// The figures of a round, each over its events (sorted, microseconds).
+enum Figure : size_t { kAdded, kAddedFirst, kAddedLast, kFanOut, kServer, kOwn, kAddedTwin, kFigures };
+struct FigureRow {
+    Figure figure;
+    const char* text;
+};
+constexpr FigureRow kFigureRows[] = {
+    {.figure = kAdded, .text = "gateway's added latency (WebSocket - libraries' midpoint)"},
+    {.figure = kAddedFirst, .text = "  against the library opened first (WebSocket - first)"},
+    {.figure = kAddedLast, .text = "  against the library opened last (WebSocket - last)"},
+    {.figure = kFanOut, .text = "  the server's fan-out across it (last - first)"},
+    {.figure = kServer, .text = "  of it the server's delivery (gateway's session - midpoint)"},
+    {.figure = kOwn, .text = "  of it the gateway's own part (WebSocket - gateway's session)"},
+    {.figure = kAddedTwin, .text = "gateway's added latency (WebSocket - library session in the socket's place)"},
 };
 
-// Each line's events by name paired in order: the gateway's arrival minus the library's.
-Paired pair(const std::map<std::string, std::vector<Arrival>>& library,
-            const std::map<std::string, std::vector<Arrival>>& gateway)
+struct Paired {
+    std::array<std::vector<double>, kFigures> micros;
+    size_t unpaired = 0;
+    size_t count() const { return micros[kAdded].size(); }
+};
+
+using Heard = std::map<std::string, std::vector<Arrival>>;
+
+// Halfway between two arrivals of one event.
+Arrival midpoint(const Arrival& a, const Arrival& b)
+{
+    Arrival m{a.at + (b.at - a.at) / 2, (a.heardUs + b.heardUs) / 2, 0};
+    if (a.receivedUs && b.receivedUs) m.receivedUs = (a.receivedUs + b.receivedUs) / 2;
+    return m;
+}
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// Each line's events by name matched in order across the three readers.
+Paired pair(const Heard& first, const Heard& last, const Heard& gateway, const Heard& twins)
 {
     Paired out;
-    for (const auto& [key, at] : library) {
-        const auto other = gateway.find(key);
-        const size_t n = other == gateway.end() ? 0 : std::min(at.size(), other->second.size());
+    for (const auto& [key, at] : twins) {
+        const auto ws = gateway.find(key);
+        if (ws == gateway.end()) continue;
+        for (size_t i = 0; i < std::min(at.size(), ws->second.size()); ++i)
+            out.micros[kAddedTwin].push_back(micros(ws->second[i].at - at[i].at));
+    }
+    const auto sizeOf = [](const Heard& h, const std::string& key) {
+        const auto it = h.find(key);
+        return it == h.end() ? size_t{0} : it->second.size();
+    };
+    std::set<std::string> keys;
+    for (const Heard* h : {&first, &last, &gateway})
+        for (const auto& entry : *h) keys.insert(entry.first);
+    for (const std::string& key : keys) {
+        const size_t n = std::min({sizeOf(first, key), sizeOf(last, key), sizeOf(gateway, key)});
+        out.unpaired += sizeOf(first, key) + sizeOf(last, key) + sizeOf(gateway, key) - 3 * n;
         for (size_t i = 0; i < n; ++i) {
-            const Arrival& lib = at[i];
-            const Arrival& ws = other->second[i];
-            out.micros.push_back(std::chrono::duration<double, std::micro>(ws.at - lib.at).count());
+            const Arrival& a = first.at(key)[i];
+            const Arrival& l = last.at(key)[i];
+            const Arrival& ws = gateway.at(key)[i];
+            const Arrival lib = midpoint(a, l);
+            out.micros[kAdded].push_back(micros(ws.at - lib.at));
+            out.micros[kAddedFirst].push_back(micros(ws.at - a.at));
+            out.micros[kAddedLast].push_back(micros(ws.at - l.at));
+            out.micros[kFanOut].push_back(micros(l.at - a.at));
             if (lib.receivedUs && ws.receivedUs) {
-                out.serverMicros.push_back(static_cast<double>(ws.receivedUs - lib.receivedUs));
-                out.gatewayMicros.push_back(
+                out.micros[kServer].push_back(static_cast<double>(ws.receivedUs - lib.receivedUs));
+                out.micros[kOwn].push_back(
                     static_cast<double>((ws.heardUs - ws.receivedUs) - (lib.heardUs - lib.receivedUs)));
             }
         }
-        out.unpaired += at.size() - n + (other == gateway.end() ? 0 : other->second.size() - n);
     }
-    for (const auto& [key, at] : gateway)
-        if (!library.count(key)) out.unpaired += at.size();
-    for (auto* v : {&out.micros, &out.serverMicros, &out.gatewayMicros}) std::sort(v->begin(), v->end());
+    for (auto& v : out.micros) std::sort(v.begin(), v.end());
     return out;
 }
 
@@ -440,84 +589,95 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (!listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--sockets", s.sockets) &&
             !option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--seconds", s.seconds) &&
-            !option(argv[i], "--rounds", s.rounds) && !option(argv[i], "--talk-ms", s.talkMs)) {
+            !option(argv[i], "--rounds", s.rounds) && !option(argv[i], "--talk-ms", s.talkMs) &&
+            !option(argv[i], "--twins", s.twins) && !option(argv[i], "--gateway-threads", s.gatewayThreads)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
     s.sockets = std::max(1, s.sockets);
     s.pairs = std::max(1, s.pairs);
     s.rounds = std::max(1, s.rounds);
-    keepOffMeasuredCores();
+    // Cores 0-1 the server's, the gateway's from 2, at least two left for this program.
+    s.gatewayThreads = std::clamp(s.gatewayThreads, 1, 8);
+    keepOffMeasuredCores(s.gatewayThreads);
     if (std::string failed = b.start(); !failed.empty()) {
         std::printf("bench_gateway_latency: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
         testcerts::removeNow();
         return 1;
     }
     b.quiet();
-    // The events one call makes on its two lines, as both sides hear them.
-    b.viaLibrary.clear();
-    b.viaGateway.clear();
+    // The events one call makes on its two lines, as each side hears them.
+    b.clear();
     const uint64_t calls = b.load(50, 2);
-    const double perCall = calls ? static_cast<double>(b.viaLibrary.count()) / static_cast<double>(calls) : 0;
+    const double perCall = calls ? static_cast<double>(b.first.heard.count()) / static_cast<double>(calls) : 0;
     std::printf("one call makes %.1f events on its two lines (%llu calls measured)\n", perCall,
                 static_cast<unsigned long long>(calls));
     if (perCall <= 0) {
         std::printf("bench_gateway_latency: the load made no events; see %s\n", b.cluster.root().c_str());
         return 1;
     }
-    std::map<int, std::vector<double>> p50s, p99s;
+    std::map<int, std::vector<double>> p99s, twinP99s;
     for (int rate : s.rates) {
         const int callsPerSecond = std::max(1, static_cast<int>(rate / perCall + 0.5));
-        std::vector<double> p50, p99, perSecond, pairedCounts, unpairedCounts, server50, server99, own50, own99;
+        std::array<std::vector<double>, kFigures> p50, p99;
+        std::vector<double> perSecond, pairedCounts, unpairedCounts;
         for (int round = 0; round < s.rounds; ++round) {
-            b.viaLibrary.clear();
-            b.viaGateway.clear();
+            b.clear();
             b.load(callsPerSecond, s.seconds);
-            const auto library = b.viaLibrary.take();
-            const auto gateway = b.viaGateway.take();
-            const Paired paired = pair(library, gateway);
-            if (paired.micros.empty()) continue;
-            p50.push_back(at(paired.micros, 0.5));
-            p99.push_back(at(paired.micros, 0.99));
-            perSecond.push_back(static_cast<double>(paired.micros.size()) / s.seconds);
-            pairedCounts.push_back(static_cast<double>(paired.micros.size()));
-            unpairedCounts.push_back(static_cast<double>(paired.unpaired));
-            if (!paired.serverMicros.empty()) {
-                server50.push_back(at(paired.serverMicros, 0.5));
-                server99.push_back(at(paired.serverMicros, 0.99));
-                own50.push_back(at(paired.gatewayMicros, 0.5));
-                own99.push_back(at(paired.gatewayMicros, 0.99));
+            const Paired paired = pair(b.first.heard.take(), b.last.heard.take(), b.viaGateway.take(), b.takeTwins());
+            if (paired.count() == 0) continue;
+            for (size_t f = 0; f < kFigures; ++f) {
+                if (paired.micros[f].empty()) continue;
+                p50[f].push_back(at(paired.micros[f], 0.5));
+                p99[f].push_back(at(paired.micros[f], 0.99));
             }
-            std::printf("  %d events/s round %d: %zu events paired (%zu unpaired), added p50 %.0f us p99 %.0f us\n",
-                        rate, round, paired.micros.size(), paired.unpaired, p50.back(), p99.back());
+            perSecond.push_back(static_cast<double>(paired.count()) / s.seconds);
+            pairedCounts.push_back(static_cast<double>(paired.count()));
+            unpairedCounts.push_back(static_cast<double>(paired.unpaired));
+            std::printf("  %d events/s round %d: %zu events paired (%zu unpaired), added p50 %.0f us p99 %.0f us"
+                        " (against the first library p99 %.0f us, the last %.0f us",
+                        rate, round, paired.count(), paired.unpaired, p50[kAdded].back(), p99[kAdded].back(),
+                        p99[kAddedFirst].back(), p99[kAddedLast].back());
+            if (!paired.micros[kAddedTwin].empty())
+                std::printf("; against the socket's library session p50 %.0f us p99 %.0f us", p50[kAddedTwin].back(),
+                            p99[kAddedTwin].back());
+            std::printf(")\n");
         }
         std::printf("at %d events/s asked (%d calls/s over %d pairs, %d sockets):\n", rate, callsPerSecond, s.pairs,
                     s.sockets);
         printSpread("  events/s the sockets got", perSecond, "/s");
         printSpread("  events paired a round", pairedCounts, "");
         printSpread("  events unpaired a round", unpairedCounts, "");
-        printSpread("  gateway's added latency p50 (WebSocket - library)", p50, "us");
-        printSpread("  gateway's added latency p99 (WebSocket - library)", p99, "us");
-        printSpread("    of it the server's delivery p50 (gateway's session - library)", server50, "us");
-        printSpread("    of it the server's delivery p99", server99, "us");
-        printSpread("    of it the gateway's own part p50 (WebSocket - gateway's session)", own50, "us");
-        printSpread("    of it the gateway's own part p99", own99, "us");
-        p50s[rate] = p50;
-        p99s[rate] = p99;
+        for (const FigureRow& row : kFigureRows) {
+            const std::string text = std::string("  ") + row.text;
+            printSpread((text + " p50").c_str(), p50[row.figure], "us");
+            printSpread((text + " p99").c_str(), p99[row.figure], "us");
+        }
+        p99s[rate] = p99[kAdded];
+        twinP99s[rate] = p99[kAddedTwin];
+        for (const Figure f : {kAdded, kAddedFirst, kAddedTwin}) {
+            if (p99[f].empty()) continue;
+            std::printf("added latency at %d events/s %s: p50 %.0f us, p99 %.0f us (medians of %zu rounds)\n", rate,
+                        f == kAdded        ? "against the libraries' midpoint"
+                        : f == kAddedFirst ? "against the library opened first"
+                                           : "against the socket's library session",
+                        middle(p50[f]), middle(p99[f]), p99[f].size());
+        }
     }
-    for (int rate : s.rates)
-        std::printf("added latency at %d events/s: p50 %.0f us, p99 %.0f us (medians of %zu rounds)\n", rate,
-                    middle(p50s[rate]), middle(p99s[rate]), p99s[rate].size());
-    if (p99s.count(kGoalRate) && !p99s[kGoalRate].empty()) {
-        const double p99 = middle(p99s[kGoalRate]);
-        std::printf("verdict: p99 added %.0f us at %d events/s against the goal of %.0f us: %s\n", p99, kGoalRate,
-                    kGoalMicros, p99 <= kGoalMicros ? "met" : "missed");
-    } else {
-        std::printf("verdict: no figure at %d events/s\n", kGoalRate);
-    }
+    const auto verdict = [&](std::map<int, std::vector<double>>& figures, const char* against) {
+        if (figures[kGoalRate].empty()) return;
+        const double p99 = middle(figures[kGoalRate]);
+        std::printf("verdict %s: p99 added %.0f us at %d events/s against the goal of %.0f us: %s\n", against, p99,
+                    kGoalRate, kGoalMicros, p99 <= kGoalMicros ? "met" : "missed");
+    };
+    if (p99s[kGoalRate].empty()) std::printf("verdict: no figure at %d events/s\n", kGoalRate);
+    verdict(twinP99s, "against the socket's library session");
+    verdict(p99s, "against the libraries' midpoint");
     std::printf("load %s", loadAverage().c_str());
     std::fflush(nullptr);
-    b.peer.close();
+    b.first.session.close();
+    b.last.session.close();
+    for (auto& t : b.twins) t->session.close();
     b.stopReaders();
     stopChild(b.gateway);
     b.cluster.stop();
