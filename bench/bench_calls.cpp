@@ -51,7 +51,8 @@
 // --beat-ms=MS (1: both stand-ins' loads start and clear their calls every
 // millisecond; 0 on their 10 ms timer tick), --other-work=1 (a busy loop at
 // nice 0 on the server's two cores for the whole run; the cores it got are
-// printed at the end).
+// printed at the end), --server-cores=A,B (0,1: the server's two cores; this
+// program and the stand-ins run on the other cores it was started on).
 
 #include <algorithm>
 #include <filesystem>
@@ -233,16 +234,11 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     // Each figure goes out as it is measured, also into a pipe.
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    // This program and the stand-ins it starts run beside the server, on the
-    // other cores; the server is given its own when it starts.
     const auto runFrom = Clock::now();
-    const std::vector<int> others = coresFrom(static_cast<int>(kServerCores.size()));
-    std::optional<PinnedThread> besideTheServer;
-    if (!others.empty()) besideTheServer.emplace(others);
     Bench b;
     for (int i = 1; i < argc; ++i) {
         Settings& s = b.settings;
-        if (!option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--rate", s.rate) &&
+        if (!coresOption(argv[i], "--server-cores", serverCores()) && !option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--rate", s.rate) &&
             !option(argv[i], "--seconds", s.seconds) && !option(argv[i], "--talk-ms", s.talkMs) &&
             !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
             !listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--latency", s.latency) &&
@@ -253,6 +249,13 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    // This program and the stand-ins it starts run beside the server, on the
+    // other cores it was given; the server is given its own when it starts.
+    const std::vector<int> others = allowedCoresBesides(kServerCores);
+    std::optional<PinnedThread> besideTheServer;
+    if (!others.empty()) besideTheServer.emplace(others);
+    std::printf("server cores %s, this program and the stand-ins on %zu others\n", coreList(kServerCores).c_str(),
+                others.size());
     if (std::string failed = b.start(); !failed.empty()) {
         std::printf("bench_calls: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
         return 1;

@@ -18,8 +18,8 @@ namespace plexor::bench::calls {
 inline constexpr unsigned kAloneNode = 3;
 inline constexpr const char* kAloneAddress = "127.0.0.3";
 
-// The server's cores, where the bare-frame peer runs too.
-inline const std::vector<int> kServerCores = {0, 1};
+// The server's cores (--server-cores), where the bare-frame peer runs too.
+inline const std::vector<int>& kServerCores = serverCores();
 
 // The value at a fraction of a sorted list.
 inline double at(const std::vector<double>& sorted, double fraction)
