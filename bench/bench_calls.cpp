@@ -51,7 +51,9 @@
 // --beat-ms=MS (1: both stand-ins' loads start and clear their calls every
 // millisecond; 0 on their 10 ms timer tick), --other-work=1 (a busy loop at
 // nice 0 on the server's two cores for the whole run; the cores it got are
-// printed at the end), --server-cores=A,B (0,1: the server's two cores; this
+// printed at the end), --server-rt=N (the server's event threads in
+// SCHED_FIFO at priority N once it is up, as its unit's LimitRTPRIO lets
+// them take it; 10 is what they ask), --server-cores=A,B (0,1: the server's two cores; this
 // program and the stand-ins run on the other cores it was started on).
 
 #include <algorithm>
@@ -244,7 +246,7 @@ int main(int argc, char** argv)
             !listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--latency", s.latency) &&
             !option(argv[i], "--busy", s.busy) && !option(argv[i], "--open", s.open) &&
             !option(argv[i], "--hold-seconds", s.holdSeconds) && !option(argv[i], "--beat-ms", s.beatMs) &&
-            !option(argv[i], "--other-work", s.otherWork)) {
+            !option(argv[i], "--other-work", s.otherWork) && !option(argv[i], "--server-rt", s.serverRt)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
@@ -261,6 +263,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (b.settings.rates.empty()) b.settings.rates = {b.settings.rate};
+    if (b.settings.serverRt > 0 && !serverEventThreadsToFifo(b.cluster.serverPid(), b.settings.serverRt))
+        std::printf("bench_calls: no server thread took the real-time class\n");
     std::optional<OtherWork> otherWork;
     if (b.settings.otherWork) otherWork.emplace(kServerCores);
     // Both resident figures are read once the size holds still: the server
