@@ -3,6 +3,9 @@
 // pairs, this program linked to its stand-in as a node, and two
 // applications of the demo user with every phone line open.
 
+#include <sched.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -151,7 +154,53 @@ struct ShareUsers {
     int span = 0;
 };
 
-// The cluster with phones for the line pairs, the server on cores 0 and 1
+// The server's two cores (0 and 1 unless a bench's option names others).
+inline std::vector<int>& serverCores()
+{
+    static std::vector<int> cores = {0, 1};
+    return cores;
+}
+
+// "--name=A,B,..." into cores (0 included); false when the argument is
+// another option.
+inline bool coresOption(const char* arg, const char* name, std::vector<int>& cores)
+{
+    const size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+    cores.clear();
+    for (const char* at = arg + n + 1; *at;) {
+        char* end = nullptr;
+        const long c = std::strtol(at, &end, 10);
+        if (end == at || c < 0 || c >= CPU_SETSIZE) break;
+        cores.push_back(static_cast<int>(c));
+        if (*end != ',') break;
+        at = end + 1;
+    }
+    return true;
+}
+
+// The cores this program may run on (as it was started, for instance under
+// taskset) without the given ones.
+inline std::vector<int> allowedCoresBesides(const std::vector<int>& taken)
+{
+    std::vector<int> out;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return out;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set) && std::find(taken.begin(), taken.end(), c) == taken.end()) out.push_back(c);
+    return out;
+}
+
+// "0,1" for the cores.
+inline std::string coreList(const std::vector<int>& cores)
+{
+    std::string out;
+    for (int c : cores) out += (out.empty() ? "" : ",") + std::to_string(c);
+    return out;
+}
+
+// The cluster with phones for the line pairs, the server on its two cores
 // with its certificates, the share users, and this program linked to the
 // stand-in as a node (beside the peers and settings already in o); empty
 // once the pairs' lines are read, else what failed.
@@ -161,7 +210,7 @@ inline std::string startPairsCluster(ServerCluster& cluster, std::unique_ptr<Sim
 {
     node = std::make_unique<SimNode>(platform::getProductVersion());
     o.phones = 2 * pairs;
-    o.serverCores = {0, 1};
+    o.serverCores = serverCores();
     o.prepare = [&cluster, shares](const std::string& root) {
         if (!servertest::installCertificates(root)) return std::string("certificates");
         std::string reason;

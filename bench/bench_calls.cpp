@@ -51,7 +51,10 @@
 // --beat-ms=MS (1: both stand-ins' loads start and clear their calls every
 // millisecond; 0 on their 10 ms timer tick), --other-work=1 (a busy loop at
 // nice 0 on the server's two cores for the whole run; the cores it got are
-// printed at the end).
+// printed at the end), --server-rt=N (the server's event threads in
+// SCHED_FIFO at priority N once it is up, as its unit's LimitRTPRIO lets
+// them take it; 10 is what they ask), --server-cores=A,B (0,1: the server's two cores; this
+// program and the stand-ins run on the other cores it was started on).
 
 #include <algorithm>
 #include <filesystem>
@@ -233,31 +236,35 @@ int main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     // Each figure goes out as it is measured, also into a pipe.
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    // This program and the stand-ins it starts run beside the server, on the
-    // other cores; the server is given its own when it starts.
     const auto runFrom = Clock::now();
-    const std::vector<int> others = coresFrom(static_cast<int>(kServerCores.size()));
-    std::optional<PinnedThread> besideTheServer;
-    if (!others.empty()) besideTheServer.emplace(others);
     Bench b;
     for (int i = 1; i < argc; ++i) {
         Settings& s = b.settings;
-        if (!option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--rate", s.rate) &&
+        if (!coresOption(argv[i], "--server-cores", serverCores()) && !option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--rate", s.rate) &&
             !option(argv[i], "--seconds", s.seconds) && !option(argv[i], "--talk-ms", s.talkMs) &&
             !option(argv[i], "--sessions", s.sessions) && !option(argv[i], "--lines-per-session", s.linesPerSession) &&
             !listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--latency", s.latency) &&
             !option(argv[i], "--busy", s.busy) && !option(argv[i], "--open", s.open) &&
             !option(argv[i], "--hold-seconds", s.holdSeconds) && !option(argv[i], "--beat-ms", s.beatMs) &&
-            !option(argv[i], "--other-work", s.otherWork)) {
+            !option(argv[i], "--other-work", s.otherWork) && !option(argv[i], "--server-rt", s.serverRt)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
     }
+    // This program and the stand-ins it starts run beside the server, on the
+    // other cores it was given; the server is given its own when it starts.
+    const std::vector<int> others = allowedCoresBesides(kServerCores);
+    std::optional<PinnedThread> besideTheServer;
+    if (!others.empty()) besideTheServer.emplace(others);
+    std::printf("server cores %s, this program and the stand-ins on %zu others\n", coreList(kServerCores).c_str(),
+                others.size());
     if (std::string failed = b.start(); !failed.empty()) {
         std::printf("bench_calls: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
         return 1;
     }
     if (b.settings.rates.empty()) b.settings.rates = {b.settings.rate};
+    if (b.settings.serverRt > 0 && !serverEventThreadsToFifo(b.cluster.serverPid(), b.settings.serverRt))
+        std::printf("bench_calls: no server thread took the real-time class\n");
     std::optional<OtherWork> otherWork;
     if (b.settings.otherWork) otherWork.emplace(kServerCores);
     // Both resident figures are read once the size holds still: the server

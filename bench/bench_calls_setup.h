@@ -2,15 +2,23 @@
 // bench_calls: its settings, the running programs, and the lines whose call
 // states are timed from the node to the client.
 
+#include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/BenchCallSetup.h"
 #include "bench/BenchRounds.h"
 #include "bench/BenchSupport.h"
+#include "Sdl/runtime/SdlOS.h"
 
 namespace plexor::bench::calls {
 
@@ -18,8 +26,8 @@ namespace plexor::bench::calls {
 inline constexpr unsigned kAloneNode = 3;
 inline constexpr const char* kAloneAddress = "127.0.0.3";
 
-// The server's cores, where the bare-frame peer runs too.
-inline const std::vector<int> kServerCores = {0, 1};
+// The server's cores (--server-cores), where the bare-frame peer runs too.
+inline const std::vector<int>& kServerCores = serverCores();
 
 // The value at a fraction of a sorted list.
 inline double at(const std::vector<double>& sorted, double fraction)
@@ -40,7 +48,70 @@ struct Settings {
     int holdSeconds = 0;
     int beatMs = 1;
     int otherWork = 0;
+    int serverRt = 0;
 };
+
+// The server's event threads put in SCHED_FIFO at the priority, as its unit
+// would let them take it themselves (LimitRTPRIO): the router and the link
+// control, which asked for event turns and, refused the real-time class,
+// took the short fair turns instead. Threads the router started inherit its
+// short turns (in the real-time class they would not: it resets on fork),
+// so the router is the first of the others with them; the network service
+// takes short turns only. Prints each thread and its class as read
+// back; false when none was moved.
+inline bool serverEventThreadsToFifo(pid_t server, int priority)
+{
+    struct Attr {
+        uint32_t size = sizeof(Attr);
+        uint32_t policy = 0;
+        uint64_t flags = 0;
+        int32_t nice = 0;
+        uint32_t priority = 0;
+        uint64_t runtime = 0;
+        uint64_t deadline = 0;
+        uint64_t period = 0;
+    };
+    const std::string tasks = "/proc/" + std::to_string(server) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return false;
+    struct Thread {
+        pid_t tid;
+        std::string name;
+    };
+    std::vector<Thread> shortTurns;
+    while (dirent* e = readdir(dir)) {
+        const pid_t tid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (tid <= 0) continue;
+        Attr attr;
+        if (syscall(SYS_sched_getattr, tid, &attr, sizeof attr, 0) != 0) continue;
+        if (attr.policy != SCHED_OTHER || attr.runtime != SdlOS::kShortTurnNs) continue;
+        std::string name;
+        std::getline(std::ifstream(tasks + "/" + e->d_name + "/comm"), name);
+        shortTurns.push_back({tid, name});
+    }
+    closedir(dir);
+    std::sort(shortTurns.begin(), shortTurns.end(), [](const Thread& a, const Thread& b) { return a.tid < b.tid; });
+    bool routerFound = false;
+    int moved = 0;
+    std::printf("server event threads in the real-time class at priority %d:", priority);
+    for (const Thread& t : shortTurns) {
+        const bool router = !routerFound && t.name != "SdlLinkControl" && t.name != "SdlNetService";
+        if (!router && t.name != "SdlLinkControl") continue;
+        routerFound = routerFound || router;
+        sched_param param{};
+        param.sched_priority = priority;
+        const bool set = sched_setscheduler(t.tid, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+        sched_param now{};
+        sched_getparam(t.tid, &now);
+        const int policy = sched_getscheduler(t.tid) & ~SCHED_RESET_ON_FORK;
+        std::printf(" %s%s (%d) %s %d%s;", router ? "the router, " : "", t.name.c_str(), static_cast<int>(t.tid),
+                    policy == SCHED_FIFO ? "FIFO" : policy == SCHED_OTHER ? "OTHER" : "other class",
+                    now.sched_priority, set ? "" : " (refused)");
+        moved += set ? 1 : 0;
+    }
+    std::printf(" %d moved\n", moved);
+    return moved > 0;
+}
 
 struct Bench : CallSetup {
     Settings settings;

@@ -28,8 +28,6 @@ public:
     explicit QbeSocketPort(SdlSocket* socket) : mSocket(socket) {}
 
     bool initiateRead(int count, bool partial, int max) override { return mSocket->initiateRead(count, partial, max); }
-    bool initiateWrite(const char* data, int length) override { return mSocket->initiateWrite(data, length); }
-    bool initiateGatherWrite(SdlWriteChunks& frames) override { return mSocket->initiateWritev(frames); }
     bool flushLater() override { return mSocket->flushLater(); }
     bool isTls() const override { return mSocket->getMyType() == SdlSSLTCPConnection::myType(); }
     // A client that sends faster than the server handles is held back too.
@@ -86,14 +84,6 @@ private:
 };
 }  // namespace
 
-bool QbeStreamPort::initiateGatherWrite(SdlWriteChunks& frames)
-{
-    const std::string joined = joinChunks(frames);
-    if (!initiateWrite(joined.data(), static_cast<int>(joined.size()))) return false;
-    frames.clear();
-    return true;
-}
-
 void QbeStreamPort::deliverFrameParts(const QbeTCPPrefix& prefix, const char* body, int length)
 {
     std::vector<char> frame(Qbe::kPrefixSize + static_cast<size_t>(length > 0 ? length : 0));
@@ -122,9 +112,10 @@ QbeTCPProtocol::QbeTCPProtocol(SdlSocket* socket, SdlSocketProtocolFactory* fact
 {
 }
 
-QbeTCPProtocol::QbeTCPProtocol(QbeStreamPort& port, size_t unsentBound)
+QbeTCPProtocol::QbeTCPProtocol(QbeStreamPort& port, SdlStreamTransport& transport, size_t unsentBound)
     : SdlSocketProtocol(nullptr, nullptr),
       mPort(port),
+      mPortTransport(&transport),
       mUnsentBound(effectiveBound(unsentBound)),
       mLane(std::make_shared<QbeWriteLane>(mUnsentBound))
 {
@@ -148,17 +139,15 @@ const std::string& QbeTCPProtocol::backlogClosedFrame()
 
 QbeTCPProtocol::~QbeTCPProtocol() { mLane->stop(); }
 
-bool QbeTCPProtocol::laneTakesFrames() const { return mSdlSocket && mSdlSocket->ioOnOwnerThread(); }
-
 void QbeTCPProtocol::opened()
 {
-    if (laneTakesFrames()) mLane->open(mSdlSocket->processId(), this);
+    if (mSdlSocket && mSdlSocket->ioOnOwnerThread()) mLane->open(mSdlSocket->processId(), this);
 }
 
 // Frames a sender gave the lane before the start go out first.
 void QbeTCPProtocol::start()
 {
-    if (laneTakesFrames()) mLane->start(mSdlSocket->streamTransport());
+    mLane->start(mSdlSocket ? mSdlSocket->streamTransport() : mPortTransport);
     flush();
     readPrefix();
 }
@@ -231,7 +220,7 @@ void QbeTCPProtocol::handleWriteReq(SdlDataBuffer&& frame)
 {
     act(mLane->queue(std::move(frame)));
     // A delivery that writes much is not held back to its end.
-    if (laneTakesFrames() && mLane->unsentBytes() >= QbeWriteLane::kMostHeldBytes) flush();
+    if (mLane->started() && mLane->unsentBytes() >= QbeWriteLane::kMostHeldBytes) flush();
 }
 
 void QbeTCPProtocol::act(const QbeWriteLane::Due& due)
@@ -243,43 +232,15 @@ void QbeTCPProtocol::act(const QbeWriteLane::Due& due)
 void QbeTCPProtocol::flush()
 {
     mLane->flushing();
-    if (!laneTakesFrames()) {
-        startNextWrite();
-        return;
-    }
     if (mLane->sendOwn()) mPort.lastFrameWritten();
 }
 
-void QbeTCPProtocol::writable()
-{
-    if (laneTakesFrames()) flush();
-}
+void QbeTCPProtocol::writable() { flush(); }
 
-void QbeTCPProtocol::handleWriteComplete()
-{
-    const QbeWriteLane::Completed done = mLane->completed();
-    if (done.last) {
-        mPort.lastFrameWritten();
-        return;
-    }
-    if (done.flush && !mPort.flushLater()) flush();
-}
-
-// The queued frames go out together, oldest first; frames the socket refuses
-// (its own write still in progress) go back to the head of the queue, to be
-// retried at the next completion or request, so no frame is lost and the
-// queue never stalls.
-void QbeTCPProtocol::startNextWrite()
-{
-    SdlWriteChunks batch;
-    if (!mLane->take(batch)) return;
-    if (mPort.initiateGatherWrite(batch)) return;
-    mLane->putBack(batch);
-}
+// The frames never go through the connection's own write.
+void QbeTCPProtocol::handleWriteComplete() {}
 
 size_t QbeTCPProtocol::queuedWrites() const { return mLane->queuedWrites(); }
-
-bool QbeTCPProtocol::writing() const { return mLane->writing(); }
 
 size_t QbeTCPProtocol::writesStarted() const { return mLane->writesStarted(); }
 

@@ -2,8 +2,8 @@
 // Framing of one client connection: reads the 8-byte prefix, then exactly the
 // announced body (at most 20,480 bytes), and hands each whole frame to the
 // owner; writes the frames queued for the connection in arrival order, as
-// many as are waiting in one gather write, once the signals queued for the
-// network service meanwhile are handled. Unsent frames are
+// many as are waiting in one gather write, once the delivery that queued
+// them ends. Unsent frames are
 // bounded: past the bound they are dropped, a provider-closed event goes out
 // as the last frame and the connection closes behind it. The queue is the
 // connection's write lane (QbeWriteLane); a client connection, plain TCP or
@@ -18,7 +18,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +33,6 @@ public:
     // Read exactly count bytes (whole), at most max; false (and the connection
     // closed) when count is negative or above max.
     virtual bool initiateRead(int count, bool partial, int max) = 0;
-    // False when a write is already in progress.
-    virtual bool initiateWrite(const char* data, int length) = 0;
-    // The frames written in order as one write, each from its own block;
-    // moved out when it is taken. By default joined into one.
-    virtual bool initiateGatherWrite(SdlWriteChunks& frames);
     // Asks for the framing's flush once the signals queued now are handled;
     // false when the port cannot wait (the framing writes at once).
     virtual bool flushLater() { return false; }
@@ -69,8 +63,9 @@ class QbeTCPProtocol : public SdlSocketProtocol {
 public:
     // On a connection process, made by the factory.
     QbeTCPProtocol(SdlSocket* socket, SdlSocketProtocolFactory* factory);
-    // Over any stream; 0 bytes: unsent frames are not bounded.
-    explicit QbeTCPProtocol(QbeStreamPort& port, size_t unsentBound = 0);
+    // Over any stream, its frames written through the transport on the
+    // thread that starts it; 0 bytes: unsent frames are not bounded.
+    QbeTCPProtocol(QbeStreamPort& port, SdlStreamTransport& transport, size_t unsentBound = 0);
     ~QbeTCPProtocol() override;
 
     // A plain TCP connection's lane is found by its connection from now on,
@@ -101,8 +96,7 @@ public:
     int SendTLSConnectionInfo();
 
     size_t queuedWrites() const;
-    bool writing() const;
-    // Writes started since the connection began, each of one or more frames.
+    // Gather writes since the connection began, each of one or more frames.
     size_t writesStarted() const;
     // Bytes of the frames queued and in flight.
     size_t unsentBytes() const;
@@ -118,13 +112,12 @@ public:
 
 private:
     void readPrefix();
-    void startNextWrite();
     // What the lane asks of the connection: a drop to tell, a flush.
     void act(const QbeWriteLane::Due& due);
-    bool laneTakesFrames() const;
 
     std::unique_ptr<QbeStreamPort> mSocketPort;
     QbeStreamPort& mPort;
+    SdlStreamTransport* mPortTransport = nullptr;
     QbeTCPPrefix mCurTCPPrefix;
     bool mReadingHeader = false;
     bool mReadPaused = false;

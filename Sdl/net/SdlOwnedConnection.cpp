@@ -140,8 +140,8 @@ bool SdlOwnedStream::writeIt(const char* data, int len)
 
 bool SdlOwnedStream::writevIt(SdlWriteChunks& chunks)
 {
-    if (mReleased || !mOut.empty()) return false;
-    mOut = std::move(chunks);
+    if (mReleased || writeInFlight()) return false;
+    for (SdlDataBuffer& c : chunks) mOut.push(std::move(c));
     chunks.clear();
     startOut();
     return true;
@@ -149,7 +149,7 @@ bool SdlOwnedStream::writevIt(SdlWriteChunks& chunks)
 
 bool SdlOwnedStream::sendIt()
 {
-    if (mReleased || !mOut.empty()) return false;
+    if (mReleased || writeInFlight()) return false;
     mSendingFile = true;
     // An empty file is out at once.
     nextFileChunk();
@@ -157,10 +157,10 @@ bool SdlOwnedStream::sendIt()
     return true;
 }
 
+bool SdlOwnedStream::writeInFlight() const { return !mOut.empty() || mSendingFile; }
+
 void SdlOwnedStream::startOut()
 {
-    mOutAt = 0;
-    mOutOffset = 0;
     noteThread();
     // The completion comes on a turn, never inside the call that asked.
     mWriteDone = mSessionReady && sendOut();
@@ -171,10 +171,11 @@ bool SdlOwnedStream::nextFileChunk()
 {
     if (mSendfileFD < 0 || mSendfileOffset >= mSendfileSize) return false;
     const size_t chunk = std::min(kFileChunk, mSendfileSize - mSendfileOffset);
-    std::vector<char> piece(chunk);
+    SdlDataBuffer piece;
+    piece.modifyDataBlock(static_cast<int32_t>(chunk), nullptr);
     size_t got = 0;
     while (got < chunk) {
-        const ssize_t n = pread(mSendfileFD, piece.data() + got, chunk - got, static_cast<off_t>(mSendfileOffset + got));
+        const ssize_t n = pread(mSendfileFD, piece.mBuffer + got, chunk - got, static_cast<off_t>(mSendfileOffset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<size_t>(n);
@@ -183,48 +184,20 @@ bool SdlOwnedStream::nextFileChunk()
     // A file that shrank while being sent ends where its bytes end.
     if (got < chunk) mSendfileSize = mSendfileOffset;
     if (got == 0) return false;
-    mOut.clear();
-    mOut.emplace_back().modifyDataBlock(static_cast<int32_t>(got), piece.data());
-    mOutAt = 0;
-    mOutOffset = 0;
+    piece.mLen = static_cast<int32_t>(got);
+    mOut.push(std::move(piece));
     return true;
 }
 
 bool SdlOwnedStream::sendOut()
 {
-    for (;;) {
-        while (mOutAt < mOut.size()) {
-            if (mOut[mOutAt].length() <= 0) {
-                ++mOutAt;
-                continue;
-            }
-            iovec pieces[kPiecesPerWrite];
-            size_t count = 0;
-            for (size_t i = mOutAt; i < mOut.size() && count < kPiecesPerWrite; ++i, ++count) {
-                const size_t skip = i == mOutAt ? mOutOffset : 0;
-                pieces[count].iov_base = mOut[i].mBuffer + skip;
-                pieces[count].iov_len = static_cast<size_t>(mOut[i].length()) - skip;
-            }
-            const ssize_t n = mTransport->writev(pieces, count);
-            // No room: the next notice goes on.
-            if (n <= 0) {
-                noteEnd();
-                return false;
-            }
-            size_t left = static_cast<size_t>(n);
-            for (size_t i = 0; i < count && left > 0; ++i) {
-                const size_t take = std::min(left, pieces[i].iov_len);
-                left -= take;
-                mOutOffset += take;
-                if (mOutOffset == static_cast<size_t>(mOut[mOutAt].length())) {
-                    ++mOutAt;
-                    mOutOffset = 0;
-                }
-            }
+    do {
+        // No room: the next notice goes on.
+        if (!mOut.send(*mTransport)) {
+            noteEnd();
+            return false;
         }
-        if (!mSendingFile || !nextFileChunk()) break;
-    }
-    mOut.clear();
+    } while (mSendingFile && nextFileChunk());
     return true;
 }
 
@@ -282,7 +255,7 @@ void SdlOwnedStream::turn()
     if (mSessionReady && !mReleased) {
         // What the transport took first, then the write in flight.
         if (!mTransport->flush()) noteEnd();
-        if (!mOut.empty() && !mTransport->pending() && sendOut()) mWriteDone = true;
+        if (writeInFlight() && !mWriteDone && !mTransport->pending() && sendOut()) mWriteDone = true;
         if (std::exchange(mWriteDone, false)) {
             if (std::exchange(mSendingFile, false))
                 handleSendfileComplete(mHandle);

@@ -48,9 +48,6 @@ public:
     SdlOwnedStream(const SdlProcessType& type, const SdlConnectionSetup& setup);
     ~SdlOwnedStream() override;
 
-    // Pieces one gather write takes at most.
-    static constexpr size_t kPiecesPerWrite = 64;
-
     bool ioOnOwnerThread() const override { return true; }
     int handle() const override { return mReleased ? -1 : mHandle; }
     SdlStreamTransport* streamTransport() override { return mReleased ? nullptr : mTransport.get(); }
@@ -86,9 +83,10 @@ private:
     // Reads until the read asked is whole, the socket is empty or the stream
     // ends; each read takes no more than the read asked.
     void readWhatWaits();
-    // The chunks of the write in flight, as far as the socket takes them;
-    // true once they are all out.
+    // The write in flight, as far as the socket takes it; true once it is
+    // all out.
     bool sendOut();
+    bool writeInFlight() const;
     // The write just set as the one in flight goes out as far as it can.
     void startOut();
     // The file's next piece as the write in flight; false once none is left.
@@ -112,10 +110,9 @@ private:
     int mWant = 0;
     bool mWantPartial = false;
     std::vector<char> mPart;
-    // The write in flight and how far it is out; done: its completion is due.
-    SdlWriteChunks mOut;
-    size_t mOutAt = 0;
-    size_t mOutOffset = 0;
+    // The write in flight (a protocol's chunks or the file's next piece),
+    // through the stream's one gather writer; done: its completion is due.
+    SdlStreamQueue mOut;
     bool mWriteDone = false;
     bool mSendingFile = false;
     pid_t mThread = 0;

@@ -47,3 +47,69 @@ ssize_t SdlSocketTransport::writev(const iovec* pieces, size_t count)
     }
     return n;
 }
+
+SdlStreamQueue::Dropped SdlStreamQueue::push(SdlDataBuffer&& frame, SdlStreamTransport* offer, const std::string& last)
+{
+    Dropped d;
+    if (mDropped) return d;
+    const size_t n = static_cast<size_t>(frame.length());
+    // Frames waiting for a write not yet made are not the peer's backlog.
+    if (offer && passesBound(n)) send(*offer);
+    if (!passesBound(n)) {
+        mFrames.push_back(std::move(frame));
+        mBytes += n;
+        return d;
+    }
+    const size_t keep = mHeadOut > 0 ? 1 : 0;
+    d.frames = mFrames.size() - keep + 1;
+    d.bytes = n;
+    for (size_t i = keep; i < mFrames.size(); ++i) d.bytes += static_cast<size_t>(mFrames[i].length());
+    mFrames.resize(keep);
+    mBytes = keep ? static_cast<size_t>(mFrames.front().length()) - mHeadOut : 0;
+    mDropped = true;
+    if (!last.empty()) {
+        mFrames.emplace_back().modifyDataBlock(static_cast<int32_t>(last.size()), last.data());
+        mBytes += last.size();
+    }
+    return d;
+}
+
+bool SdlStreamQueue::send(SdlStreamTransport& transport)
+{
+    while (!mFrames.empty()) {
+        iovec pieces[kPiecesPerWrite];
+        size_t count = 0, total = 0;
+        for (size_t i = 0; i < mFrames.size() && count < kPiecesPerWrite; ++i) {
+            const size_t skip = i == 0 ? mHeadOut : 0;
+            const size_t len = static_cast<size_t>(mFrames[i].length()) - skip;
+            if (len == 0) continue;
+            pieces[count].iov_base = mFrames[i].mBuffer + skip;
+            pieces[count].iov_len = len;
+            total += len;
+            ++count;
+        }
+        const ssize_t n = count ? transport.writev(pieces, count) : 0;
+        size_t took = n > 0 ? static_cast<size_t>(n) : 0;
+        if (took > 0) ++mWrites;
+        mBytes -= std::min(mBytes, took);
+        // Whole frames go; empty ones go with what came before them.
+        while (!mFrames.empty()) {
+            const size_t left = static_cast<size_t>(mFrames.front().length()) - mHeadOut;
+            if (took < left) break;
+            took -= left;
+            mFrames.pop_front();
+            mHeadOut = 0;
+        }
+        mHeadOut += took;
+        if (count == 0) continue;
+        if (static_cast<size_t>(n > 0 ? n : 0) < total) return false;
+    }
+    return true;
+}
+
+void SdlStreamQueue::clear()
+{
+    mFrames.clear();
+    mHeadOut = 0;
+    mBytes = 0;
+}

@@ -8,7 +8,10 @@
 #include <sys/uio.h>
 
 #include <cstddef>
+#include <deque>
+#include <string>
 
+#include "Sdl/net/SdlNetBuffers.h"
 #include "Sdl/runtime/SdlProcessId.h"
 
 class SdlStreamTransport {
@@ -58,4 +61,50 @@ public:
 private:
     const int mFd;
     const SdlProcessId mConnection;
+};
+
+// What waits for a stream's transport, whatever the protocol: frames in
+// the order they came, written by gather writes as far as the transport
+// takes them, the rest of a frame taken in part first. Past its bound (0:
+// none) the backlog is dropped: every frame not begun goes, the frame begun
+// ends whole, the protocol's last frame follows it and nothing after.
+class SdlStreamQueue {
+public:
+    // Pieces one gather write takes at most.
+    static constexpr size_t kPiecesPerWrite = 256;
+
+    explicit SdlStreamQueue(size_t bound = 0) : mBound(bound) {}
+
+    struct Dropped {
+        size_t frames = 0;  // non-zero: the backlog went past the bound
+        size_t bytes = 0;
+    };
+    // The frame joins the queue. One that would take the waiting bytes past
+    // the bound is first offered the transport with what waits (when one is
+    // given); when that does not make room it drops itself and the backlog,
+    // and last is queued in their place. Nothing joins after a drop.
+    Dropped push(SdlDataBuffer&& frame, SdlStreamTransport* offer = nullptr, const std::string& last = {});
+    // As far as the transport takes it; true once nothing waits.
+    bool send(SdlStreamTransport& transport);
+    // Everything goes (the stream is given up).
+    void clear();
+
+    bool empty() const { return mFrames.empty(); }
+    size_t frames() const { return mFrames.size(); }
+    // Bytes waiting, the frame begun counted from where it stands.
+    size_t bytes() const { return mBytes; }
+    bool dropped() const { return mDropped; }
+    // Gather writes the transport took bytes of.
+    size_t writes() const { return mWrites; }
+
+private:
+    bool passesBound(size_t frameBytes) const { return mBound && mBytes + frameBytes > mBound; }
+
+    const size_t mBound;
+    std::deque<SdlDataBuffer> mFrames;
+    // Bytes of the head already written.
+    size_t mHeadOut = 0;
+    size_t mBytes = 0;
+    size_t mWrites = 0;
+    bool mDropped = false;
 };

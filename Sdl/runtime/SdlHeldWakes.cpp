@@ -32,13 +32,28 @@ struct Held {
 thread_local Held tHeld;
 }  // namespace
 
+namespace {
+// The word this thread sleeps on now; a handler of a signal that ended the
+// sleep runs while it is set.
+thread_local const SdlWakeWord* tSleepingOn = nullptr;
+}  // namespace
+
+// A reader poking its own word from a handler that interrupted its sleep
+// (a readiness notice) is not asleep on it: the wait it comes back to sees
+// the word moved on, with no wake to make.
 void SdlWakeWord::poke()
 {
     mWord.fetch_add(1, std::memory_order_release);
+    if (tSleepingOn == this) return;
     futex(mWord, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
 
-void SdlWakeWord::waitWhile(uint32_t seen) { futex(mWord, FUTEX_WAIT_PRIVATE, seen); }
+void SdlWakeWord::waitWhile(uint32_t seen)
+{
+    tSleepingOn = this;
+    futex(mWord, FUTEX_WAIT_PRIVATE, seen);
+    tSleepingOn = nullptr;
+}
 
 bool SdlHeldWakes::holding() { return tHeld.active; }
 

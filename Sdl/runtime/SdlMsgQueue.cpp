@@ -291,7 +291,12 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
             continue;
         }
         spun = false;
-        if (wake || !running) break;
+        if (wake || !running) {
+            // Awake from here on: a writer before the next look need not wake it.
+            SdlSpinLockGuard g(lock);
+            mReaderAsleep = false;
+            break;
+        }
         // Returns at once when a writer bumped the word since the look above.
         mSleeps.fetch_add(1, std::memory_order_relaxed);
         if (mSpinsWorthIt == 0 && --mSleepsUntilTry == 0) {

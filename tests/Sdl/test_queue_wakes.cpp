@@ -5,6 +5,8 @@
 // which the deadline turns into a failure instead of a hang.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <atomic>
 #include <memory>
@@ -140,6 +142,76 @@ TEST(QueueWakes, AWakeUpEndsTheSleepWithNothingAndTheNextSignalStillComes)
     }
     reader.finish();
     EXPECT_TRUE(inOrder(reader.seen[kLowPriority]));
+}
+
+namespace {
+SdlMsgQueueCirc* gHandlerQueue = nullptr;
+void wakeFromHandler(int) { gHandlerQueue->wakeup(); }
+}  // namespace
+
+// A readiness notice handled on the reader's own thread wakes its queue
+// from inside the sleep it interrupts (restarted, as the link reader's
+// notices are): the sleep still ends with nothing, and signals written
+// after it, by another thread or by the reader itself, still reach it.
+TEST(QueueWakes, AWakeUpFromAHandlerOnTheReadersThreadEndsItsSleep)
+{
+    SdlMsgQueueCirc q;
+    gHandlerQueue = &q;
+    struct sigaction sa {}, old {};
+    sa.sa_handler = wakeFromHandler;
+    sigfillset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    const int notice = SIGRTMIN + 3;
+    ASSERT_EQ(sigaction(notice, &sa, &old), 0);
+    std::atomic<int> empty{0}, taken{0};
+    std::atomic<bool> done{false}, writeOwn{false};
+    std::thread reader([&] {
+        while (!done.load()) {
+            SdlQueueSizes sizes;
+            SdlSignal* s = q.getSignalFromAQueue(sizes);
+            if (s) {
+                delete s;
+                ++taken;
+                continue;
+            }
+            ++empty;
+            // Awake after the notice: a signal to itself is taken, not slept on.
+            if (writeOwn.exchange(false)) {
+                TSigA a;
+                q.enqueueSignal(a.createCopy(), kLowPriority);
+            }
+        }
+    });
+    int want = 0;
+    // Sleeps counted up to the reader's last turn: one more means asleep after it.
+    uint64_t mark = 0;
+    const auto asleepAgain = [&] {
+        const bool asleep = eventually([&] { return q.sleeps() > mark; });
+        mark = q.sleeps();
+        return asleep;
+    };
+    for (int round = 1; round <= 20; ++round) {
+        const bool own = round % 2 == 0;
+        ASSERT_TRUE(asleepAgain()) << round;
+        writeOwn = own;
+        const int emptyBefore = empty.load();
+        pthread_kill(reader.native_handle(), notice);
+        ASSERT_TRUE(eventually([&] { return empty.load() > emptyBefore; })) << round << ": the notice did not wake";
+        if (own) {
+            ASSERT_TRUE(eventually([&] { return taken.load() == want + 1; })) << round << ": its own signal slept";
+        }
+        want = taken.load();
+        ASSERT_TRUE(asleepAgain()) << round;
+        TSigA a;
+        ASSERT_TRUE(q.enqueueSignal(a.createCopy(), kLowPriority));
+        ASSERT_TRUE(eventually([&] { return taken.load() == want + 1; })) << round << ": a lost wake-up";
+        want = taken.load();
+    }
+    done = true;
+    q.wakeup();
+    reader.join();
+    sigaction(notice, &old, nullptr);
+    gHandlerQueue = nullptr;
 }
 
 // A queue whose reader lets wakes wait: signals written to it asleep during

@@ -1,16 +1,20 @@
 // Stream framing: frames cut from arbitrary chunks of bytes, the size bound,
 // the certificate notice of TLS connections, the write queue and its
-// batches, and the bound on unsent bytes.
+// gather writes through the stream's transport, and the bound on unsent
+// bytes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qbe/QbeTCPProtocol.h"
 #include "Sdl/net/SdlNetDataSignals.h"
+#include "Sdl/net/SdlStreamTransport.h"
 #include "support/qbe/QbeMessages.h"
 
 namespace {
@@ -22,9 +26,6 @@ struct FakeStream : QbeStreamPort {
     int pending = -1;
     std::string input;
     std::vector<std::string> events;   // "cert" or the frame bytes
-    std::vector<std::string> written;
-    bool busy = false;       // a write in progress on the socket
-    bool refuseNext = false;
     bool defer = false;      // flushes wait for the test
     int flushAsks = 0;
     QbeTCPProtocol* proto = nullptr;
@@ -38,16 +39,6 @@ struct FakeStream : QbeStreamPort {
             return false;
         }
         pending = count;
-        return true;
-    }
-    bool initiateWrite(const char* data, int length) override
-    {
-        if (busy || refuseNext) {
-            refuseNext = false;
-            return false;
-        }
-        busy = true;
-        written.emplace_back(data, length);
         return true;
     }
     bool flushLater() override
@@ -72,10 +63,36 @@ struct FakeStream : QbeStreamPort {
             proto->handleReadComplete(chunk.data(), static_cast<int>(chunk.size()));
         }
     }
-    void completeWrite()
+};
+
+// A socket that takes bytes while it has room: each gather write it took
+// part of, and where each piece it took lay.
+struct FakeSocket : SdlStreamTransport {
+    size_t room = std::numeric_limits<size_t>::max();
+    std::vector<std::string> written;
+    std::vector<std::vector<const char*>> blocks;
+
+    ssize_t read(char*, size_t) override { return 0; }
+    ssize_t writev(const iovec* pieces, size_t count) override
     {
-        busy = false;
-        proto->handleWriteComplete();
+        std::string took;
+        std::vector<const char*> at;
+        for (size_t i = 0; i < count && took.size() < room; ++i) {
+            const size_t n = std::min(room - took.size(), pieces[i].iov_len);
+            at.push_back(static_cast<const char*>(pieces[i].iov_base));
+            took.append(static_cast<const char*>(pieces[i].iov_base), n);
+        }
+        if (took.empty()) return 0;
+        room -= took.size();
+        written.push_back(took);
+        blocks.push_back(at);
+        return static_cast<ssize_t>(took.size());
+    }
+    // The socket takes everything again and says so.
+    void drain(QbeTCPProtocol& proto)
+    {
+        room = std::numeric_limits<size_t>::max();
+        proto.writable();
     }
 };
 
@@ -89,7 +106,8 @@ std::string frame(int32_t msgSize, char fill)
 
 struct Framing : ::testing::Test {
     FakeStream port;
-    QbeTCPProtocol proto{port};
+    FakeSocket socket;
+    QbeTCPProtocol proto{port, socket};
     void SetUp() override
     {
         port.proto = &proto;
@@ -132,8 +150,9 @@ TEST(FramingTls, OneCertificateNoticePrecedesTheFirstFrameOnTlsOnly)
 {
     for (bool tls : {true, false}) {
         FakeStream port;
+        FakeSocket socket;
         port.tls = tls;
-        QbeTCPProtocol proto(port);
+        QbeTCPProtocol proto(port, socket);
         port.proto = &proto;
         proto.start();
         port.feed(frame(4, 'x') + frame(4, 'y'));
@@ -145,114 +164,113 @@ TEST(FramingTls, OneCertificateNoticePrecedesTheFirstFrameOnTlsOnly)
     }
 }
 
-TEST_F(Framing, FramesQueuedBehindTheWriteInFlightGoOutInOrderInOneWrite)
+// The socket takes what it has room for on each notice, the rest of a frame
+// taken in part first: nothing is lost, reordered or sent twice, and what
+// waits goes out in one gather write.
+TEST_F(Framing, WhatTheSocketDoesNotTakeWaitsAndGoesOutInOrderInOneWrite)
 {
-    proto.handleWriteReq("one", 3);
-    proto.handleWriteReq("two", 3);
-    proto.handleWriteReq("three", 5);
-    proto.handleWriteReq("four", 4);
-    EXPECT_EQ(port.written, (std::vector<std::string>{"one"}));
-    EXPECT_EQ(proto.queuedWrites(), 3u);
-    for (int i = 0; i < 2; ++i) port.completeWrite();
-    EXPECT_EQ(port.written, (std::vector<std::string>{"one", "twothreefour"}));
-    EXPECT_FALSE(proto.writing());
-    EXPECT_EQ(proto.queuedWrites(), 0u);
-    EXPECT_EQ(proto.writesStarted(), 2u);
+    struct Case {
+        const char* name;
+        std::vector<size_t> rooms;           // the socket's room at the first frame, then at each notice
+        std::vector<std::string> written;    // the gather writes it took
+    };
+    const Case cases[] = {
+        {"room for the first frame only", {3, 0, 100}, {"one", "twothreefour"}},
+        {"full from the start", {0, 0, 100}, {"onetwothreefour"}},
+        {"a frame taken in part", {2, 4, 100}, {"on", "etwo", "threefour"}},
+        {"a byte a notice, then room", {1, 1, 1, 100}, {"o", "n", "e", "twothreefour"}},
+    };
+    for (const Case& c : cases) {
+        FakeStream port;
+        FakeSocket socket;
+        QbeTCPProtocol proto(port, socket);
+        port.proto = &proto;
+        socket.room = c.rooms[0];
+        proto.start();
+        for (const char* f : {"one", "two", "three", "four"}) proto.handleWriteReq(f, static_cast<int>(std::strlen(f)));
+        for (size_t i = 1; i < c.rooms.size(); ++i) {
+            socket.room = c.rooms[i];
+            proto.writable();
+        }
+        EXPECT_EQ(socket.written, c.written) << c.name;
+        EXPECT_EQ(proto.queuedWrites(), 0u) << c.name;
+        EXPECT_EQ(proto.unsentBytes(), 0u) << c.name;
+        EXPECT_FALSE(proto.hasUnsent()) << c.name;
+        EXPECT_EQ(proto.writesStarted(), c.written.size()) << c.name;
+    }
 }
 
-// A port that takes gather writes as they are: where each frame's bytes lie.
-struct GatherStream : FakeStream {
-    std::vector<std::vector<const char*>> blocks;
-    bool initiateGatherWrite(SdlWriteChunks& frames) override
-    {
-        if (busy) return false;
-        busy = true;
-        blocks.emplace_back();
-        std::string joined;
-        for (const SdlDataBuffer& f : frames) {
-            blocks.back().push_back(f.data());
-            joined.append(f.data(), static_cast<size_t>(f.length()));
-        }
-        written.push_back(joined);
-        frames.clear();
-        return true;
-    }
-};
-
 // Each request's frame is written from the block it came in, in order, the
-// queued ones together once the write in flight completes; the request is
-// left without it. A frame copied on its way shows as another block.
-TEST(FramingBlocks, AFrameIsWrittenFromTheBlockOfItsRequest)
+// waiting ones together once the socket has room; the request is left
+// without it. A frame copied on its way shows as another block.
+TEST_F(Framing, AFrameIsWrittenFromTheBlockOfItsRequest)
 {
-    GatherStream port;
-    QbeTCPProtocol proto{port};
-    port.proto = &proto;
     const std::vector<std::string> frames = {frame(4, 'a'), frame(0, 'b'), frame(300, 'c'), frame(1, 'd')};
     std::vector<std::unique_ptr<SdlWriteReq>> requests;
     std::vector<const char*> sent;
+    socket.room = frames[0].size();
     for (const std::string& f : frames) {
         requests.push_back(std::make_unique<SdlWriteReq>(f.data(), static_cast<int32_t>(f.size())));
         sent.push_back(requests.back()->sdlDataBuffer.data());
         proto.handleWriteReq(*requests.back());
         EXPECT_TRUE(requests.back()->sdlDataBuffer.empty());
     }
-    port.completeWrite();
-    ASSERT_EQ(port.blocks.size(), 2u);
-    EXPECT_EQ(port.blocks[0], (std::vector<const char*>{sent[0]}));
-    EXPECT_EQ(port.blocks[1], (std::vector<const char*>(sent.begin() + 1, sent.end())));
-    EXPECT_EQ(port.written, (std::vector<std::string>{frames[0], frames[1] + frames[2] + frames[3]}));
-    port.completeWrite();
+    socket.drain(proto);
+    ASSERT_EQ(socket.blocks.size(), 2u);
+    EXPECT_EQ(socket.blocks[0], (std::vector<const char*>{sent[0]}));
+    EXPECT_EQ(socket.blocks[1], (std::vector<const char*>(sent.begin() + 1, sent.end())));
+    EXPECT_EQ(socket.written, (std::vector<std::string>{frames[0], frames[1] + frames[2] + frames[3]}));
     EXPECT_EQ(proto.unsentBytes(), 0u);
 }
 
-// A socket that defers: frames wait for its flush, and everything queued by
-// then goes out in one write; frames that come while it is in flight ask
-// for the next flush only when it completes.
+// A socket that defers: frames wait for its flush, which is asked once
+// however many come before it, and everything queued by then goes out in
+// one write.
 TEST_F(Framing, AFlushWritesEveryFrameQueuedBeforeItInOneWrite)
 {
     port.defer = true;
     for (const char* f : {"a1", "b22", "c333", "d4444", "e5"}) proto.handleWriteReq(f, static_cast<int>(std::strlen(f)));
-    EXPECT_TRUE(port.written.empty());
+    EXPECT_TRUE(socket.written.empty());
     EXPECT_EQ(port.flushAsks, 1);
     proto.flush();
-    EXPECT_EQ(port.written, (std::vector<std::string>{"a1b22c333d4444e5"}));
+    EXPECT_EQ(socket.written, (std::vector<std::string>{"a1b22c333d4444e5"}));
     proto.handleWriteReq("f6", 2);
     proto.handleWriteReq("g7", 2);
-    EXPECT_EQ(port.flushAsks, 1);
-    port.completeWrite();
     EXPECT_EQ(port.flushAsks, 2);
-    EXPECT_EQ(port.written.size(), 1u);
+    EXPECT_EQ(socket.written.size(), 1u);
     proto.flush();
-    EXPECT_EQ(port.written, (std::vector<std::string>{"a1b22c333d4444e5", "f6g7"}));
-    port.completeWrite();
+    EXPECT_EQ(socket.written, (std::vector<std::string>{"a1b22c333d4444e5", "f6g7"}));
     EXPECT_EQ(port.flushAsks, 2);
-    EXPECT_FALSE(proto.writing());
     EXPECT_EQ(proto.unsentBytes(), 0u);
     EXPECT_EQ(proto.writesStarted(), 2u);
 }
 
-TEST_F(Framing, ARefusedWriteStaysQueuedAndIsRetried)
+// A frame held for a flush is offered the socket before the bound is
+// judged: frames that wait only for the end of a delivery are not the
+// peer's backlog.
+TEST_F(Framing, FramesHeldForAFlushAreWrittenBeforeTheBoundDropsThem)
 {
-    port.refuseNext = true;
-    proto.handleWriteReq("first", 5);
-    EXPECT_TRUE(port.written.empty());
-    EXPECT_EQ(proto.queuedWrites(), 1u);
-    proto.handleWriteReq("second", 6);   // retries the first, with the second behind it
-    EXPECT_EQ(port.written, (std::vector<std::string>{"firstsecond"}));
-
-    // Refused on completion: retried at the socket's next completion.
-    proto.handleWriteReq("third", 5);
-    port.refuseNext = true;
-    port.completeWrite();
-    EXPECT_EQ(proto.queuedWrites(), 1u);
-    port.completeWrite();
-    EXPECT_EQ(port.written.back(), "third");
+    FakeStream boundPort;
+    FakeSocket boundSocket;
+    QbeTCPProtocol bounded(boundPort, boundSocket, 65536);
+    boundPort.proto = &bounded;
+    boundPort.defer = true;
+    bounded.start();
+    const std::string big(20000, 'h');
+    for (int i = 0; i < 10; ++i) bounded.handleWriteReq(big.data(), static_cast<int>(big.size()));
+    EXPECT_FALSE(bounded.droppingBacklog());
+    EXPECT_TRUE(boundPort.dropped.empty());
+    bounded.flush();
+    std::string out;
+    for (const std::string& w : boundSocket.written) out += w;
+    EXPECT_EQ(out.size(), 10 * big.size());
 }
 
 // The unsent bytes of one connection against its bound, while its peer
 // reads nothing: the frames queued up to the bound all go out; the frame
-// that would pass it drops itself and every frame not yet in flight, the
-// closed event follows the frame in flight, and nothing after it is written.
+// that would pass it drops itself and every frame not begun, the rest of the
+// frame begun ends whole, the closed event follows it, and nothing after it
+// is written.
 TEST(FramingBound, UnsentFramesPastTheBoundAreDroppedAndTheClosedEventGoesLast)
 {
     constexpr size_t kBound = 65536;
@@ -266,46 +284,55 @@ TEST(FramingBound, UnsentFramesPastTheBoundAreDroppedAndTheClosedEventGoesLast)
 
     struct Case {
         const char* name;
-        size_t frames;      // written while the first stays in flight
+        size_t frames;
         size_t frameSize;
-        bool passes;        // the unsent bytes pass the bound
+        size_t firstTakes;     // bytes of the first frame the socket takes before it is full
+        size_t droppedFrames;  // 0: the bound holds
+        size_t droppedBytes;
     };
     const Case cases[] = {
-        {"well under", 10, 1000, false},
-        {"exactly at the bound", 16, 4096, false},
-        {"one byte past", 17, 4096, true},
-        {"far past", 300, 1000, true},
+        {"well under", 10, 1000, 0, 0, 0},
+        {"exactly at the bound", 16, 4096, 0, 0, 0},
+        {"one byte past", 17, 4096, 0, 17, 17 * 4096},
+        // 500 bytes of the first wait, then 65 frames fit and the 67th passes.
+        {"far past, the first frame begun", 300, 1000, 500, 66, 66 * 1000},
     };
     for (const Case& c : cases) {
         FakeStream port;
-        QbeTCPProtocol proto(port, kBound);
+        FakeSocket socket;
+        QbeTCPProtocol proto(port, socket, kBound);
         port.proto = &proto;
+        socket.room = c.firstTakes;
+        proto.start();
         std::vector<std::string> sent;
         for (size_t i = 0; i < c.frames; ++i) {
             sent.push_back(std::string(c.frameSize, static_cast<char>('a' + i % 26)));
             proto.handleWriteReq(sent.back().data(), static_cast<int>(sent.back().size()));
+            if (i == 0) socket.room = 0;
         }
+        const bool passes = c.droppedFrames > 0;
         // Later frames of a connection that dropped its backlog are not written.
-        if (c.passes) proto.handleWriteReq("late", 4);
-        for (int round = 0; round < 1000 && port.busy; ++round) port.completeWrite();
-        EXPECT_FALSE(proto.writing()) << c.name;
+        if (passes) proto.handleWriteReq("late", 4);
+        EXPECT_EQ(proto.droppingBacklog(), passes) << c.name;
+        socket.drain(proto);
         EXPECT_EQ(proto.unsentBytes(), 0u) << c.name;
-        EXPECT_EQ(proto.droppingBacklog(), c.passes) << c.name;
-        if (!c.passes) {
-            std::string all, out;
+        std::string out;
+        for (const std::string& w : socket.written) out += w;
+        if (!passes) {
+            std::string all;
             for (const std::string& f : sent) all += f;
-            for (const std::string& w : port.written) out += w;
-            EXPECT_EQ(out, all) << c.name;   // in order, in as few writes as the socket took
+            EXPECT_EQ(out, all) << c.name;
             EXPECT_TRUE(port.dropped.empty()) << c.name;
             EXPECT_EQ(port.lastWritten, 0) << c.name;
             continue;
         }
-        // Under the bound until frame k: 1 in flight, then k - 1 queued.
-        const size_t fit = kBound / c.frameSize;
-        EXPECT_EQ(port.written, (std::vector<std::string>{sent[0], closed})) << c.name;
+        EXPECT_EQ(out, (c.firstTakes ? sent[0] : std::string()) + closed) << c.name;
         ASSERT_EQ(port.dropped.size(), 1u) << c.name;
-        EXPECT_EQ(port.dropped[0].first, fit) << c.name;
-        EXPECT_EQ(port.dropped[0].second, fit * c.frameSize) << c.name;
+        EXPECT_EQ(port.dropped[0].first, c.droppedFrames) << c.name;
+        EXPECT_EQ(port.dropped[0].second, c.droppedBytes) << c.name;
+        EXPECT_EQ(port.lastWritten, 1) << c.name;
+        // The closed event is out once: the socket's next notice writes nothing.
+        proto.writable();
         EXPECT_EQ(port.lastWritten, 1) << c.name;
     }
 }
@@ -316,8 +343,11 @@ TEST(FramingBound, NoBoundHoldsEveryFrameAndASmallBoundIsRaisedToOneLargestFrame
     EXPECT_EQ(QbeTCPProtocol::effectiveBound(1), 65536u);
     EXPECT_EQ(QbeTCPProtocol::effectiveBound(1 << 20), size_t(1) << 20);
     FakeStream port;
-    QbeTCPProtocol proto(port);
+    FakeSocket socket;
+    socket.room = 0;
+    QbeTCPProtocol proto(port, socket);
     port.proto = &proto;
+    proto.start();
     const std::string big(20000, 'b');
     for (int i = 0; i < 200; ++i) proto.handleWriteReq(big.data(), static_cast<int>(big.size()));
     EXPECT_EQ(proto.unsentBytes(), 200u * big.size());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qbe/QbeTCPProtocol.h"
+#include "Sdl/net/SdlStreamTransport.h"
 
 namespace {
 void crash(const char* what)
@@ -34,7 +35,6 @@ public:
         want = count;
         return true;
     }
-    bool initiateWrite(const char*, int) override { return true; }
     bool isTls() const override { return tls; }
     bool mayRead(bool& paused) override
     {
@@ -63,6 +63,13 @@ public:
     int certificates = 0;
     size_t frames = 0;
 };
+
+// The framing writes nothing of its own here.
+class NoSocket : public SdlStreamTransport {
+public:
+    ssize_t read(char*, size_t) override { return 0; }
+    ssize_t writev(const iovec*, size_t) override { return 0; }
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -71,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InputPort port;
     port.tls = data[0] & 1;
     port.pauses = (data[0] >> 1) & 3;
-    QbeTCPProtocol framing(port);
+    NoSocket socket;
+    QbeTCPProtocol framing(port, socket);
     framing.start();
     size_t at = 1;
     for (int wakeups = 0; !port.closed && at < size;) {
