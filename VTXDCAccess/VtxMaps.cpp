@@ -15,12 +15,55 @@ std::list<mmfIndexData> IPMapClass::searchItems(uint32_t key) const
     return out;
 }
 
+namespace {
+constexpr size_t kKeptEntriesPerBlock = 256;
+}  // namespace
+
+StrMapClass::StrMapClass()
+    : myKeptPool(std::pmr::pool_options{kKeptEntriesPerBlock, 0}), myKept(&myKeptPool)
+{
+}
+
+void StrMapClass::insertItem(const std::string& key, const mmfIndexData& value)
+{
+    if (myKept.find(std::string_view(key)) == myKept.end()) myMap.emplace(key, value);
+}
+
+void StrMapClass::removeItem(const std::string& key)
+{
+    if (myMap.erase(key) == 0) {
+        auto it = myKept.find(std::string_view(key));
+        if (it != myKept.end()) myKept.erase(it);
+    }
+}
+
 bool StrMapClass::find(const std::string& key, mmfIndexData& out) const
 {
     auto it = myMap.find(key);
-    if (it == myMap.end()) return false;
-    out = it->second;
+    if (it != myMap.end()) {
+        out = it->second;
+        return true;
+    }
+    auto kept = myKept.find(std::string_view(key));
+    if (kept == myKept.end()) return false;
+    out = kept->second;
     return true;
+}
+
+void StrMapClass::keepItem(const std::string& key)
+{
+    auto it = myMap.find(key);
+    if (it == myMap.end()) return;
+    myKept.emplace(std::string_view(it->first), it->second);
+    myMap.erase(it);
+}
+
+void StrMapClass::reopenItem(const std::string& key)
+{
+    auto it = myKept.find(std::string_view(key));
+    if (it == myKept.end()) return;
+    myMap.emplace(std::string(it->first), it->second);
+    myKept.erase(it);
 }
 
 void StrMapClass::searchItems(const std::string& pattern, std::list<mmfIndexData>& out) const
@@ -43,18 +86,30 @@ void StrMapClass::searchItems(const std::string& pattern, std::list<mmfIndexData
         if (find(p, v)) out.push_back(v);
         return;
     }
-    unsigned visited = 0;
-    for (const auto& [key, value] : myMap) {
-        if (++visited % kYieldEvery == 0) sched_yield();
-        bool match = false;
+    auto matches = [&](std::string_view key) {
         switch (type) {
-        case StringEndsWith: match = key.size() >= p.size() && key.compare(key.size() - p.size(), p.size(), p) == 0; break;
-        case StringHas: match = key.find(p) != std::string::npos; break;
-        case StringBeginsWith: match = key.compare(0, p.size(), p) == 0; break;
-        case AnyString: match = true; break;
-        default: break;
+        case StringEndsWith: return key.size() >= p.size() && key.compare(key.size() - p.size(), p.size(), p) == 0;
+        case StringHas: return key.find(p) != std::string_view::npos;
+        case StringBeginsWith: return key.compare(0, p.size(), p) == 0;
+        case AnyString: return true;
+        default: return false;
         }
-        if (match) out.push_back(value);
+    };
+    // Both maps walked together, in key order.
+    unsigned visited = 0;
+    auto open = myMap.begin();
+    auto kept = myKept.begin();
+    while (open != myMap.end() || kept != myKept.end()) {
+        if (++visited % kYieldEvery == 0) sched_yield();
+        const bool takeOpen =
+            kept == myKept.end() || (open != myMap.end() && std::string_view(open->first) < std::string_view(kept->first));
+        const std::string_view key = takeOpen ? std::string_view(open->first) : std::string_view(kept->first);
+        const mmfIndexData& value = takeOpen ? open->second : kept->second;
+        if (matches(key)) out.push_back(value);
+        if (takeOpen)
+            ++open;
+        else
+            ++kept;
     }
 }
 

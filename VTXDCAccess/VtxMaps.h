@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 
 #include "VTXDCAccess/StatusTable.h"
 
@@ -42,19 +44,36 @@ private:
 };
 
 // Byte-string keys, unique: inserting a present key keeps the old entry.
+// The entry of a row that outlives its session (closed or refused, kept
+// for the store period) is moved to memory of the map's own: made among a
+// session's objects, each such entry would pin a page of theirs after the
+// session ended. It moves back when its row opens again.
 class StrMapClass {
 public:
-    void insertItem(const std::string& key, const mmfIndexData& value) { myMap.emplace(key, value); }
-    void removeItem(const std::string& key) { myMap.erase(key); }
+    StrMapClass();
+    void insertItem(const std::string& key, const mmfIndexData& value);
+    void removeItem(const std::string& key);
     bool find(const std::string& key, mmfIndexData& out) const;
+    // The entry stays past its session / is its session's again.
+    void keepItem(const std::string& key);
+    void reopenItem(const std::string& key);
     // Appends the values of the entries the pattern matches: "*" every
     // entry, "ab*" keys beginning with ab, "*ab" ending with, "*ab*"
-    // containing, "ab" exactly ab.
+    // containing, "ab" exactly ab; in key order.
     void searchItems(const std::string& pattern, std::list<mmfIndexData>& out) const;
-    size_t size() const { return myMap.size(); }
+    size_t size() const { return myMap.size() + myKept.size(); }
+    size_t keptCount() const { return myKept.size(); }
 
 private:
-    std::map<std::string, mmfIndexData> myMap;
+    struct ViewLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+    };
+    std::map<std::string, mmfIndexData, ViewLess> myMap;
+    // Blocks of a few hundred entries; the pool keeps what the kept
+    // entries took at most, bounded by the rows kept.
+    std::pmr::unsynchronized_pool_resource myKeptPool;
+    std::pmr::map<std::pmr::string, mmfIndexData, ViewLess> myKept;
 };
 
 class PlexorProviderMap : public BaseMap {
@@ -80,6 +99,7 @@ public:
     bool IsThere(const char* deviceName, int connectionId, mmfIndexData& out) const;
     void deleteFromMap(const char* deviceName, int connectionId) { myDeviceNameMap.removeItem(buildkey(deviceName, connectionId)); }
     void insert(const std::string& key, const mmfIndexData& value) { myDeviceNameMap.insertItem(key, value); }
+    void keep(const std::string& key, bool kept) { kept ? myDeviceNameMap.keepItem(key) : myDeviceNameMap.reopenItem(key); }
     const StrMapClass& strings() const { return myDeviceNameMap; }
     size_t size() const { return myDeviceNameMap.size(); }
 
@@ -98,6 +118,8 @@ public:
         myLineNameMap.removeItem(buildkey(deviceName, dirNum, connectionId));
     }
     void insert(const std::string& key, const mmfIndexData& value) { myLineNameMap.insertItem(key, value); }
+    void keep(const std::string& key, bool kept) { kept ? myLineNameMap.keepItem(key) : myLineNameMap.reopenItem(key); }
+    const StrMapClass& strings() const { return myLineNameMap; }
     size_t size() const { return myLineNameMap.size(); }
 
 private:

@@ -177,10 +177,13 @@ struct VtxPlexorAccess::Core {
     }
 
     // The steps an activity shares across the three tables (from the map
-    // lookup on): C is the row found, N the new record.
-    template <typename Table, typename Elem, typename Find, typename Drop, typename Insert>
+    // lookup on): C is the row found, N the new record. keep(true) when the
+    // row stays past its session (closed or refused), keep(false) when it
+    // is open again.
+    template <typename Table, typename Elem, typename Find, typename Drop, typename Insert, typename Keep>
     void apply(Table& table, OpenActivity activity, Elem& n, int reason, bool addNew, Find find, Drop drop,
-               Insert insert, const std::function<void(int seq)>& tracedDelete, const std::function<void()>& noOffset)
+               Insert insert, Keep keep, const std::function<void(int seq)>& tracedDelete,
+               const std::function<void()>& noOffset)
     {
         mmfIndexData index;
         if (find(index)) {
@@ -201,6 +204,7 @@ struct VtxPlexorAccess::Core {
                             remove();
                         } else if (table.updateElement(index.offset, n)) {
                             table.incrementStatusCount(VTX_CTI_CLOSED);
+                            keep(true);
                             addNew = false;
                         }
                     } else if (activity == OpenFailed) {
@@ -211,12 +215,14 @@ struct VtxPlexorAccess::Core {
                             c.reasonCode = reason;
                             if (table.updateElement(index.offset, c)) {
                                 table.incrementStatusCount(VTX_CTI_OPEN_FAILED);
+                                keep(true);
                                 addNew = false;
                             }
                         }
                     } else if (activity == Opened) {
                         if (table.updateElement(index.offset, n)) {
                             table.incrementStatusCount(VTX_CTI_OPEN);
+                            keep(false);
                             addNew = false;
                         }
                     }
@@ -231,6 +237,7 @@ struct VtxPlexorAccess::Core {
         }
         table.getCopy(offset, n);
         insert(mmfIndexData{offset, n.SequenceNumber});
+        if (activity != Opened) keep(true);
         table.incrementStatusCount(n.openStatus);
     }
 
@@ -568,6 +575,7 @@ void VtxPlexorAccess::ProviderOpenActivity(OpenActivity activity, int connection
     m->apply(
         table, activity, n, reason, addNew, [&](mmfIndexData& out) { return map.IsThere(connectionId, out); },
         [&] { map.deleteFromMap(connectionId); }, [&](const mmfIndexData& v) { map.insert(connectionId, v); },
+        [](bool) {},
         [&](int seq) { CTITRACE(vtxtrace::kDetailed, "Deleting element SeqNo=%d ProviderName=%s", seq, n.providerName); },
         [] { CTITRACE(vtxtrace::kError, "Failed to Add a New Provider. No Offset Available"); });
 }
@@ -601,6 +609,7 @@ void VtxPlexorAccess::DeviceOpenActivity(OpenActivity activity, int connectionId
     m->apply(
         table, activity, n, reason, addNew, [&](mmfIndexData& out) { return map.IsThere(deviceName, connectionId, out); },
         [&] { map.deleteFromMap(deviceName, connectionId); }, [&](const mmfIndexData& v) { map.insert(key, v); },
+        [&](bool kept) { map.keep(key, kept); },
         [&](int seq) { CTITRACE(vtxtrace::kDetailed, "Deleting element SeqNo=%d DeviceName=%s", seq, n.deviceName); },
         [] { CTITRACE(vtxtrace::kError, "Failed to Add a New Device. No Offset Available "); });
 }
@@ -628,6 +637,7 @@ void VtxPlexorAccess::LineOpenActivity(OpenActivity activity, int connectionId, 
         table, activity, n, reason, addNew,
         [&](mmfIndexData& out) { return map.IsThere(deviceName, dirNum, connectionId, out); },
         [&] { map.deleteFromMap(deviceName, dirNum, connectionId); }, [&](const mmfIndexData& v) { map.insert(key, v); },
+        [&](bool kept) { map.keep(key, kept); },
         [&](int seq) { CTITRACE(vtxtrace::kDetailed, "Deleting element SeqNo=%d DN=%s", seq, n.szDirectoryNumber); },
         [] { CTITRACE(vtxtrace::kSignificant, "add new LineOpenActivity failed for no offset available"); });
 }

@@ -38,6 +38,9 @@
 // --churn-in-flight=N (50: the opens each churn session leaves unanswered
 // at most; all of them at once on a loaded host keep the server behind
 // them for longer than it waits for a silent session, which it closes),
+// --server-core=N (the server held to cores N and N+1; any core without),
+// --kept-closed=N (the closed rows the status tables keep for their store
+// period, at most; 3,000 when not set),
 // --hold-seconds=S (the server kept running at the end for a look; the
 // idle one with --loaded=0),
 // --idle=0 / --loaded=0 (leave out the idle server / the server with the
@@ -77,6 +80,8 @@ struct Settings {
     int churnRounds = 1;
     int churnInFlight = 50;
     int holdSeconds = 0;
+    int serverCore = -1;
+    int keptClosed = -1;
     int idle = 1, loaded = 1;
     int clients = 1, devices = 1, lines = 1, churn = 1;
 };
@@ -454,6 +459,7 @@ int main(int argc, char** argv)
             !option(argv[i], "--idle-clients", s.idleClients) && !option(argv[i], "--rounds", s.rounds) &&
             !option(argv[i], "--churn-rounds", s.churnRounds) && !option(argv[i], "--hold-seconds", s.holdSeconds) &&
             !option(argv[i], "--churn-in-flight", s.churnInFlight) &&
+            !option(argv[i], "--server-core", s.serverCore) && !option(argv[i], "--kept-closed", s.keptClosed) &&
             !option(argv[i], "--idle", s.idle) && !option(argv[i], "--loaded", s.loaded) &&
             !option(argv[i], "--clients", s.clients) && !option(argv[i], "--devices", s.devices) &&
             !option(argv[i], "--lines", s.lines) && !option(argv[i], "--churn", s.churn)) {
@@ -464,6 +470,10 @@ int main(int argc, char** argv)
     std::printf("load %s", loadAverage().c_str());
     bytesPerRequest(s);
     ServerCluster::Options o;
+    if (s.serverCore >= 0) {
+        o.serverCores = {s.serverCore, s.serverCore + 1};
+        std::printf("server on cores %d-%d\n", s.serverCore, s.serverCore + 1);
+    }
     o.prepare = [](const std::string& root) {
         return servertest::installCertificates(root) ? std::string() : std::string("certificates");
     };
@@ -491,6 +501,12 @@ int main(int argc, char** argv)
     o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '" +
                     std::to_string(2 * s.idleClients + s.sessions + 100) +
                     "' WHERE ParamName = 'MaxCTIConnections' AND tkService = 4"};
+    if (s.keptClosed >= 0) {
+        o.statements.push_back("INSERT INTO ProcessConfig (pkid, fkProcessNode, tkService, ParamName, ParamValue) "
+                               "SELECT 'bench-kept-closed', pkid, 1, 'VtxMaxNumUnusedCTIRecords', '" +
+                               std::to_string(s.keptClosed) + "' FROM ProcessNode LIMIT 1");
+        std::printf("closed status rows kept at most: %d\n", s.keptClosed);
+    }
     if (std::string failed = cluster.start(o); !failed.empty()) {
         std::printf("bench_memory: %s (root %s)\n", failed.c_str(), cluster.root().c_str());
         return 1;

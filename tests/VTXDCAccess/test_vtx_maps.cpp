@@ -72,20 +72,62 @@ TEST(StatusTableMaps, PatternSearches)
         {"*ab", {1, 3}},
         {"*ab*", {1, 2, 3, 4}},
         {"ab", {1}},
+        {"abc", {2}},
         {"q", {}},
         {"**", {7, 6, 1, 2, 3, 4, 5}},
     };
-    for (const auto& c : cases) {
-        std::list<mmfIndexData> out;
-        map.searchItems(c.pattern, out);
-        std::vector<int> got;
-        for (const auto& v : out) got.push_back(v.offset);
-        EXPECT_EQ(got, c.offsets) << c.pattern;
+    // The same answers whichever entries outlive their sessions: none, some
+    // (the first, the last and between), then all of them.
+    const std::vector<std::vector<const char*>> keptRounds = {{}, {"", "abc", "zz"}, {"ab", "cab", "xaby", "a"}};
+    for (const auto& kept : keptRounds) {
+        for (const char* k : kept) map.keepItem(k);
+        for (const auto& c : cases) {
+            std::list<mmfIndexData> out;
+            map.searchItems(c.pattern, out);
+            std::vector<int> got;
+            for (const auto& v : out) got.push_back(v.offset);
+            EXPECT_EQ(got, c.offsets) << c.pattern << " with " << map.keptCount() << " kept";
+        }
+        EXPECT_EQ(map.size(), 7u);
     }
+    EXPECT_EQ(map.keptCount(), 7u);
     // A long walk still finds everything.
     StrMapClass big;
     for (int i = 0; i < 500; ++i) big.insertItem("k" + std::to_string(i), {i, 0});
     std::list<mmfIndexData> out;
     big.searchItems("k*", out);
     EXPECT_EQ(out.size(), 500u);
+}
+
+TEST(StatusTableMaps, KeptEntriesAreFoundRemovedAndReopened)
+{
+    PlexorLineMap lines;
+    const std::string a = PlexorLineMap::buildkey("SEP01", "1000", 7), b = PlexorLineMap::buildkey("SEP01", "1001", 7);
+    lines.insert(a, {1, 10});
+    lines.insert(b, {2, 20});
+    lines.keep(a, true);
+    lines.keep(a, true);  // kept once
+    lines.keep(PlexorLineMap::buildkey("none", "1", 1), true);
+    EXPECT_EQ(lines.strings().keptCount(), 1u);
+    EXPECT_EQ(lines.size(), 2u);
+    mmfIndexData v;
+    ASSERT_TRUE(lines.IsThere("SEP01", "1000", 7, v));
+    EXPECT_EQ(v.offset, 1);
+    EXPECT_EQ(v.seqNum, 10);
+    // A kept key is present: inserting it again keeps its entry.
+    lines.insert(a, {9, 90});
+    ASSERT_TRUE(lines.IsThere("SEP01", "1000", 7, v));
+    EXPECT_EQ(v.offset, 1);
+    EXPECT_EQ(lines.size(), 2u);
+    // Open again, then kept and removed.
+    lines.keep(a, false);
+    EXPECT_EQ(lines.strings().keptCount(), 0u);
+    ASSERT_TRUE(lines.IsThere("SEP01", "1000", 7, v));
+    EXPECT_EQ(v.seqNum, 10);
+    lines.keep(a, true);
+    lines.deleteFromMap("SEP01", "1000", 7);
+    EXPECT_FALSE(lines.IsThere("SEP01", "1000", 7, v));
+    EXPECT_EQ(lines.strings().keptCount(), 0u);
+    EXPECT_TRUE(lines.IsThere("SEP01", "1001", 7, v));
+    EXPECT_EQ(lines.size(), 1u);
 }
