@@ -28,6 +28,16 @@ DeviceLineId lineKey(const CCtiApiDeviceName& device, const CCtiApiCtiLineDir& n
 
 DeviceLineId lineKeyOf(const Line& line) { return lineKey(line.mDeviceName, line.mDirectoryNumber, line.mPartition); }
 
+// A table that a burst of opens grew keeps its buckets after the lines
+// close: once it holds an eighth of them it is made to fit again, so each
+// shrink follows as many erasures as the entries it moves.
+constexpr size_t kFewBuckets = 1024;
+template <class Map>
+void fitAfterBurst(Map& map)
+{
+    if (map.bucket_count() > kFewBuckets && map.size() * 8 < map.bucket_count()) map.rehash(0);
+}
+
 }  // namespace
 
 void ProcessCTIDeviceLineMgr::ready_CtiLineOpenLineReq(SdlSignal& s)
@@ -173,6 +183,9 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
     std::erase_if(mSequenceNumberToLocalLineHandle, [&](const auto& entry) { return entry.second == local; });
     std::erase_if(mCallHandleToCodesFlag, [&](const auto& entry) { return entry.second == local; });
     mLines.erase(local);
+    fitAfterBurst(mDeviceLineIdToLocalLineHandle);
+    fitAfterBurst(mSequenceNumberToLocalLineHandle);
+    fitAfterBurst(mCallHandleToCodesFlag);
     if (mSetup.lineRemoved) mSetup.lineRemoved();
 }
 
@@ -181,6 +194,8 @@ void ProcessCTIDeviceLineMgr::forgetAppLineHandle(const CCtiApiLineHandle& appIn
     const CCtiApiLineHandle app = appIn;
     mAppLineHandleToLocalLineHandle.erase(app);
     std::erase_if(mOutstandingCallRequests, [&](const auto& entry) { return entry.second.getAppLineHandle() == app; });
+    fitAfterBurst(mAppLineHandleToLocalLineHandle);
+    fitAfterBurst(mOutstandingCallRequests);
 }
 
 void ProcessCTIDeviceLineMgr::ready_CtiLineCloseNotify(SdlSignal& s)

@@ -14,6 +14,13 @@ std::optional<CCtiApiLineHandle> ProcessCTIDeviceLineMgr::localLineOf(const CCti
 
 size_t ProcessCTIDeviceLineMgr::appLineCount() const { return mAppLineHandleToLocalLineHandle.size(); }
 
+size_t ProcessCTIDeviceLineMgr::lineTableBuckets() const
+{
+    return mAppLineHandleToLocalLineHandle.bucket_count() + mSequenceNumberToLocalLineHandle.bucket_count() +
+           mDeviceLineIdToLocalLineHandle.bucket_count() + mCallHandleToCodesFlag.bucket_count() +
+           mOutstandingCallRequests.bucket_count();
+}
+
 Line* ProcessCTIDeviceLineMgr::lineAt(const CCtiApiLineHandle& local) const
 {
     auto it = mLines.find(local);

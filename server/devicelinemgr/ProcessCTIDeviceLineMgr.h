@@ -310,6 +310,8 @@ public:
     // The local handle an application's line is open under, if it is.
     std::optional<CCtiApiLineHandle> localLineOf(const CCtiApiLineHandle& appLine) const;
     size_t appLineCount() const;
+    // The buckets of the tables an opened line has entries in.
+    size_t lineTableBuckets() const;
     // The line object of a local handle, or null; every line, by local handle.
     Line* lineAt(const CCtiApiLineHandle& local) const;
     std::vector<std::pair<CCtiApiLineHandle, Line*>> allLines() const;

@@ -481,3 +481,19 @@ TEST_F(DlmCalls, EveryDescribedCallRequestReachesItsLineAndItsAnswerComesBack)
         EXPECT_EQ(script.with(lineText).size(), heard) << "the line heard nothing of it";
     }
 }
+
+// A burst of opens grows the line tables; once the lines close they are
+// made to fit again, not kept at the burst's size.
+TEST_F(DlmCalls, TablesComeBackFromABurstOfLines)
+{
+    acquire(1, "SEPONE");
+    const size_t quiet = mgr().lineTableBuckets(), lines = mgr().appLineCount();
+    constexpr uint32_t kLines = 6000;
+    for (uint32_t n = 1; n <= kLines; ++n) openLine(1, "SEPONE", std::to_string(10000 + n).c_str(), "", n, n);
+    ASSERT_EQ(mgr().appLineCount(), lines + kLines);
+    const size_t peak = mgr().lineTableBuckets();
+    ASSERT_GT(peak, quiet + kLines);
+    for (uint32_t n = 1; n <= kLines; ++n) closeLine(1, n, kLines + n);
+    EXPECT_EQ(mgr().appLineCount(), lines);
+    EXPECT_LT(mgr().lineTableBuckets(), peak / 4);
+}
