@@ -181,8 +181,13 @@ void SdlNetworkService::stop()
     // A late writer's wake goes to no thread: the id may be another's by now.
     pid_t ours = mThreadTid.exchange(0);
     if (ours) gServiceTid.compare_exchange_strong(ours, 0);
-    for (auto& e : mAsyncSocketList) delete e.second;
-    mAsyncSocketList.clear();
+    {
+        // A connection that the router's thread still runs may forget its
+        // socket meanwhile.
+        SdlRecursiveMutexGuard g(mAsyncMutex);
+        for (auto& e : mAsyncSocketList) delete e.second;
+        mAsyncSocketList.clear();
+    }
     // The service processes it created end with it.
     for (const SdlProcessId& id : {mSdlTCPServicePid, mSdlSSLTCPServicePid, mSdlUDPServicePid}) {
         if (SdlProcessBase* p = SdlProcessControl::getProcessInstance(id)) {
