@@ -80,6 +80,13 @@ public:
         if (!signal) return refuseNullOutput();
         sendStamped(signal.release(), priority, destination);
     }
+    // A signal of class S made for outputOwned: its sender, destination and
+    // tag are not zeroed first, since the send writes them whole.
+    template <class S>
+    static std::unique_ptr<S> signalToSend()
+    {
+        return std::unique_ptr<S>(new S(SdlToSend{}));
+    }
     // Sends the signal being handled itself, rather than a copy, once its
     // handler returns: the handler may still read it, never change it. Any
     // other signal, or a second hand-on of the same one, goes as a copy now.
