@@ -72,7 +72,11 @@ public:
             finished.notify_all();
             return;
         }
+#ifdef SDL_SIGNAL_TO_SEND
+        auto next = this->template signalToSend<Ball>();
+#else
         auto next = std::make_unique<Ball>();
+#endif
         next->left = b.left - 1;
         this->outputOwned(std::move(next), peer);
     }

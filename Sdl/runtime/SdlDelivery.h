@@ -134,7 +134,7 @@ template <bool kMayTrace>
         handOnOurs = false;
         if (outer) mHandOn = *outer;
         endDelivery(traceOn);
-        if (!mStopped && mCurrentState.id() != entryState) runSaveQueue();
+        if (mCurrentState.id() != entryState && !mStopped) runSaveQueue();
     } catch (...) {
         reportFailure("inputSignal");
         // What the handler handed on before it threw still goes, as a copy would have.

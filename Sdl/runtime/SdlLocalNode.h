@@ -16,6 +16,12 @@ public:
     static bool is(uint32_t nodeId, uint32_t appId) { return packed() == pack(nodeId, appId); }
     // The same for the two words as they lie in memory, node first: one load.
     static bool isPair(uint64_t nodeThenApp) { return sPair.load(std::memory_order_relaxed) == nodeThenApp; }
+    // The same, false also while the node or the application is 0: a
+    // destination it takes has neither 0, with one compare.
+    static bool isSendablePair(uint64_t nodeThenApp)
+    {
+        return sSendablePair.load(std::memory_order_relaxed) == nodeThenApp && nodeThenApp != 0;
+    }
 
 private:
     friend class SdlRuntime;
@@ -29,8 +35,10 @@ private:
         uint64_t image;
         std::memcpy(&image, pair, sizeof image);
         sPair.store(image, std::memory_order_relaxed);
+        sSendablePair.store(nodeId != 0 && appId != 0 ? image : 0, std::memory_order_relaxed);
     }
 
     static inline std::atomic<uint64_t> sPacked{0};
     static inline std::atomic<uint64_t> sPair{0};
+    static inline std::atomic<uint64_t> sSendablePair{0};
 };

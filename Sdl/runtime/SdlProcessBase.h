@@ -80,6 +80,13 @@ public:
         if (!signal) return refuseNullOutput();
         sendStamped(signal.release(), priority, destination);
     }
+    // A signal of class S made for outputOwned: its sender, destination and
+    // tag are not zeroed first, since the send writes them whole.
+    template <class S>
+    static std::unique_ptr<S> signalToSend()
+    {
+        return std::unique_ptr<S>(new S(SdlToSend{}));
+    }
     // Sends the signal being handled itself, rather than a copy, once its
     // handler returns: the handler may still read it, never change it. Any
     // other signal, or a second hand-on of the same one, goes as a copy now.
@@ -239,17 +246,20 @@ private:
 
 // A signal stamped on the thread of the router given, for a local process
 // that router delivers itself (no service takes it, none of its number's
-// processes has a thread of its own, not a stop): into the router's own
-// ring, inline, and true (a full ring refuses and drops it). False for any
-// other signal, which the router's queues take.
+// processes has a thread of its own, not a stop), while this node and
+// application are known (neither 0): into the router's own ring, inline,
+// and true (a full ring refuses and drops it). False for any other signal,
+// which the router's queues take or the send refuses.
 inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router)
 {
     const SdlRouterHere& here = tSdlRouterHere;
     if (here.router != router || !here.ring) return false;
     const SdlProcessId& d = signal->mDestinationPid;
     const uint32_t number = d.mSdlProcessNumber;
-    if (!d.isLocal() || !sdlRuntime().routerDelivers(number) || number == kResolverServiceNumber ||
-        signal->mSignalId == SdlProcessStop::myType.id)
+    uint64_t nodeThenApp;
+    std::memcpy(&nodeThenApp, &d.mSdlNodeId, sizeof nodeThenApp);
+    if (!SdlLocalNode::isSendablePair(nodeThenApp) || !sdlRuntime().routerDelivers(number) ||
+        number == kResolverServiceNumber || signal->mSignalId == SdlProcessStop::myType.id)
         return false;
     if (!here.ring->enqueueOwn(signal, signal->mPriority)) delete signal;
     return true;
@@ -268,8 +278,10 @@ inline void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priori
     else
         freshTag(*signal);
     SdlRouter* router = sdlRuntime().router();
+    // The router's own ring first: what it takes has a node and an application.
+    if (sdlEnqueueOnRouterHere(signal, router)) return;
     if (destination.mSdlNodeId == 0 || destination.mSdlAppId == 0 || !router) return refuseStamped(router, signal);
-    if (!sdlEnqueueOnRouterHere(signal, router)) routeStamped(*router, signal);
+    routeStamped(*router, signal);
 }
 
 // Base of processes that run on the router thread.

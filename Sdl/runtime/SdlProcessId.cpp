@@ -84,34 +84,36 @@ int cmp(uint32_t a, uint32_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
 }  // namespace
 
 SdlProcessId::SdlProcessId(uint32_t processNumber, uint32_t instance)
-    : mSdlNodeId(sdlRuntime().nodeId()), mSdlAppId(sdlRuntime().appId()),
+    : mSdlProcessName(nullptr), mSdlNodeId(sdlRuntime().nodeId()), mSdlAppId(sdlRuntime().appId()),
       mSdlProcessNumber(processNumber), mSdlProcessInstance(instance)
 {
 }
 
 SdlProcessId::SdlProcessId(uint32_t nodeId, uint32_t processNumber, uint32_t instance)
-    : mSdlNodeId(nodeId), mSdlAppId(sdlRuntime().appId()), mSdlProcessNumber(processNumber),
-      mSdlProcessInstance(instance)
+    : mSdlProcessName(nullptr), mSdlNodeId(nodeId), mSdlAppId(sdlRuntime().appId()),
+      mSdlProcessNumber(processNumber), mSdlProcessInstance(instance)
 {
 }
 
 SdlProcessId::SdlProcessId(uint32_t nodeId, uint32_t appId, uint32_t processNumber, uint32_t instance)
-    : mSdlNodeId(nodeId), mSdlAppId(appId), mSdlProcessNumber(processNumber), mSdlProcessInstance(instance)
+    : mSdlProcessName(nullptr), mSdlNodeId(nodeId), mSdlAppId(appId), mSdlProcessNumber(processNumber),
+      mSdlProcessInstance(instance)
 {
 }
 
-SdlProcessId::SdlProcessId(const char* name)
+SdlProcessId::SdlProcessId(const char* name) : SdlProcessId()
 {
     setProcessId(sdlRuntime().nodeId(), sdlRuntime().appId(), name, 0, 1);
 }
 
 SdlProcessId::SdlProcessId(uint32_t nodeId, uint32_t appId, const char* name, uint32_t defaultNumber,
                            uint32_t instance)
+    : SdlProcessId()
 {
     setProcessId(nodeId, appId, name, defaultNumber, instance);
 }
 
-SdlProcessId::SdlProcessId(uint32_t nodeId, const char* name, uint32_t instance)
+SdlProcessId::SdlProcessId(uint32_t nodeId, const char* name, uint32_t instance) : SdlProcessId()
 {
     setProcessId(nodeId, sdlRuntime().appId(), name, 0, instance);
 }

@@ -13,9 +13,20 @@
 class SdlByteWriter;
 class SdlByteReader;
 
+// Construction that leaves the fields as the storage had them: for a
+// signal's header that its send writes whole before anything reads it.
+struct SdlLeftUnset {
+    explicit constexpr SdlLeftUnset() = default;
+};
+inline constexpr SdlLeftUnset kLeftUnset{};
+
 class SdlProcessId {
 public:
-    SdlProcessId() = default;
+    constexpr SdlProcessId()
+        : mSdlProcessName(nullptr), mSdlNodeId(0), mSdlAppId(0), mSdlProcessNumber(0), mSdlProcessInstance(0)
+    {
+    }
+    constexpr explicit SdlProcessId(SdlLeftUnset) {}
     SdlProcessId(uint32_t processNumber, uint32_t instance);
     SdlProcessId(uint32_t nodeId, uint32_t processNumber, uint32_t instance);
     SdlProcessId(uint32_t nodeId, uint32_t appId, uint32_t processNumber, uint32_t instance);
@@ -61,11 +72,11 @@ public:
     uint32_t processNumber() const { return mSdlProcessNumber; }
     uint32_t instance() const { return mSdlProcessInstance; }
 
-    const std::string* mSdlProcessName = nullptr;   // entry of the shared name set
-    uint32_t mSdlNodeId = 0;
-    uint32_t mSdlAppId = 0;
-    uint32_t mSdlProcessNumber = 0;
-    uint32_t mSdlProcessInstance = 0;
+    const std::string* mSdlProcessName;   // entry of the shared name set
+    uint32_t mSdlNodeId;
+    uint32_t mSdlAppId;
+    uint32_t mSdlProcessNumber;
+    uint32_t mSdlProcessInstance;
 
     static constexpr size_t kImageSize = 20;
 };

@@ -72,7 +72,7 @@ private:
     SdlSignal* take();
     // The sizes of the queues now, for a trace line.
     SdlQueueCounts countsNow();
-    void handle(SdlSignal* signal);
+    [[gnu::always_inline]] inline void handle(SdlSignal* signal);
     [[gnu::noinline]] void handleAny(SdlSignal* signal);
     [[gnu::noinline]] void noProcessFor(SdlSignal& undelivered);
 

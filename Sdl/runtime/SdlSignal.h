@@ -34,17 +34,32 @@ enum SignalType : int32_t {
 
 class SdlSignalTagBase {
 public:
-    uint32_t tagId = 0;
+    constexpr SdlSignalTagBase() : tagId(0), userInfo1(), userInfo2() {}
+    constexpr explicit SdlSignalTagBase(SdlLeftUnset unset) : pid(unset) {}
+
+    uint32_t tagId;
     SdlProcessId pid;
-    char userInfo1[31] = {};
-    char userInfo2[31] = {};
+    char userInfo1[31];
+    char userInfo2[31];
 
     void clear();
     void setUserInfo1(const char* s);
     void setUserInfo2(const char* s);
 };
 
-class SdlSignalTag : public SdlSignalTagBase {};
+class SdlSignalTag : public SdlSignalTagBase {
+public:
+    SdlSignalTag() = default;
+    explicit SdlSignalTag(SdlLeftUnset unset) : SdlSignalTagBase(unset) {}
+};
+
+// Marks a signal made to be handed to outputOwned at once: its sender,
+// destination and tag are left for the send to write, not zeroed first.
+struct SdlToSend {
+    explicit constexpr SdlToSend() = default;
+};
+// Said for code built against runtimes both with and without it.
+#define SDL_SIGNAL_TO_SEND 1
 
 class SdlSignal;
 
@@ -94,6 +109,11 @@ public:
 class SdlSignal {
 public:
     explicit SdlSignal(const SdlSignalType& type) : mSignalName(type.sdlSignalName), mSignalId(type.id) {}
+    SdlSignal(const SdlSignalType& type, SdlToSend)
+        : mSignalName(type.sdlSignalName), mSignalId(type.id), mSdlSignalTag(kLeftUnset),
+          mSenderPid(kLeftUnset), mDestinationPid(kLeftUnset)
+    {
+    }
     SdlSignal(const SdlSignal&) = default;
     SdlSignal& operator=(const SdlSignal&) = default;
     virtual ~SdlSignal() = default;
@@ -174,6 +194,7 @@ SdlSignal* SdlSignalTypeT<S>::create() const
 class SdlTimer : public SdlSignal {
 public:
     explicit SdlTimer(const SdlSignalType& type) : SdlSignal(type) { mPriority = kHighPriority; }
+    SdlTimer(const SdlSignalType& type, SdlToSend toSend) : SdlSignal(type, toSend) { mPriority = kHighPriority; }
     uint32_t mUserDefined = 0;
 };
 
@@ -204,12 +225,14 @@ inline void* sdlSignalBlock(std::size_t size)
     static void* operator new(std::size_t size) { return sdlSignalBlock<Cls>(size); } \
     static void* operator new(std::size_t, void* at) noexcept { return at; }
 
-// Declares the static type object, the default constructor and createCopy of
-// a signal class whose name is registered as given in its .cpp.
+// Declares the static type object, the default constructor, the one for a
+// signal made to be sent (SdlToSend) and createCopy of a signal class whose
+// name is registered as given in its .cpp.
 #define SDL_SIGNAL_CLASS(Cls, Base)                               \
 public:                                                           \
     static SdlSignalTypeT<Cls> myType;                            \
     Cls() : Base(myType) {}                                       \
+    explicit Cls(SdlToSend toSend) : Base(myType, toSend) {}      \
     SDL_SIGNAL_ALLOCATION(Cls)                                    \
     SdlSignal* createCopy() const override { return new Cls(*this); }
 

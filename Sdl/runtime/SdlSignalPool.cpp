@@ -193,6 +193,7 @@ struct Keeper {
     ~Keeper()
     {
         tBlocks.closed = true;
+        tBlocks.flushSeen = kNotOpen;
         for (std::size_t c = 0; c < kClasses; ++c) {
             ThreadClass& k = tBlocks.cls[c];
             giveToDepot(c, k.head, k.count);

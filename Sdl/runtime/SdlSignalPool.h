@@ -87,6 +87,9 @@ struct ThreadClass {
     std::size_t spareCount;
 };
 
+// A count of flushes asked never reaches it.
+constexpr std::uint64_t kNotOpen = ~std::uint64_t{0};
+
 // Trivially destructible, so it stays usable while the thread ends; the
 // pool's keeper empties it and closes it then. Only its own thread touches
 // its blocks; others read its kept bytes, for figures.
@@ -94,7 +97,10 @@ struct ThreadBlocks {
     ThreadClass cls[kClasses];
     std::atomic<std::size_t> keptBytes;
     std::uint64_t heapTakes;
-    std::uint64_t flushSeen;   // the last flush asked that this thread has made
+    // The last flush asked that this thread has made; kNotOpen before the
+    // thread first keeps a block and once it closed, so one compare with
+    // the flushes asked tells the inline paths all three.
+    std::uint64_t flushSeen = kNotOpen;
     ThreadBlocks* nextOwner;
     ThreadBlocks* prevOwner;
     bool keeperArmed;
@@ -173,14 +179,14 @@ inline void subKept(std::size_t bytes)
     return takeSlow(size, zeroFill);
 }
 
-// A block to a list below its chain and the thread's bound, no flush
-// asked: the whole of a release in steady state.
+// A block to a list below its chain and the thread's bound, of a thread
+// that keeps blocks and has not closed, no flush asked: the whole of a
+// release in steady state.
 [[gnu::always_inline]] inline void give(void* block, std::size_t size) noexcept
 {
     const std::size_t c = classOf(size);
     ThreadBlocks& t = tBlocks;
-    if (block && c < kClasses && t.keeperArmed && !t.closed &&
-        gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen) {
+    if (block && c < kClasses && gFlushesAsked.load(std::memory_order_relaxed) == t.flushSeen) {
         ThreadClass& k = t.cls[c];
         if (k.count < chainBlocks(c) &&
             t.keptBytes.load(std::memory_order_relaxed) + bytesOf(c) <= kThreadKeepBytes) {

@@ -19,6 +19,7 @@ struct Alive {
 class TCounted : public SdlSignal {
 public:
     TCounted() : SdlSignal(TSigA::myType) {}
+    explicit TCounted(SdlToSend toSend) : SdlSignal(TSigA::myType, toSend) {}
     SdlSignal* createCopy() const override { return new TCounted(*this); }
     Alive alive;
 };
@@ -51,15 +52,28 @@ struct Outcome {
     int32_t queued = 0;
 };
 
-enum class Path { copied, handedOver };
+enum class Path { copied, handedOver, madeToSend };
 
 void send(Recorder& from, const SdlProcessId& to, SignalPriority priority, Path path)
 {
     if (path == Path::copied) {
         TCounted s;
         from.output(s, to, priority);
-    } else {
+    } else if (path == Path::handedOver) {
         from.outputOwned(std::make_unique<TCounted>(), to, priority);
+    } else {
+        // Made in the block a signal of its class just left, whose header
+        // the send must write over whole.
+        {
+            auto left = std::make_unique<TCounted>();
+            left->mSenderPid = SdlProcessId(9, 9, 9, 9);
+            left->mDestinationPid = SdlProcessId(8, 8, 8, 8);
+            left->mSdlSignalTag.tagId = 77;
+            left->mSdlSignalTag.pid = SdlProcessId(7, 7, 7, 7);
+            left->mSdlSignalTag.setUserInfo1("left over");
+            left->mSdlSignalTag.setUserInfo2("left over");
+        }
+        from.outputOwned(Recorder::signalToSend<TCounted>(), to, priority);
     }
 }
 
@@ -82,7 +96,8 @@ Outcome sendOnce(const SdlProcessId& to, SignalPriority priority, Path path)
 
 // A signal handed over goes the way of a copied one: the same stamping and
 // tag, the same lines, the same answer to a missing or unaddressable
-// destination; and it is freed once, by whoever ends its way.
+// destination; and it is freed once, by whoever ends its way. So does one
+// made to be sent, whose header the send alone writes.
 TEST(SdlProcessOutput, HandedOverSignalGoesTheWayOfACopiedOne)
 {
     const SdlProcessId self;   // null: the sender itself
@@ -107,6 +122,12 @@ TEST(SdlProcessOutput, HandedOverSignalGoesTheWayOfACopiedOne)
         ASSERT_EQ(Alive::count, 0);
         const Outcome handed = sendOnce(c.to, c.priority, Path::handedOver);
         ASSERT_EQ(Alive::count, 0);
+        const Outcome made = sendOnce(c.to, c.priority, Path::madeToSend);
+        ASSERT_EQ(Alive::count, 0);
+        EXPECT_EQ(made.seen, handed.seen);
+        EXPECT_EQ(made.tags, handed.tags);
+        EXPECT_EQ(made.queued, handed.queued);
+        EXPECT_EQ(made.lines, handed.lines);
 
         std::vector<std::string> expect = {"Start"};
         expect.insert(expect.end(), c.seen.begin(), c.seen.end());

@@ -324,6 +324,48 @@ TEST(SdlRouter, SignalsSentOnTheRoutersThreadGoTheWayTheyGoFromOtherThreads)
     rt.drain();
 }
 
+// A handler's send on the router's thread to a node or an application of 0
+// is refused as one from any other thread, also while this program's own
+// node or application is 0: the router's own ring takes no such destination.
+TEST(SdlRouter, SendsOnTheRoutersThreadToANodeOrApplicationOf0AreRefused)
+{
+    const struct {
+        const char* name;
+        uint32_t node, app;
+    } cases[] = {
+        {"node 0", 0, plexor::test::kTestApp},
+        {"application 0", plexor::test::kTestNode, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestRuntime rt;
+        Recorder* target = new Recorder();
+        const SdlProcessId targetId = target->startProcess();
+        Recorder* sender = new Recorder();
+        std::atomic<bool> sent{false};
+        sender->handlingA = [&](TSigA&) {
+            // This program's identity has the 0 while the handler sends.
+            sdlRuntime().setIdentity({c.node, c.app, "", "", ""});
+            TSigA forward;
+            const SdlProcessId to(c.node, c.app, targetId.mSdlProcessNumber, targetId.mSdlProcessInstance);
+            sender->output(forward, to);
+            sdlRuntime().setIdentity(plexor::test::testIdentity());
+            sent = true;
+        };
+        const SdlProcessId senderId = sender->startProcess();
+        ASSERT_TRUE(rt.router.startScheduler());
+        sender->output(TSigA(), senderId);
+        EXPECT_TRUE(eventually([&] { return sent.load(); }));
+        EXPECT_TRUE(eventually([&] { return rt.queued() == 0; }));
+        rt.router.stop();
+        EXPECT_EQ(rt.log.count("Destination NodeId or AppId == 0"), 1);
+        EXPECT_EQ(std::count(target->seen.begin(), target->seen.end(), "readyA"), 0);
+        sender->stopProcess();
+        target->stopProcess();
+        rt.drain();
+    }
+}
+
 TEST(SdlRouter, FullRingRefusesInsteadOfOverwriting)
 {
     RecordingLog log;
