@@ -249,9 +249,11 @@ inline bool busyHour(Bench& b, int rate)
     }
     for (EventApp& app : b.apps) app.stopReading();
     const Refused refused = refusedSignals(b.cluster.root());
-    std::printf("busy hour: %d pairs, %d calls/s asked for %d s, talk %d ms; server on cores 0-1; "
+    std::string cores;
+    for (int c : serverCores()) cores += (cores.empty() ? "" : ",") + std::to_string(c);
+    std::printf("busy hour: %d pairs, %d calls/s asked for %d s, talk %d ms; server on cores %s; "
                 "%llu calls completed in all, %llu not seen by both applications%s\n",
-                s.pairs, s.rate, s.seconds, s.talkMs, static_cast<unsigned long long>(completedAll),
+                s.pairs, s.rate, s.seconds, s.talkMs, cores.c_str(), static_cast<unsigned long long>(completedAll),
                 static_cast<unsigned long long>(unseen),
                 b.apps[0].ended || b.apps[1].ended ? " (a connection ended)" : "");
     std::printf("signals refused by full queues: stand-ins %llu, server %llu (at %d calls/s)\n",
