@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <sched.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,16 +60,6 @@ struct Settings {
 // back; false when none was moved.
 inline bool serverEventThreadsToFifo(pid_t server, int priority)
 {
-    struct Attr {
-        uint32_t size = sizeof(Attr);
-        uint32_t policy = 0;
-        uint64_t flags = 0;
-        int32_t nice = 0;
-        uint32_t priority = 0;
-        uint64_t runtime = 0;
-        uint64_t deadline = 0;
-        uint64_t period = 0;
-    };
     const std::string tasks = "/proc/" + std::to_string(server) + "/task";
     DIR* dir = opendir(tasks.c_str());
     if (!dir) return false;
@@ -82,9 +71,7 @@ inline bool serverEventThreadsToFifo(pid_t server, int priority)
     while (dirent* e = readdir(dir)) {
         const pid_t tid = static_cast<pid_t>(std::atoi(e->d_name));
         if (tid <= 0) continue;
-        Attr attr;
-        if (syscall(SYS_sched_getattr, tid, &attr, sizeof attr, 0) != 0) continue;
-        if (attr.policy != SCHED_OTHER || attr.runtime != SdlOS::kShortTurnNs) continue;
+        if (!SdlOS::hasShortTurns(tid)) continue;
         std::string name;
         std::getline(std::ifstream(tasks + "/" + e->d_name + "/comm"), name);
         shortTurns.push_back({tid, name});

@@ -156,6 +156,13 @@ int SdlOS::askShortTurns()
     return syscall(SYS_sched_setattr, 0, &attr, 0) == 0 ? 0 : errno;
 }
 
+bool SdlOS::hasShortTurns(int tid)
+{
+    SchedAttr attr;
+    if (syscall(SYS_sched_getattr, tid, &attr, sizeof attr, 0) != 0) return false;
+    return attr.policy == SCHED_OTHER && attr.runtime == kShortTurnNs;
+}
+
 void SdlOS::yield() { sched_yield(); }
 unsigned int SdlOS::sleep(unsigned int seconds) { return ::sleep(seconds); }
 int SdlOS::nanosleep(const struct timespec* request, struct timespec* remaining)

@@ -31,6 +31,8 @@ public:
     // whatever else holds the core. Its nice value is kept, and a real-time
     // thread is left as it is. 0, or the error the system refused it with.
     static int askShortTurns();
+    // Whether the thread tid runs with the short fair turns askShortTurns gives.
+    static bool hasShortTurns(int tid);
     static constexpr uint64_t kShortTurnNs = 100000;   // the least the scheduler takes
 
     // For a thread that every event crosses (the router's, the links'):
