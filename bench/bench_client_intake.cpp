@@ -12,9 +12,10 @@
 // is counted when the server (or the bare loop) has closed the connection
 // after the client ended its side. A plain accept round is short, so a
 // repetition holds ten of them: one stall of the machine does not make a
-// repetition. BM_AcceptsOverTcpBesideBare runs a bare round beside each of
-// ours and gives their ratio within each repetition (same_run; its min row
-// is the worst repetition's).
+// repetition. BM_AcceptsOverTcpBesideBare alternates thirty rounds of ours
+// with thirty bare ones and gives their ratio within each repetition
+// (same_run; its min row is the worst repetition's), with each side's
+// slowest and fastest round.
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
 // --server-cores=N puts the server and the bare peers on the last N cores the
@@ -332,33 +333,69 @@ void bareAccepts(benchmark::State& state, BareAcceptServer& server)
 void BM_BareAccepts(benchmark::State& state) { bareAccepts(state, bareAcceptServer()); }
 void BM_BareAcceptsClosingAtOnce(benchmark::State& state) { bareAccepts(state, bareCloseAtOnceServer()); }
 
+// The rounds of one side within a repetition: their time together, and
+// the fastest and slowest round's rate (accepts per second).
+class RoundsTimed {
+public:
+    using Clock = std::chrono::steady_clock;
+    template <class Round>
+    int run(Round round, int clients)
+    {
+        const Clock::time_point start = Clock::now();
+        const int failed = round();
+        const Clock::duration took = Clock::now() - start;
+        mTotal += took;
+        const double seconds = std::chrono::duration<double>(took).count();
+        if (seconds > 0) {
+            const double rate = (clients - failed) / seconds;
+            mSlowest = mRounds == 0 ? rate : std::min(mSlowest, rate);
+            mFastest = std::max(mFastest, rate);
+        }
+        ++mRounds;
+        return failed;
+    }
+    Clock::duration total() const { return mTotal; }
+    // The spread as counters: name_lo and name_hi, in thousands per second.
+    void report(benchmark::State& state, const std::string& name) const
+    {
+        state.counters[name + "_lo"] = mSlowest / 1000.0;
+        state.counters[name + "_hi"] = mFastest / 1000.0;
+    }
+
+private:
+    Clock::duration mTotal{};
+    int mRounds = 0;
+    double mSlowest = 0, mFastest = 0;
+};
+
 // Plain accepts with a bare round beside each of ours, outside the timing,
 // the two in turns of either order: same_run is the bare rounds' time over
 // ours within the one repetition, so a stall of the loaded machine weighs on
 // both sides of it rather than on one repetition of one of them; bare_us is
 // the bare loop's CPU time per accept in the same repetition, and cpu_ratio
-// the server's over it.
+// the server's over it. ours_lo/ours_hi and bare_lo/bare_hi are the slowest
+// and fastest round's rate of each side (k/s): a stall shows as one slow round.
 void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
 {
     Installation& in = Installation::get();
     if (!in.ready()) return state.SkipWithError(in.error().c_str());
     BareAcceptServer& bare = bareAcceptServer();
-    using Clock = std::chrono::steady_clock;
     int failed = 0, bareFailed = 0;
     uint32_t round = 0;
-    Clock::duration ours{}, theirs{};
+    RoundsTimed ours, theirs;
     auto ourRound = [&] {
         ++round;
-        const Clock::time_point start = Clock::now();
-        failed += concurrently(
-            [&](int i) { return runTo(Step::Accept, false, i, round * 1000 + static_cast<uint32_t>(i) * 2); });
-        ours += Clock::now() - start;
+        failed += ours.run(
+            [&] {
+                return concurrently([&](int i) {
+                    return runTo(Step::Accept, false, i, round * 1000 + static_cast<uint32_t>(i) * 2);
+                });
+            },
+            kClients);
     };
     auto bareRound = [&] {
         state.PauseTiming();
-        const Clock::time_point start = Clock::now();
-        bareFailed += bareAcceptRound(bare);
-        theirs += Clock::now() - start;
+        bareFailed += theirs.run([&] { return bareAcceptRound(bare); }, kClients);
         state.ResumeTiming();
     };
     const double ranBefore = plexor::bench::processRunNanoseconds(in.pid());
@@ -378,7 +415,10 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
     state.counters["bare_us"] = bareUs;
     state.counters["cpu_ratio"] = bareUs > 0 ? state.counters["server_us"] / bareUs : 0;
     state.counters["bare_failed"] = bareFailed;
-    state.counters["same_run"] = ours.count() > 0 ? static_cast<double>(theirs.count()) / ours.count() : 0;
+    state.counters["same_run"] =
+        ours.total().count() > 0 ? static_cast<double>(theirs.total().count()) / ours.total().count() : 0;
+    ours.report(state, "ours");
+    theirs.report(state, "bare");
 }
 
 // The peers (bench/BenchBareTls.h): OpenSSL with the server's own context
@@ -469,10 +509,14 @@ double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(
         ->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum)
 #define PLEXOR_INTAKE_BENCH(name) PLEXOR_INTAKE_ROUNDS(name, 2)
 constexpr int kAcceptRounds = 10;
+// Beside the bare loop each repetition alternates thirty rounds of each
+// side: a stall of the shared machine, which hits a round or two, weighs a
+// thirtieth of either side's time.
+constexpr int kBesideBareRounds = 30;
 PLEXOR_INTAKE_ROUNDS(BM_BareAccepts, kAcceptRounds);
 PLEXOR_INTAKE_ROUNDS(BM_BareAcceptsClosingAtOnce, kAcceptRounds);
 PLEXOR_INTAKE_ROUNDS(BM_AcceptsOverTcp, kAcceptRounds);
-PLEXOR_INTAKE_ROUNDS(BM_AcceptsOverTcpBesideBare, kAcceptRounds);
+PLEXOR_INTAKE_ROUNDS(BM_AcceptsOverTcpBesideBare, kBesideBareRounds);
 PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakes);
 PLEXOR_INTAKE_BENCH(BM_BareTlsHandshakesThreadPerConnection);
 PLEXOR_INTAKE_BENCH(BM_AcceptsOverTls);
