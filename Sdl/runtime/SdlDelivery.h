@@ -89,7 +89,12 @@ private:
 
 inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
 {
-    const bool handed = mHandOn.pending && mHandOn.signal == &signal;
+    // Mostly nothing was handed on: one look.
+    if (!mHandOn.pending) {
+        mHandOn.signal = nullptr;
+        return false;
+    }
+    const bool handed = mHandOn.signal == &signal;
     mHandOn.signal = nullptr;
     mHandOn.pending = false;
     if (!handed) return false;

@@ -249,8 +249,9 @@ private:
 // processes has a thread of its own, not a stop), while this node and
 // application are known (neither 0): into the router's own ring, inline,
 // and true (a full ring refuses and drops it). False for any other signal,
-// which the router's queues take or the send refuses.
-inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router)
+// which the router's queues take or the send refuses. The priority is the
+// signal's, as the caller knows it.
+inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router, SignalPriority priority)
 {
     const SdlRouterHere& here = tSdlRouterHere;
     if (here.router != router || !here.ring) return false;
@@ -261,7 +262,7 @@ inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router)
     if (!SdlLocalNode::isSendablePair(nodeThenApp) || !sdlRuntime().routerDelivers(number) ||
         number == kResolverServiceNumber || signal->mSignalId == SdlProcessStop::myType.id)
         return false;
-    if (!here.ring->enqueueOwn(signal, signal->mPriority)) delete signal;
+    if (!here.ring->enqueueOwn(signal, priority)) delete signal;
     return true;
 }
 
@@ -279,7 +280,7 @@ inline void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priori
         freshTag(*signal);
     SdlRouter* router = sdlRuntime().router();
     // The router's own ring first: what it takes has a node and an application.
-    if (sdlEnqueueOnRouterHere(signal, router)) return;
+    if (sdlEnqueueOnRouterHere(signal, router, priority)) return;
     if (destination.mSdlNodeId == 0 || destination.mSdlAppId == 0 || !router) return refuseStamped(router, signal);
     routeStamped(*router, signal);
 }
