@@ -83,7 +83,12 @@ void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, 
     mHandOn.priority = priority;
 }
 
-void SdlProcessBase::routeStamped(SdlRouter& router, SdlSignal* signal) { router.enqueueSignal(signal); }
+void SdlProcessBase::routeStamped(SdlRouter* router, SdlSignal* signal)
+{
+    const SdlProcessId& to = signal->mDestinationPid;
+    if (to.mSdlNodeId == 0 || to.mSdlAppId == 0 || !router) return refuseStamped(router, signal);
+    router->enqueueSignal(signal);
+}
 
 void SdlProcessBase::refuseStamped(const SdlRouter* router, SdlSignal* signal)
 {

@@ -194,9 +194,10 @@ private:
     // Stamps an owned signal and gives it to the router; both outputs end here.
     inline void sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to);
     // Out of sendStamped's path: a signal for the router's queues from
-    // another thread or for a service, and one refused (deleted).
-    [[gnu::noinline]] static void routeStamped(SdlRouter& router, SdlSignal* signal);
-    [[gnu::noinline]] static void refuseStamped(const SdlRouter* router, SdlSignal* signal);
+    // another thread or for a service; one without a router, a node or an
+    // application is refused (deleted).
+    [[gnu::noinline]] static void routeStamped(SdlRouter* router, SdlSignal* signal);
+    static void refuseStamped(const SdlRouter* router, SdlSignal* signal);
     [[gnu::noinline]] static void refuseNullOutput();
     void freshTag(SdlSignal& signal);
     // Sends the handled signal a handler handed on; true when it went.
@@ -281,8 +282,7 @@ inline void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priori
     SdlRouter* router = sdlRuntime().router();
     // The router's own ring first: what it takes has a node and an application.
     if (sdlEnqueueOnRouterHere(signal, router, priority)) return;
-    if (destination.mSdlNodeId == 0 || destination.mSdlAppId == 0 || !router) return refuseStamped(router, signal);
-    routeStamped(*router, signal);
+    routeStamped(router, signal);
 }
 
 // Base of processes that run on the router thread.
