@@ -34,7 +34,15 @@ inline bool SdlProcessBase::deliversHere()
     const void* deliverer = mDeliverer.load(std::memory_order_relaxed);
     if (deliverer == here) return true;
     if (deliverer != nullptr) return false;
-    return mDeliverer.compare_exchange_strong(deliverer, here, std::memory_order_acq_rel);
+    return claimDeliverer();
+}
+
+// Out of the delivery's path, so the compare-and-swap's operand leaves the
+// registers of the router's loop alone.
+inline bool SdlProcessBase::claimDeliverer()
+{
+    const void* expected = nullptr;
+    return mDeliverer.compare_exchange_strong(expected, &sdldelivery::tDelivererMark, std::memory_order_acq_rel);
 }
 
 // Held for one delivery: the process's lock once it is shared, otherwise a
@@ -47,6 +55,7 @@ class SdlProcessBase::DeliveryLock {
 public:
     explicit DeliveryLock(SdlProcessBase& p) : mProcess(p)
     {
+        bool share = false;
         if (!p.mLockShared.load(std::memory_order_acquire)) {
             if (p.deliversHere()) {
                 const uint32_t depth = p.mUnlockedDepth.load(std::memory_order_relaxed);
@@ -55,12 +64,11 @@ public:
                 if (!p.mLockShared.load(std::memory_order_relaxed)) return;
                 p.mUnlockedDepth.store(depth, std::memory_order_release);
             } else {
-                // Another thread may be delivering without the lock: from now on, none does.
-                p.shareLock();
+                share = true;
             }
         }
         mLocked = true;
-        p.mProcessMutex.lock();
+        lock(p, share);
     }
     ~DeliveryLock()
     {
@@ -83,6 +91,14 @@ public:
     }
 
 private:
+    // Out of the unlocked delivery's path.
+    [[gnu::noinline]] static void lock(SdlProcessBase& p, bool share)
+    {
+        // Another thread may be delivering without the lock: from now on, none does.
+        if (share) p.shareLock();
+        p.mProcessMutex.lock();
+    }
+
     SdlProcessBase& mProcess;
     bool mLocked = false;
 };

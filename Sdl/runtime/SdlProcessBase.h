@@ -218,6 +218,8 @@ private:
     // True when this thread delivers the process's signals without its lock
     // until it is shared: it did so first, or does so now.
     bool deliversHere();
+    // deliversHere's first claim of a process no thread has delivered yet.
+    [[gnu::noinline]] bool claimDeliverer();
     class DeliveryLock;
 
     // The signal inputSignal is delivering, and where its handler handed it.
