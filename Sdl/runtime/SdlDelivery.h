@@ -37,13 +37,6 @@ inline bool SdlProcessBase::deliversHere()
     return claimDeliverer();
 }
 
-// Out of the delivery's path, so the compare-and-swap's operand leaves the
-// registers of the router's loop alone.
-inline bool SdlProcessBase::claimDeliverer()
-{
-    const void* expected = nullptr;
-    return mDeliverer.compare_exchange_strong(expected, &sdldelivery::tDelivererMark, std::memory_order_acq_rel);
-}
 
 // Held for one delivery: the process's lock once it is shared, otherwise a
 // mark of the delivery under way that a thread asking for the lock waits

@@ -165,6 +165,14 @@ const char kSharedFirst = 0;
 
 void SdlProcessBase::reportFailure(const char* where) noexcept { reportCaught(mkProcessId, where); }
 
+// Out of the delivery's path, so the compare-and-swap's operand leaves the
+// registers of the router's loop alone.
+bool SdlProcessBase::claimDeliverer()
+{
+    const void* expected = nullptr;
+    return mDeliverer.compare_exchange_strong(expected, &sdldelivery::tDelivererMark, std::memory_order_acq_rel);
+}
+
 void SdlProcessBase::shareLock()
 {
     mLockShared.store(true, std::memory_order_seq_cst);
