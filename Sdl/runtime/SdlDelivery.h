@@ -15,11 +15,11 @@ inline bool SdlProcessBase::traceIsOn()
 
 inline void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
 {
+    // Timed only while the statistics are on, out of the usual path.
+    if (SdlStatsCollector::switches().enabled.load(std::memory_order_relaxed))
+        return fireMeasured(signal, entryStateId);
     const char* stateName = mCurrentState.name();
-    SdlStatsTimer deliveryTime;
     fireSignal(signal);
-    if (deliveryTime.active())
-        SdlStatsCollector::addStats(signal.mSignalId, getProcessNumber(), entryStateId, deliveryTime.elapsed());
     SdlService::postSignalAnalysis(this, stateName, signal);
 }
 

@@ -165,6 +165,16 @@ const char kSharedFirst = 0;
 
 void SdlProcessBase::reportFailure(const char* where) noexcept { reportCaught(mkProcessId, where); }
 
+void SdlProcessBase::fireMeasured(SdlSignal& signal, uint32_t entryStateId)
+{
+    const char* stateName = mCurrentState.name();
+    SdlStatsTimer deliveryTime;
+    fireSignal(signal);
+    if (deliveryTime.active())
+        SdlStatsCollector::addStats(signal.mSignalId, getProcessNumber(), entryStateId, deliveryTime.elapsed());
+    SdlService::postSignalAnalysis(this, stateName, signal);
+}
+
 // Out of the delivery's path, so the compare-and-swap's operand leaves the
 // registers of the router's loop alone.
 bool SdlProcessBase::claimDeliverer()

@@ -209,6 +209,8 @@ private:
     [[gnu::noinline]] void traceDelivery(SdlSignal& signal, SignalTraceType traceType, const SdlQueueCounts& counts);
     [[gnu::noinline]] void disposedOrSaved(SdlSignal& signal);
     void fireTimed(SdlSignal& signal, uint32_t entryStateId);
+    // fireTimed's way while the statistics are on: the handling timed.
+    [[gnu::noinline]] void fireMeasured(SdlSignal& signal, uint32_t entryStateId);
     bool tracing(const SdlSignal& signal) const;
     static bool traceIsOn();
     // Ends the trace block of a traced delivery, or the note of an untraced one.
