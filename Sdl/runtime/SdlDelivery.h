@@ -137,7 +137,7 @@ template <bool kMayTrace>
     else SdlSystemLog::noteHandledSignal(signal);
     mHandOn.signal = signal;
     mHandOn.pending = false;
-    bool handedOn = false, handOnOurs = true;
+    bool handedOn;
     try {
         if (traceOn) traceDelivery(*signal, traceType, counts);
         mSignalProcessState = Process;
@@ -145,17 +145,15 @@ template <bool kMayTrace>
         if (mSignalProcessState != Process) disposedOrSaved(*signal);
         // Sent under the handling's tag; from here on the signal is not ours.
         handedOn = sendHandedOn(*signal);
-        handOnOurs = false;
+    } catch (...) {
+        return !failedHandling(*signal, traceOn, outer);
+    }
+    try {
         if (outer) mHandOn = *outer;
         endDelivery(traceOn);
         if (mCurrentState.id() != entryState && !mStopped) runSaveQueue();
     } catch (...) {
         reportFailure("inputSignal");
-        // What the handler handed on before it threw still goes, as a copy would have.
-        if (handOnOurs) {
-            handedOn = sendHandedOn(*signal);
-            if (outer) mHandOn = *outer;
-        }
         endDelivery(traceOn);
     }
     return !handedOn;

@@ -165,6 +165,15 @@ const char kSharedFirst = 0;
 
 void SdlProcessBase::reportFailure(const char* where) noexcept { reportCaught(mkProcessId, where); }
 
+bool SdlProcessBase::failedHandling(SdlSignal& signal, bool traced, const HandOn* outer)
+{
+    reportFailure("inputSignal");
+    const bool handedOn = sendHandedOn(signal);
+    if (outer) mHandOn = *outer;
+    endDelivery(traced);
+    return handedOn;
+}
+
 void SdlProcessBase::fireMeasured(SdlSignal& signal, uint32_t entryStateId)
 {
     const char* stateName = mCurrentState.name();

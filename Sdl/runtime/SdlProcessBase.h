@@ -238,6 +238,9 @@ private:
     bool deliver(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts, const HandOn* outer);
     // Reports the exception in flight; called from a catch block only.
     [[gnu::noinline]] void reportFailure(const char* where) noexcept;
+    // A handling that threw, from its catch block: what the handler handed
+    // on before it threw still goes, as a copy would have. True when it went.
+    [[gnu::noinline]] bool failedHandling(SdlSignal& signal, bool traced, const HandOn* outer);
     [[gnu::noinline]] bool inputNested(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts);
     std::atomic<bool> mLockShared{false};
     // Set once no delivery without the lock is under way or can begin.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,71 @@ TEST(SdlProcessHandOn, TheLastReceiverGetsTheSignalItselfAndEveryOtherACopyAsItS
             for (Recorder* r : receivers)
                 for (size_t k = 1; k < r->seen.size(); ++k) EXPECT_EQ(r->tags[k], p->tags.back());
             EXPECT_EQ(HandedSig::copies, c.copies);
+            for (Recorder* r : receivers) r->stopProcess();
+            rt.drain();
+        }
+        EXPECT_EQ(HandedSig::alive, 0);
+    }
+}
+
+// A handler that throws after its sends: what it handed on still goes, as a
+// copy would have, once and to its last receiver; the signal is freed once,
+// and the process takes its next signal as usual.
+TEST(SdlProcessHandOn, WhatAHandlerHandedOnBeforeItThrewStillGoesOnce)
+{
+    const HandOnCase cases[] = {
+        // The handler's own reading is not noted: it threw first.
+        {"handed on, then threw", {{5, Send::handOn, 0}}, {{"readyA:5"}, {}, {}}, 0, ""},
+        {"handed on twice, then threw", {{6, Send::handOn, 0}, {7, Send::handOn, 1}}, {{"readyA:7"}, {"readyA:7"}, {}}, 1, ""},
+        {"copied, then threw", {{8, Send::copy, 2}}, {{}, {}, {"readyA:8"}}, 1, ""},
+        {"nothing sent, then threw", {}, {{}, {}, {}}, 0, ""},
+    };
+    for (const HandOnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandedSig::copies = 0;
+        {
+            RecorderRun run;
+            auto& [rt, p, pid] = run;
+            std::vector<Recorder*> receivers;
+            std::vector<SdlProcessId> ids;
+            for (int i = 0; i < 3; ++i) {
+                receivers.push_back(new Recorder());
+                ids.push_back(receivers.back()->startProcess());
+            }
+            rt.drain();
+            bool throwing = true;
+            p->handlingA = [&](TSigA& a) {
+                if (!throwing) return;
+                for (const Step& s : c.steps) {
+                    a.value = s.value;
+                    if (s.how == Send::copy) p->output(a, ids[s.to]);
+                    else p->handOn(a, ids[s.to]);
+                }
+                throw std::runtime_error("handler gave up");
+            };
+            auto* handled = new HandedSig();
+            handled->value = 1;
+            handled->mSenderPid = pid;
+            handled->mDestinationPid = pid;
+            rt.router.enqueueSignal(handled);
+            rt.drain();
+
+            for (size_t i = 0; i < receivers.size(); ++i) {
+                std::vector<std::string> expect = {"Start"};
+                expect.insert(expect.end(), c.heard[i].begin(), c.heard[i].end());
+                EXPECT_EQ(receivers[i]->seen, expect) << "receiver " << i;
+            }
+            EXPECT_EQ(HandedSig::copies, c.copies);
+
+            // The next signal is handled, and freed, as any other.
+            throwing = false;
+            auto* next = new HandedSig();
+            next->value = 2;
+            next->mSenderPid = pid;
+            next->mDestinationPid = pid;
+            rt.router.enqueueSignal(next);
+            rt.drain();
+            EXPECT_EQ(p->seen.back(), "readyA:2");
             for (Recorder* r : receivers) r->stopProcess();
             rt.drain();
         }
