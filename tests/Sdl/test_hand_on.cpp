@@ -45,6 +45,60 @@ struct HandOnCase {
     const char* handlerSaw;   // the handler's own reading of the signal at its end
 };
 
+// A recorder whose handler makes a case's sends, three receivers, and the
+// handled signal sent to it.
+struct HandOnRun : RecorderRun {
+    HandOnRun()
+    {
+        for (int i = 0; i < 3; ++i) {
+            receivers.push_back(new Recorder());
+            ids.push_back(receivers.back()->startProcess());
+        }
+        rt.drain();
+    }
+    ~HandOnRun()
+    {
+        for (Recorder* r : receivers) r->stopProcess();
+        rt.drain();
+    }
+    void sendAll(TSigA& a, const std::vector<Step>& steps)
+    {
+        for (const Step& s : steps) {
+            a.value = s.value;
+            if (s.how == Send::copy) {
+                p->output(a, ids[s.to]);
+            } else if (s.how == Send::handOn) {
+                p->handOn(a, ids[s.to]);
+            } else {
+                HandedSig other;
+                other.value = s.value + 1;
+                p->handOn(other, ids[s.to]);
+            }
+        }
+    }
+    void deliver(int value)
+    {
+        auto* handled = new HandedSig();
+        handled->value = value;
+        handled->mSenderPid = pid;
+        handled->mDestinationPid = pid;
+        rt.router.enqueueSignal(handled);
+        rt.drain();
+    }
+    void expectHeard(const HandOnCase& c)
+    {
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            std::vector<std::string> expect = {"Start"};
+            expect.insert(expect.end(), c.heard[i].begin(), c.heard[i].end());
+            EXPECT_EQ(receivers[i]->seen, expect) << "receiver " << i;
+        }
+        EXPECT_EQ(HandedSig::copies, c.copies);
+    }
+
+    std::vector<Recorder*> receivers;
+    std::vector<SdlProcessId> ids;
+};
+
 }  // namespace
 
 TEST(SdlProcessHandOn, TheLastReceiverGetsTheSignalItselfAndEveryOtherACopyAsItStood)
@@ -72,49 +126,16 @@ TEST(SdlProcessHandOn, TheLastReceiverGetsTheSignalItselfAndEveryOtherACopyAsItS
         SCOPED_TRACE(c.name);
         HandedSig::copies = 0;
         {
-            RecorderRun run;
-            auto& [rt, p, pid] = run;
-            std::vector<Recorder*> receivers;
-            std::vector<SdlProcessId> ids;
-            for (int i = 0; i < 3; ++i) {
-                receivers.push_back(new Recorder());
-                ids.push_back(receivers.back()->startProcess());
-            }
-            rt.drain();
-            p->handlingA = [&](TSigA& a) {
-                for (const Step& s : c.steps) {
-                    a.value = s.value;
-                    if (s.how == Send::copy) {
-                        p->output(a, ids[s.to]);
-                    } else if (s.how == Send::handOn) {
-                        p->handOn(a, ids[s.to]);
-                    } else {
-                        HandedSig other;
-                        other.value = s.value + 1;
-                        p->handOn(other, ids[s.to]);
-                    }
-                }
-            };
-            auto* handled = new HandedSig();
-            handled->value = 1;
-            handled->mSenderPid = pid;
-            handled->mDestinationPid = pid;
-            rt.router.enqueueSignal(handled);
-            rt.drain();
+            HandOnRun run;
+            run.p->handlingA = [&](TSigA& a) { run.sendAll(a, c.steps); };
+            run.deliver(1);
 
-            ASSERT_FALSE(p->seen.empty());
-            EXPECT_EQ(p->seen.back(), c.handlerSaw);
-            for (size_t i = 0; i < receivers.size(); ++i) {
-                std::vector<std::string> expect = {"Start"};
-                expect.insert(expect.end(), c.heard[i].begin(), c.heard[i].end());
-                EXPECT_EQ(receivers[i]->seen, expect) << "receiver " << i;
-            }
+            ASSERT_FALSE(run.p->seen.empty());
+            EXPECT_EQ(run.p->seen.back(), c.handlerSaw);
+            run.expectHeard(c);
             // Every receiver's signal carries the handled one's tag.
-            for (Recorder* r : receivers)
-                for (size_t k = 1; k < r->seen.size(); ++k) EXPECT_EQ(r->tags[k], p->tags.back());
-            EXPECT_EQ(HandedSig::copies, c.copies);
-            for (Recorder* r : receivers) r->stopProcess();
-            rt.drain();
+            for (Recorder* r : run.receivers)
+                for (size_t k = 1; k < r->seen.size(); ++k) EXPECT_EQ(r->tags[k], run.p->tags.back());
         }
         EXPECT_EQ(HandedSig::alive, 0);
     }
@@ -125,8 +146,8 @@ TEST(SdlProcessHandOn, TheLastReceiverGetsTheSignalItselfAndEveryOtherACopyAsItS
 // and the process takes its next signal as usual.
 TEST(SdlProcessHandOn, WhatAHandlerHandedOnBeforeItThrewStillGoesOnce)
 {
+    // The handler's own reading is not noted: it threw first.
     const HandOnCase cases[] = {
-        // The handler's own reading is not noted: it threw first.
         {"handed on, then threw", {{5, Send::handOn, 0}}, {{"readyA:5"}, {}, {}}, 0, ""},
         {"handed on twice, then threw", {{6, Send::handOn, 0}, {7, Send::handOn, 1}}, {{"readyA:7"}, {"readyA:7"}, {}}, 1, ""},
         {"copied, then threw", {{8, Send::copy, 2}}, {{}, {}, {"readyA:8"}}, 1, ""},
@@ -136,50 +157,20 @@ TEST(SdlProcessHandOn, WhatAHandlerHandedOnBeforeItThrewStillGoesOnce)
         SCOPED_TRACE(c.name);
         HandedSig::copies = 0;
         {
-            RecorderRun run;
-            auto& [rt, p, pid] = run;
-            std::vector<Recorder*> receivers;
-            std::vector<SdlProcessId> ids;
-            for (int i = 0; i < 3; ++i) {
-                receivers.push_back(new Recorder());
-                ids.push_back(receivers.back()->startProcess());
-            }
-            rt.drain();
+            HandOnRun run;
             bool throwing = true;
-            p->handlingA = [&](TSigA& a) {
+            run.p->handlingA = [&](TSigA& a) {
                 if (!throwing) return;
-                for (const Step& s : c.steps) {
-                    a.value = s.value;
-                    if (s.how == Send::copy) p->output(a, ids[s.to]);
-                    else p->handOn(a, ids[s.to]);
-                }
+                run.sendAll(a, c.steps);
                 throw std::runtime_error("handler gave up");
             };
-            auto* handled = new HandedSig();
-            handled->value = 1;
-            handled->mSenderPid = pid;
-            handled->mDestinationPid = pid;
-            rt.router.enqueueSignal(handled);
-            rt.drain();
-
-            for (size_t i = 0; i < receivers.size(); ++i) {
-                std::vector<std::string> expect = {"Start"};
-                expect.insert(expect.end(), c.heard[i].begin(), c.heard[i].end());
-                EXPECT_EQ(receivers[i]->seen, expect) << "receiver " << i;
-            }
-            EXPECT_EQ(HandedSig::copies, c.copies);
+            run.deliver(1);
+            run.expectHeard(c);
 
             // The next signal is handled, and freed, as any other.
             throwing = false;
-            auto* next = new HandedSig();
-            next->value = 2;
-            next->mSenderPid = pid;
-            next->mDestinationPid = pid;
-            rt.router.enqueueSignal(next);
-            rt.drain();
-            EXPECT_EQ(p->seen.back(), "readyA:2");
-            for (Recorder* r : receivers) r->stopProcess();
-            rt.drain();
+            run.deliver(2);
+            EXPECT_EQ(run.p->seen.back(), "readyA:2");
         }
         EXPECT_EQ(HandedSig::alive, 0);
     }
