@@ -15,11 +15,11 @@ inline bool SdlProcessBase::traceIsOn()
 
 inline void SdlProcessBase::fireTimed(SdlSignal& signal, uint32_t entryStateId)
 {
+    // Timed only while the statistics are on, out of the usual path.
+    if (SdlStatsCollector::switches().enabled.load(std::memory_order_relaxed))
+        return fireMeasured(signal, entryStateId);
     const char* stateName = mCurrentState.name();
-    SdlStatsTimer deliveryTime;
     fireSignal(signal);
-    if (deliveryTime.active())
-        SdlStatsCollector::addStats(signal.mSignalId, getProcessNumber(), entryStateId, deliveryTime.elapsed());
     SdlService::postSignalAnalysis(this, stateName, signal);
 }
 
@@ -34,8 +34,9 @@ inline bool SdlProcessBase::deliversHere()
     const void* deliverer = mDeliverer.load(std::memory_order_relaxed);
     if (deliverer == here) return true;
     if (deliverer != nullptr) return false;
-    return mDeliverer.compare_exchange_strong(deliverer, here, std::memory_order_acq_rel);
+    return claimDeliverer();
 }
+
 
 // Held for one delivery: the process's lock once it is shared, otherwise a
 // mark of the delivery under way that a thread asking for the lock waits
@@ -47,6 +48,7 @@ class SdlProcessBase::DeliveryLock {
 public:
     explicit DeliveryLock(SdlProcessBase& p) : mProcess(p)
     {
+        bool share = false;
         if (!p.mLockShared.load(std::memory_order_acquire)) {
             if (p.deliversHere()) {
                 const uint32_t depth = p.mUnlockedDepth.load(std::memory_order_relaxed);
@@ -55,12 +57,11 @@ public:
                 if (!p.mLockShared.load(std::memory_order_relaxed)) return;
                 p.mUnlockedDepth.store(depth, std::memory_order_release);
             } else {
-                // Another thread may be delivering without the lock: from now on, none does.
-                p.shareLock();
+                share = true;
             }
         }
         mLocked = true;
-        p.mProcessMutex.lock();
+        lock(p, share);
     }
     ~DeliveryLock()
     {
@@ -83,13 +84,26 @@ public:
     }
 
 private:
+    // Out of the unlocked delivery's path.
+    [[gnu::noinline]] static void lock(SdlProcessBase& p, bool share)
+    {
+        // Another thread may be delivering without the lock: from now on, none does.
+        if (share) p.shareLock();
+        p.mProcessMutex.lock();
+    }
+
     SdlProcessBase& mProcess;
     bool mLocked = false;
 };
 
 inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
 {
-    const bool handed = mHandOn.pending && mHandOn.signal == &signal;
+    // Mostly nothing was handed on: one look.
+    if (!mHandOn.pending) {
+        mHandOn.signal = nullptr;
+        return false;
+    }
+    const bool handed = mHandOn.signal == &signal;
     mHandOn.signal = nullptr;
     mHandOn.pending = false;
     if (!handed) return false;
@@ -123,7 +137,7 @@ template <bool kMayTrace>
     else SdlSystemLog::noteHandledSignal(signal);
     mHandOn.signal = signal;
     mHandOn.pending = false;
-    bool handedOn = false, handOnOurs = true;
+    bool handedOn;
     try {
         if (traceOn) traceDelivery(*signal, traceType, counts);
         mSignalProcessState = Process;
@@ -131,17 +145,15 @@ template <bool kMayTrace>
         if (mSignalProcessState != Process) disposedOrSaved(*signal);
         // Sent under the handling's tag; from here on the signal is not ours.
         handedOn = sendHandedOn(*signal);
-        handOnOurs = false;
+    } catch (...) {
+        return !failedHandling(*signal, traceOn, outer);
+    }
+    try {
         if (outer) mHandOn = *outer;
         endDelivery(traceOn);
         if (mCurrentState.id() != entryState && !mStopped) runSaveQueue();
     } catch (...) {
         reportFailure("inputSignal");
-        // What the handler handed on before it threw still goes, as a copy would have.
-        if (handOnOurs) {
-            handedOn = sendHandedOn(*signal);
-            if (outer) mHandOn = *outer;
-        }
         endDelivery(traceOn);
     }
     return !handedOn;

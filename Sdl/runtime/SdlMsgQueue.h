@@ -196,9 +196,13 @@ private:
         void push(const OwnSignal& s)
         {
             // No slots yet: the mask is 0, so this finds the ring full.
-            if (((wr + 1) & mask) == rd) grow();
+            uint32_t next = (wr + 1) & mask;
+            if (next == rd) {
+                grow();
+                next = (wr + 1) & mask;
+            }
             slots[wr] = s;
-            wr = (wr + 1) & mask;
+            wr = next;
         }
         void grow();
     };

@@ -83,7 +83,12 @@ void SdlProcessBase::handOn(SdlSignal& signal, const SdlProcessId& destination, 
     mHandOn.priority = priority;
 }
 
-void SdlProcessBase::routeStamped(SdlRouter& router, SdlSignal* signal) { router.enqueueSignal(signal); }
+void SdlProcessBase::routeStamped(SdlRouter* router, SdlSignal* signal)
+{
+    const SdlProcessId& to = signal->mDestinationPid;
+    if (to.mSdlNodeId == 0 || to.mSdlAppId == 0 || !router) return refuseStamped(router, signal);
+    router->enqueueSignal(signal);
+}
 
 void SdlProcessBase::refuseStamped(const SdlRouter* router, SdlSignal* signal)
 {
@@ -159,6 +164,33 @@ const char kSharedFirst = 0;
 }  // namespace
 
 void SdlProcessBase::reportFailure(const char* where) noexcept { reportCaught(mkProcessId, where); }
+
+bool SdlProcessBase::failedHandling(SdlSignal& signal, bool traced, const HandOn* outer)
+{
+    reportFailure("inputSignal");
+    const bool handedOn = sendHandedOn(signal);
+    if (outer) mHandOn = *outer;
+    endDelivery(traced);
+    return handedOn;
+}
+
+void SdlProcessBase::fireMeasured(SdlSignal& signal, uint32_t entryStateId)
+{
+    const char* stateName = mCurrentState.name();
+    SdlStatsTimer deliveryTime;
+    fireSignal(signal);
+    if (deliveryTime.active())
+        SdlStatsCollector::addStats(signal.mSignalId, getProcessNumber(), entryStateId, deliveryTime.elapsed());
+    SdlService::postSignalAnalysis(this, stateName, signal);
+}
+
+// Out of the delivery's path, so the compare-and-swap's operand leaves the
+// registers of the router's loop alone.
+bool SdlProcessBase::claimDeliverer()
+{
+    const void* expected = nullptr;
+    return mDeliverer.compare_exchange_strong(expected, &sdldelivery::tDelivererMark, std::memory_order_acq_rel);
+}
 
 void SdlProcessBase::shareLock()
 {

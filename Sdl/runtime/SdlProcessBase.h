@@ -194,9 +194,10 @@ private:
     // Stamps an owned signal and gives it to the router; both outputs end here.
     inline void sendStamped(SdlSignal* signal, SignalPriority priority, const SdlProcessId& to);
     // Out of sendStamped's path: a signal for the router's queues from
-    // another thread or for a service, and one refused (deleted).
-    [[gnu::noinline]] static void routeStamped(SdlRouter& router, SdlSignal* signal);
-    [[gnu::noinline]] static void refuseStamped(const SdlRouter* router, SdlSignal* signal);
+    // another thread or for a service; one without a router, a node or an
+    // application is refused (deleted).
+    [[gnu::noinline]] static void routeStamped(SdlRouter* router, SdlSignal* signal);
+    static void refuseStamped(const SdlRouter* router, SdlSignal* signal);
     [[gnu::noinline]] static void refuseNullOutput();
     void freshTag(SdlSignal& signal);
     // Sends the handled signal a handler handed on; true when it went.
@@ -208,6 +209,8 @@ private:
     [[gnu::noinline]] void traceDelivery(SdlSignal& signal, SignalTraceType traceType, const SdlQueueCounts& counts);
     [[gnu::noinline]] void disposedOrSaved(SdlSignal& signal);
     void fireTimed(SdlSignal& signal, uint32_t entryStateId);
+    // fireTimed's way while the statistics are on: the handling timed.
+    [[gnu::noinline]] void fireMeasured(SdlSignal& signal, uint32_t entryStateId);
     bool tracing(const SdlSignal& signal) const;
     static bool traceIsOn();
     // Ends the trace block of a traced delivery, or the note of an untraced one.
@@ -217,6 +220,8 @@ private:
     // True when this thread delivers the process's signals without its lock
     // until it is shared: it did so first, or does so now.
     bool deliversHere();
+    // deliversHere's first claim of a process no thread has delivered yet.
+    [[gnu::noinline]] bool claimDeliverer();
     class DeliveryLock;
 
     // The signal inputSignal is delivering, and where its handler handed it.
@@ -233,6 +238,9 @@ private:
     bool deliver(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts, const HandOn* outer);
     // Reports the exception in flight; called from a catch block only.
     [[gnu::noinline]] void reportFailure(const char* where) noexcept;
+    // A handling that threw, from its catch block: what the handler handed
+    // on before it threw still goes, as a copy would have. True when it went.
+    [[gnu::noinline]] bool failedHandling(SdlSignal& signal, bool traced, const HandOn* outer);
     [[gnu::noinline]] bool inputNested(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts);
     std::atomic<bool> mLockShared{false};
     // Set once no delivery without the lock is under way or can begin.
@@ -249,8 +257,9 @@ private:
 // processes has a thread of its own, not a stop), while this node and
 // application are known (neither 0): into the router's own ring, inline,
 // and true (a full ring refuses and drops it). False for any other signal,
-// which the router's queues take or the send refuses.
-inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router)
+// which the router's queues take or the send refuses. The priority is the
+// signal's, as the caller knows it.
+inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router, SignalPriority priority)
 {
     const SdlRouterHere& here = tSdlRouterHere;
     if (here.router != router || !here.ring) return false;
@@ -261,7 +270,7 @@ inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router)
     if (!SdlLocalNode::isSendablePair(nodeThenApp) || !sdlRuntime().routerDelivers(number) ||
         number == kResolverServiceNumber || signal->mSignalId == SdlProcessStop::myType.id)
         return false;
-    if (!here.ring->enqueueOwn(signal, signal->mPriority)) delete signal;
+    if (!here.ring->enqueueOwn(signal, priority)) delete signal;
     return true;
 }
 
@@ -279,9 +288,8 @@ inline void SdlProcessBase::sendStamped(SdlSignal* signal, SignalPriority priori
         freshTag(*signal);
     SdlRouter* router = sdlRuntime().router();
     // The router's own ring first: what it takes has a node and an application.
-    if (sdlEnqueueOnRouterHere(signal, router)) return;
-    if (destination.mSdlNodeId == 0 || destination.mSdlAppId == 0 || !router) return refuseStamped(router, signal);
-    routeStamped(*router, signal);
+    if (sdlEnqueueOnRouterHere(signal, router, priority)) return;
+    routeStamped(router, signal);
 }
 
 // Base of processes that run on the router thread.

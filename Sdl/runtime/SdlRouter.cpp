@@ -152,6 +152,7 @@ void SdlRouter::scheduler()
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);
     SdlMsgQueueBase& queue = sdlMsgQueue.queue();
+    SdlMsgQueueCirc* const ring = mRing;
     while (!mStopped) {
         // Handlings that follow one another while signals wait hand their
         // writes to the network thread with one wake-up, for a short while
@@ -181,7 +182,7 @@ void SdlRouter::scheduler()
             names[inBatch++] = signal->mSignalName;
             handle(signal);
             if (inBatch == batchSize && closeBatch()) break;
-            signal = mStopped ? nullptr : mRing ? mRing->takeNext() : queue.takeWaiting();
+            signal = mStopped ? nullptr : ring ? ring->takeNext() : queue.takeWaiting();
             if (!signal) {
                 if (inBatch > 0) closeBatch();
                 break;

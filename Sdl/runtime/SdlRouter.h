@@ -57,7 +57,7 @@ public:
 private:
     // A handler's signal on the router's own thread for a process the
     // router delivers itself: into its own ring (SdlProcessBase.h).
-    bool enqueueOwn(SdlSignal* signal) { return sdlEnqueueOnRouterHere(signal, this); }
+    bool enqueueOwn(SdlSignal* signal) { return sdlEnqueueOnRouterHere(signal, this, signal->mPriority); }
     void enqueueAny(SdlSignal* signal);
 
     static void* schedulerInit(void* router);
