@@ -384,7 +384,10 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
 // The peers (bench/BenchBareTls.h): OpenSSL with the server's own context
 // and certificates; the one judged against serves every connection on one
 // thread with many handshakes in flight, as the server does; the one that
-// starts a thread per connection is shown beside it.
+// starts a thread per connection is shown beside it. After each round, out
+// of the timing, the key work of a handshake is timed on the peers' cores:
+// key_us, and key_ratio the peer's CPU time per handshake over it.
+constexpr int kKeyWorkPairs = 25;
 template <class Peer>
 void bareTlsHandshakes(benchmark::State& state, Peer& server)
 {
@@ -392,16 +395,24 @@ void bareTlsHandshakes(benchmark::State& state, Peer& server)
         state.SkipWithError("the peer's TLS context could not be made");
         return;
     }
+    static const plexor::bench::HandshakeKeyWork keyWork;
     const testcerts::Certs& c = testcerts::get();
-    int failed = 0;
+    int failed = 0, rounds = 0;
+    double keyUs = 0;
     const double ranBefore = server.ranNs();
     for (auto _ : state) {
         failed += concurrently([&](int) {
             qbetest::QbeTestClient client;
             return client.connectTls("127.0.0.1", server.port(), {c.caPem, c.clientPem, c.clientKey}, kFrameMs);
         });
+        state.PauseTiming();
+        keyUs += keyWork.microseconds(gServerCores, kKeyWorkPairs);
+        ++rounds;
+        state.ResumeTiming();
     }
     countItems(state, kClients, failed, "peer_us", server.ranNs() - ranBefore);
+    state.counters["key_us"] = rounds > 0 ? keyUs / rounds : 0;
+    state.counters["key_ratio"] = keyUs > 0 ? state.counters["peer_us"] / (keyUs / rounds) : 0;
 }
 
 void BM_BareTlsHandshakes(benchmark::State& state)
