@@ -550,7 +550,7 @@ void printHandshakeCryptoCost()
         return;
     }
     std::printf("openssl speed -seconds 2 rsa2048 ecdhp256 on the peers' cores: %.1f signs/s, %.1f exchanges/s: "
-                "%.1f us of key work per handshake (the peer's peer_us is judged against 1.5x of it)\n",
+                "%.1f us of key work per handshake, after the run (key_us: the same work beside each peer round)\n",
                 signs, exchanges, 1e6 / signs + 1e6 / exchanges);
 }
 
