@@ -424,7 +424,10 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
 // The peers (bench/BenchBareTls.h): OpenSSL with the server's own context
 // and certificates; the one judged against serves every connection on one
 // thread with many handshakes in flight, as the server does; the one that
-// starts a thread per connection is shown beside it.
+// starts a thread per connection is shown beside it. After each round, out
+// of the timing, the key work of a handshake is timed on the peers' cores:
+// key_us, and key_ratio the peer's CPU time per handshake over it.
+constexpr int kKeyWorkPairs = 25;
 template <class Peer>
 void bareTlsHandshakes(benchmark::State& state, Peer& server)
 {
@@ -432,16 +435,24 @@ void bareTlsHandshakes(benchmark::State& state, Peer& server)
         state.SkipWithError("the peer's TLS context could not be made");
         return;
     }
+    static const plexor::bench::HandshakeKeyWork keyWork;
     const testcerts::Certs& c = testcerts::get();
-    int failed = 0;
+    int failed = 0, rounds = 0;
+    double keyUs = 0;
     const double ranBefore = server.ranNs();
     for (auto _ : state) {
         failed += concurrently([&](int) {
             qbetest::QbeTestClient client;
             return client.connectTls("127.0.0.1", server.port(), {c.caPem, c.clientPem, c.clientKey}, kFrameMs);
         });
+        state.PauseTiming();
+        keyUs += keyWork.microseconds(gServerCores, kKeyWorkPairs);
+        ++rounds;
+        state.ResumeTiming();
     }
     countItems(state, kClients, failed, "peer_us", server.ranNs() - ranBefore);
+    state.counters["key_us"] = rounds > 0 ? keyUs / rounds : 0;
+    state.counters["key_ratio"] = keyUs > 0 ? state.counters["peer_us"] / (keyUs / rounds) : 0;
 }
 
 void BM_BareTlsHandshakes(benchmark::State& state)
@@ -583,7 +594,7 @@ void printHandshakeCryptoCost()
         return;
     }
     std::printf("openssl speed -seconds 2 rsa2048 ecdhp256 on the peers' cores: %.1f signs/s, %.1f exchanges/s: "
-                "%.1f us of key work per handshake (the peer's peer_us is judged against 1.5x of it)\n",
+                "%.1f us of key work per handshake, after the run (key_us: the same work beside each peer round)\n",
                 signs, exchanges, 1e6 / signs + 1e6 / exchanges);
 }
 

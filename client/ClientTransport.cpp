@@ -125,7 +125,13 @@ bool ClientTransport::prepareTls(const std::string& host, const TlsFiles& tls, s
             error = "cannot use the client key '" + tls.keyFile + "': " + sslError();
             return false;
         }
+        // The chain once, here, and without the root the server must hold anyway.
+        SSL_CTX_build_cert_chain(mCtx, SSL_BUILD_CHAIN_FLAG_UNTRUSTED | SSL_BUILD_CHAIN_FLAG_NO_ROOT |
+                                           SSL_BUILD_CHAIN_FLAG_IGNORE_ERROR);
+        ERR_clear_error();
     }
+    // The server takes P-256 alone: the first key share on it spares a retry round.
+    SSL_CTX_set1_groups_list(mCtx, "P-256:X25519:X448:P-521:P-384");
     mSsl = SSL_new(mCtx);
     SSL_set_fd(mSsl, mFd);
     // A write may end part way and go on from a buffer that moved.

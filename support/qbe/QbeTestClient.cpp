@@ -204,6 +204,12 @@ bool QbeTestClient::connectTls(const std::string& host, unsigned port, const Tls
         (SSL_CTX_use_certificate_file(mCtx, identity.certPem.c_str(), SSL_FILETYPE_PEM) != 1 ||
          SSL_CTX_use_PrivateKey_file(mCtx, identity.keyPem.c_str(), SSL_FILETYPE_PEM) != 1))
         return false;
+    // As the client library does: the first key share on the server's one
+    // group, and the certificate's chain without the root the server holds.
+    SSL_CTX_set1_groups_list(mCtx, "P-256:X25519:X448:P-521:P-384");
+    if (!identity.certPem.empty())
+        SSL_CTX_build_cert_chain(mCtx, SSL_BUILD_CHAIN_FLAG_NO_ROOT | SSL_BUILD_CHAIN_FLAG_IGNORE_ERROR);
+    ERR_clear_error();
     mSsl = SSL_new(mCtx);
     SSL_set_fd(mSsl, mFd);
     for (;;) {

@@ -78,6 +78,10 @@ TEST_F(TlsListener, ClientCertificateHandshakeReachesTheOwnerWithCipherAndSubjec
     EXPECT_EQ(SSL_CTX_get_session_cache_mode(ctx), SSL_SESS_CACHE_OFF);
     EXPECT_EQ(SSL_CTX_get_num_tickets(ctx), 0u);
     EXPECT_EQ(SSL_CTX_get_min_proto_version(ctx), TLS1_2_VERSION);
+    // The certificate's chain, up to the trusted authority, built once at set-up.
+    STACK_OF(X509)* chain = nullptr;
+    SSL_CTX_get0_chain_certs(ctx, &chain);
+    EXPECT_EQ(sk_X509_num(chain), 1);
 
     // Plain bytes both ways through the engine: a whole read across the client's records.
     SdlReadReq r;

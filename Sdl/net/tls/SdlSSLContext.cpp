@@ -142,6 +142,28 @@ int SdlSSLContext::ecdh_params(const char* curve, int)
     return SSL_CTX_set1_groups_list(context_, "P-256") == 1 ? 0 : -1;
 }
 
+// A chain holds what the handshake's own building sent: the authorities up
+// to the root the trusted store holds, or as far as it got. Certificates
+// given with a chain, or a context that builds none, are left as they are;
+// a chain that cannot be built is left to the handshake, which fails as before.
+int SdlSSLContext::build_certificate_chains()
+{
+    check_context();
+    STACK_OF(X509)* extra = nullptr;
+    SSL_CTX_get_extra_chain_certs_only(context_, &extra);
+    if ((SSL_CTX_get_mode(context_) & SSL_MODE_NO_AUTO_CHAIN) || sk_X509_num(extra) > 0) return 0;
+    int failed = 0;
+    for (long more = SSL_CTX_set_current_cert(context_, SSL_CERT_SET_FIRST); more == 1;
+         more = SSL_CTX_set_current_cert(context_, SSL_CERT_SET_NEXT)) {
+        STACK_OF(X509)* given = nullptr;
+        SSL_CTX_get0_chain_certs(context_, &given);
+        if (sk_X509_num(given) > 0) continue;
+        if (SSL_CTX_build_cert_chain(context_, SSL_BUILD_CHAIN_FLAG_IGNORE_ERROR) <= 0) ++failed;
+    }
+    ERR_clear_error();
+    return failed == 0 ? 0 : -1;
+}
+
 int SdlSSLContext::seed_file(const char* file, long bytes)
 {
     return file && RAND_load_file(file, bytes) > 0 ? 0 : -1;

@@ -29,6 +29,10 @@ public:
     int verify_private_key();
     int load_trusted_ca(const char* caFile, const char* caFolder);
     int ecdh_params(const char* curve, int type);
+    // Called once the certificates and the trusted authorities are in: each
+    // certificate's chain is built here, the one every handshake would
+    // otherwise build again. 0 when every chain was built.
+    int build_certificate_chains();
     int seed_file(const char* file, long bytes);
     int egd_file(const char* socketPath);
 

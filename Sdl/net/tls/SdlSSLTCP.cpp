@@ -130,6 +130,8 @@ bool SdlSSLTCPListener::InitContext(const SdlListenReq& req)
         return false;
     }
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT | SSL_VERIFY_CLIENT_ONCE, verify_cb);
+    if (mSSLContext.build_certificate_chains() != 0)
+        netEventTrace("SdlSSLTCPListener::InitContext a certificate's chain is left to each handshake");
 
     if (req.hasSrpSettings()) {
         const int key = srpKey();
