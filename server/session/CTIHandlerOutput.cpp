@@ -43,8 +43,11 @@ void CTIHandler::OutputCtiMessage(const CCtiApiObject& object)
         return;
     }
     OutputQbeMessage(built.mBuffer, built.mMsgSize);
-    if (const auto* failure = dynamic_cast<const CCtiApiGenericFailureResponse*>(&object))
-        server::metrics::refused(failure->mApiResult);
+    // The id first: every event passes here, and a failed cast walks the
+    // whole class tree.
+    if (object.mApiObjectID == CCtiApiGenericFailureResponse::kApiObjectID)
+        if (const auto* failure = dynamic_cast<const CCtiApiGenericFailureResponse*>(&object))
+            server::metrics::refused(failure->mApiResult);
     traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", object.apiObjectName());
 }
 
