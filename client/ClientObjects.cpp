@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -134,6 +135,8 @@ void visitBase(const CCtiApiObject& o, FieldVisitor& v)
 class JsonWriter : public FieldVisitor {
 public:
     std::string out;
+    // What it writes follows members written elsewhere.
+    void follows() { mFirst = false; }
     // A list's entries have no name.
     void key(const char* name)
     {
@@ -143,7 +146,7 @@ public:
         quote(name);
         out += ':';
     }
-    void quote(const std::string& s)
+    void quote(std::string_view s)
     {
         out += '"';
         // The runs that need no escape go in whole.
@@ -165,10 +168,15 @@ public:
         out.append(s, plain, s.size() - plain);
         out += '"';
     }
+    void digits(int64_t value)
+    {
+        char text[24];
+        out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
     void number(const char* name, int64_t value) override
     {
         key(name);
-        out += std::to_string(value);
+        digits(value);
     }
     void flag(const char* name, bool value) override
     {
@@ -183,14 +191,26 @@ public:
     // In a list, the name alone stands for the value when there is one.
     void enumeration(const char* name, uint32_t value, const char* valueName) override
     {
-        if (!*name && *valueName) return text(name, valueName);
+        if (!*name && *valueName) {
+            key(name);
+            return quote(valueName);
+        }
         number(name, value);
-        if (*name && *valueName) text((std::string(name) + "Name").c_str(), valueName);
+        if (!*name || !*valueName) return;
+        // Member names need no escapes.
+        out += ",\"";
+        out += name;
+        out += "Name\":";
+        quote(valueName);
     }
     void handle(const char* name, uint32_t first, uint32_t second) override
     {
         key(name);
-        out += '[' + std::to_string(first) + ',' + std::to_string(second) + ']';
+        out += '[';
+        digits(first);
+        out += ',';
+        digits(second);
+        out += ']';
     }
     void beginRecord(const char* name) override
     {
@@ -218,6 +238,64 @@ public:
 private:
     bool mFirst = true;
 };
+
+// Hands each member to both visitors: one pass over an event's members.
+class Both : public FieldVisitor {
+public:
+    Both(FieldVisitor& a, FieldVisitor& b) : mA(a), mB(b) {}
+    void number(const char* name, int64_t value) override
+    {
+        mA.number(name, value);
+        mB.number(name, value);
+    }
+    void flag(const char* name, bool value) override
+    {
+        mA.flag(name, value);
+        mB.flag(name, value);
+    }
+    void text(const char* name, const std::string& s) override
+    {
+        mA.text(name, s);
+        mB.text(name, s);
+    }
+    void enumeration(const char* name, uint32_t value, const char* valueName) override
+    {
+        mA.enumeration(name, value, valueName);
+        mB.enumeration(name, value, valueName);
+    }
+    void handle(const char* name, uint32_t first, uint32_t second) override
+    {
+        mA.handle(name, first, second);
+        mB.handle(name, first, second);
+    }
+    void beginRecord(const char* name) override
+    {
+        mA.beginRecord(name);
+        mB.beginRecord(name);
+    }
+    void endRecord() override
+    {
+        mA.endRecord();
+        mB.endRecord();
+    }
+    void beginList(const char* name) override
+    {
+        mA.beginList(name);
+        mB.beginList(name);
+    }
+    void endList() override
+    {
+        mA.endList();
+        mB.endList();
+    }
+
+private:
+    FieldVisitor& mA;
+    FieldVisitor& mB;
+};
+
+// Room for an event's text, most of which fit.
+constexpr size_t kEventRoom = 2048;
 
 // The stable keys a top-level member gives (kStableKeys' rows with a member).
 class StableWriter : public FieldVisitor {
@@ -304,18 +382,25 @@ std::string deviceNameOf(const CCtiApiObject& event)
 std::string eventJson(const CCtiApiObject& event, const EventContext& context)
 {
     JsonWriter w;
+    w.out.reserve(kEventRoom);
     w.out = "{";
-    w.text("event", CtiApiObjects::messageName(event.mApiObjectID));
+    w.key("event");
+    w.quote(CtiApiObjects::messageName(event.mApiObjectID));
     w.number("seq", static_cast<int64_t>(context.seq));
     w.text("time", isoTime(context.time));
     if (!context.line.empty()) w.text("line", context.line);
     if (!context.device.empty()) w.text("device", context.device);
     if (context.repeat) w.flag("repeat", true);
+    // The stable keys go first, the members after them, from one pass.
     StableWriter stable(w);
-    visitFields(event, stable);
-    visitFields(event, w);
+    JsonWriter members;
+    members.out.reserve(kEventRoom);
+    members.follows();
+    Both both(stable, members);
+    visitFields(event, both);
+    w.out += members.out;
     w.out += '}';
-    return w.out;
+    return std::move(w.out);
 }
 
 std::optional<CallState> callStateOf(const CCtiApiObject& o)
