@@ -112,24 +112,44 @@ void visitValue(FieldVisitor& v, const char* name, const T& value)
     // Byte arrays (keys among them) and other records are left out.
 }
 
-void visitBase(const CCtiApiObject& o, FieldVisitor& v)
+// The bases an object's class derives from, known from the class itself.
+template <class T>
+struct ClassBases {
+    const T& o;
+    template <class B>
+    const B* as() const
+    {
+        if constexpr (std::is_base_of_v<B, T>) return &o;
+        else return nullptr;
+    }
+};
+// The same asked of an object whose id names no class.
+struct AskedBases {
+    const CCtiApiObject& o;
+    template <class B>
+    const B* as() const
+    {
+        return dynamic_cast<const B*>(&o);
+    }
+};
+
+template <class Bases>
+void visitBase(const Bases& o, FieldVisitor& v)
 {
-    if (const auto* r = dynamic_cast<const CCtiApiObject_Request*>(&o)) visitValue(v, "mApiRequestID", r->mApiRequestID);
-    if (const auto* r = dynamic_cast<const CCtiApiObject_DeviceRequest*>(&o)) visitValue(v, "mApiDeviceHandle", r->mApiDeviceHandle);
-    if (const auto* r = dynamic_cast<const CCtiApiObject_LineRequest*>(&o)) visitValue(v, "mApiLineHandle", r->mApiLineHandle);
-    if (const auto* r = dynamic_cast<const CCtiApiObject_LineCallRequest*>(&o)) visitValue(v, "mApiCallHandle", r->mApiCallHandle);
-    if (const auto* r = dynamic_cast<const CCtiApiObject_Response*>(&o)) {
+    if (const auto* r = o.template as<CCtiApiObject_Request>()) visitValue(v, "mApiRequestID", r->mApiRequestID);
+    if (const auto* r = o.template as<CCtiApiObject_DeviceRequest>()) visitValue(v, "mApiDeviceHandle", r->mApiDeviceHandle);
+    if (const auto* r = o.template as<CCtiApiObject_LineRequest>()) visitValue(v, "mApiLineHandle", r->mApiLineHandle);
+    if (const auto* r = o.template as<CCtiApiObject_LineCallRequest>()) visitValue(v, "mApiCallHandle", r->mApiCallHandle);
+    if (const auto* r = o.template as<CCtiApiObject_Response>()) {
         visitValue(v, "mApiRequestID", r->mApiRequestID);
         visitValue(v, "mApiResult", r->mApiResult);
     }
-    if (const auto* e = dynamic_cast<const CCtiApiObject_DeviceEvent*>(&o)) visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_DeviceResponse*>(&o))
-        visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_LineEvent*>(&o)) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_LineResponse*>(&o)) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_LineCallEvent*>(&o)) visitValue(v, "mApiCallHandle", e->mApiCallHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_LineCallResponse*>(&o))
-        visitValue(v, "mApiCallHandle", e->mApiCallHandle);
+    if (const auto* e = o.template as<CCtiApiObject_DeviceEvent>()) visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
+    if (const auto* e = o.template as<CCtiApiObject_DeviceResponse>()) visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
+    if (const auto* e = o.template as<CCtiApiObject_LineEvent>()) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
+    if (const auto* e = o.template as<CCtiApiObject_LineResponse>()) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
+    if (const auto* e = o.template as<CCtiApiObject_LineCallEvent>()) visitValue(v, "mApiCallHandle", e->mApiCallHandle);
+    if (const auto* e = o.template as<CCtiApiObject_LineCallResponse>()) visitValue(v, "mApiCallHandle", e->mApiCallHandle);
 }
 
 class JsonWriter : public FieldVisitor {
@@ -475,8 +495,13 @@ const char* EnumValueNames::operator()(uint32_t value) const
 
 void visitFields(const CCtiApiObject& object, FieldVisitor& visitor)
 {
-    visitBase(object, visitor);
-    forEachMember(object, [&](const char* label, const auto& value) { visitValue(visitor, label, value); });
+    const auto member = [&](const char* label, const auto& value) { visitValue(visitor, label, value); };
+    const bool known = asItsClass(object, [&](const auto& typed) {
+        using Class = std::remove_cvref_t<decltype(typed)>;
+        visitBase(ClassBases<Class>{typed}, visitor);
+        static_cast<const typename Class::ApiFields&>(typed).visitFields(member);
+    });
+    if (!known) visitBase(AskedBases{object}, visitor);
 }
 
 void adoptCarriedHandles(CCtiApiObject& object)
