@@ -314,8 +314,9 @@ private:
     FieldVisitor& mB;
 };
 
-// Room for an event's text, most of which fit.
-constexpr size_t kEventRoom = 2048;
+// Room for an event's context and stable keys, and for its members: most fit.
+constexpr size_t kHeadRoom = 256;
+constexpr size_t kMembersRoom = 2048;
 
 // The stable keys a top-level member gives (kStableKeys' rows with a member).
 class StableWriter : public FieldVisitor {
@@ -402,7 +403,7 @@ std::string deviceNameOf(const CCtiApiObject& event)
 std::string eventJson(const CCtiApiObject& event, const EventContext& context)
 {
     JsonWriter w;
-    w.out.reserve(kEventRoom);
+    w.out.reserve(kHeadRoom);
     w.out = "{";
     w.key("event");
     w.quote(CtiApiObjects::messageName(event.mApiObjectID));
@@ -414,13 +415,17 @@ std::string eventJson(const CCtiApiObject& event, const EventContext& context)
     // The stable keys go first, the members after them, from one pass.
     StableWriter stable(w);
     JsonWriter members;
-    members.out.reserve(kEventRoom);
+    members.out.reserve(kMembersRoom);
     members.follows();
     Both both(stable, members);
     visitFields(event, both);
-    w.out += members.out;
-    w.out += '}';
-    return std::move(w.out);
+    // The text kept (queued, held before a login's answer) takes no more room than it needs.
+    std::string text;
+    text.reserve(w.out.size() + members.out.size() + 1);
+    text += w.out;
+    text += members.out;
+    text += '}';
+    return text;
 }
 
 std::optional<CallState> callStateOf(const CCtiApiObject& o)
