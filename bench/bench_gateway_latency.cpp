@@ -188,6 +188,9 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         return mCount;
     }
+    // Every message heard, the devices' events and the answers among them.
+    void heardAny() { ++mAny; }
+    size_t anyCount() const { return mAny; }
     std::map<std::string, std::vector<Arrival>> take()
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -210,6 +213,7 @@ private:
     std::map<std::string, std::vector<Arrival>> mAt;
     std::vector<std::pair<std::string, Arrival>> mTexts;
     size_t mCount = 0;
+    std::atomic<size_t> mAny{0};
 };
 
 using Socket = websocket::stream<tcp::socket>;
@@ -263,6 +267,7 @@ public:
             std::string text = boost::beast::buffers_to_string(self->mBuffer.data());
             self->mBuffer.consume(self->mBuffer.size());
             self->read();
+            self->mArrivals.heardAny();
             // Answers and device events name no line; a line's event is counted now, read later.
             if (text.find("\"event\"") != std::string::npos && text.find("\"line\"") != std::string::npos)
                 self->mArrivals.noteText(std::move(text), arrival);
@@ -369,6 +374,7 @@ struct Bench {
             // The library's reader, like the sockets' readers, times promptly.
             static thread_local bool prompt = (promptTimingThread(), true);
             (void)prompt;
+            heard.heardAny();
             if (!e.info.lineName.empty())
                 heard.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), arrival);
         });
@@ -451,19 +457,26 @@ struct Bench {
         return "";
     }
 
-    // Waits until no event has come for a while on either side.
-    void quiet()
+    // Waits until no message of any kind has come for a while on either
+    // side (the logins' device events go on well after the last login is
+    // answered); the seconds it waited.
+    double quiet()
     {
+        const auto t0 = Clock::now();
         const auto counts = [&] {
-            return std::array<size_t, 4>{first.heard.count(), last.heard.count(), viaGateway.count(), twinsHeard()};
+            size_t twinsAny = 0;
+            for (const auto& t : twins) twinsAny += t->heard.anyCount();
+            return std::array<size_t, 4>{first.heard.anyCount(), last.heard.anyCount(), viaGateway.anyCount(),
+                                         twinsAny};
         };
         auto seen = counts();
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 300; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const auto now = counts();
-            if (now == seen) return;
+            if (now == seen) break;
             seen = now;
         }
+        return seconds(Clock::now() - t0);
     }
     void clear()
     {
@@ -613,7 +626,7 @@ int main(int argc, char** argv)
         testcerts::removeNow();
         return 1;
     }
-    b.quiet();
+    std::printf("after the logins, every side quiet in %.1f s\n", b.quiet());
     // The events one call makes on its two lines, as each side hears them.
     b.clear();
     const uint64_t calls = b.load(50, 2);
