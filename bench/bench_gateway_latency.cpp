@@ -41,7 +41,9 @@
 // Options: --rates=R1,R2,... (1000,8000), --sockets=N (100), --pairs=N
 // (100), --seconds=S (5), --rounds=N (3), --talk-ms=MS (50), --twins=0
 // (no library session beside each socket), --gateway-threads=N (2: the
-// gateway's io threads, on cores 2 to 1 + N).
+// gateway's io threads, on cores 2 to 1 + N), --server-cores=A,B (0,1),
+// --gateway-cores=A,B,... (the gateway's cores instead of 2 to 1 + N; they
+// may be the server's when the machine lends no more).
 // PLEXOR_BENCH_GATEWAY names another build's plexor-gateway to measure.
 
 #include <sched.h>
@@ -86,30 +88,31 @@ constexpr int kLoginTries = 3;
 // The gateway's wait for the server's answers, a login's above all: a
 // login given up half done costs the loaded server more than it saves.
 constexpr std::chrono::milliseconds kLoginWait{60000};
-// The gateway's first core; it has as many as it has threads.
+// The gateway's first core unless its cores are named; it has as many as
+// it has threads.
 constexpr int kGatewayFirstCore = 2;
-// The server's cores (the pairs cluster pins it there).
-const std::vector<int> kServerCores = {0, 1};
 constexpr const char* kChrt = "/usr/bin/chrt";
 
-// This program, its readers and the stand-in it starts kept off the
-// server's and the gateway's cores: a reader of either side that runs on
-// the gateway's core would hold the gateway back at its own priority.
-std::vector<int> gatewayCores(int threads)
+std::vector<int> gatewayCores(int threads, const std::vector<int>& named)
 {
+    if (!named.empty()) return named;
     std::vector<int> cores;
     for (int i = 0; i < threads; ++i) cores.push_back(kGatewayFirstCore + i);
     return cores;
 }
 
-void keepOffMeasuredCores(int gatewayThreads)
+// This program, its readers and the stand-in it starts kept off the
+// server's and the gateway's cores: a reader of either side that runs on
+// the gateway's core would hold the gateway back at its own priority.
+// Where that leaves fewer than two, they share the measured cores.
+void keepOffMeasuredCores(const std::vector<int>& gateway)
 {
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0) return;
-    const std::vector<int> gateway = gatewayCores(gatewayThreads);
-    for (const auto* cores : {&kServerCores, &gateway})
-        for (int c : *cores) CPU_CLR(c, &set);
+    for (int c : serverCores()) CPU_CLR(c, &set);
+    for (int c : gateway) CPU_CLR(c, &set);
     if (CPU_COUNT(&set) >= 2) sched_setaffinity(0, sizeof set, &set);
+    else std::printf("this program and its readers share the server's and the gateway's cores\n");
 }
 
 struct Settings {
@@ -120,8 +123,9 @@ struct Settings {
     int rounds = 3;
     int talkMs = 50;
     int twins = 1;
-    // The gateway's io threads, each with a core of its own.
+    // The gateway's io threads, each with a core of its own unless cores are named.
     int gatewayThreads = 2;
+    std::vector<int> gatewayCores;
 };
 
 // The arrival times of each line's events by name, as one side heard them.
@@ -184,6 +188,9 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         return mCount;
     }
+    // Every message heard, the devices' events and the answers among them.
+    void heardAny() { ++mAny; }
+    size_t anyCount() const { return mAny; }
     std::map<std::string, std::vector<Arrival>> take()
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -206,6 +213,7 @@ private:
     std::map<std::string, std::vector<Arrival>> mAt;
     std::vector<std::pair<std::string, Arrival>> mTexts;
     size_t mCount = 0;
+    std::atomic<size_t> mAny{0};
 };
 
 using Socket = websocket::stream<tcp::socket>;
@@ -259,6 +267,7 @@ public:
             std::string text = boost::beast::buffers_to_string(self->mBuffer.data());
             self->mBuffer.consume(self->mBuffer.size());
             self->read();
+            self->mArrivals.heardAny();
             // Answers and device events name no line; a line's event is counted now, read later.
             if (text.find("\"event\"") != std::string::npos && text.find("\"line\"") != std::string::npos)
                 self->mArrivals.noteText(std::move(text), arrival);
@@ -365,6 +374,7 @@ struct Bench {
             // The library's reader, like the sockets' readers, times promptly.
             static thread_local bool prompt = (promptTimingThread(), true);
             (void)prompt;
+            heard.heardAny();
             if (!e.info.lineName.empty())
                 heard.note(e.info.lineName, CtiApiObjects::messageName(e.event->mApiObjectID), arrival);
         });
@@ -390,10 +400,11 @@ struct Bench {
         // readers and the stand-in.
         const bool realTime = getuid() == 0 && access(kChrt, X_OK) == 0;
         if (realTime) args.insert(args.begin(), {kChrt, "--fifo", "1"});
-        const std::vector<int> cores = gatewayCores(settings.gatewayThreads);
+        const std::vector<int> cores = gatewayCores(settings.gatewayThreads, settings.gatewayCores);
         gateway = spawn(args, cluster.root() + "/gateway-output.txt", cores);
-        std::printf("the gateway with %d threads on cores %d-%d%s\n", settings.gatewayThreads, cores.front(),
-                    cores.back(), realTime ? ", real-time like the library's reader" : "");
+        std::printf("the gateway with %d threads on cores %s, the server on %s%s\n", settings.gatewayThreads,
+                    coreList(cores).c_str(), coreList(serverCores()).c_str(),
+                    realTime ? ", real-time like the library's reader" : "");
         if (gateway <= 0 || !eventually([&] {
                 tcp::socket s(readerOf(0));
                 boost::system::error_code ec;
@@ -446,19 +457,26 @@ struct Bench {
         return "";
     }
 
-    // Waits until no event has come for a while on either side.
-    void quiet()
+    // Waits until no message of any kind has come for a while on either
+    // side (the logins' device events go on well after the last login is
+    // answered); the seconds it waited.
+    double quiet()
     {
+        const auto t0 = Clock::now();
         const auto counts = [&] {
-            return std::array<size_t, 4>{first.heard.count(), last.heard.count(), viaGateway.count(), twinsHeard()};
+            size_t twinsAny = 0;
+            for (const auto& t : twins) twinsAny += t->heard.anyCount();
+            return std::array<size_t, 4>{first.heard.anyCount(), last.heard.anyCount(), viaGateway.anyCount(),
+                                         twinsAny};
         };
         auto seen = counts();
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 300; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             const auto now = counts();
-            if (now == seen) return;
+            if (now == seen) break;
             seen = now;
         }
+        return seconds(Clock::now() - t0);
     }
     void clear()
     {
@@ -590,22 +608,25 @@ int main(int argc, char** argv)
         if (!listOption(argv[i], "--rates", s.rates) && !option(argv[i], "--sockets", s.sockets) &&
             !option(argv[i], "--pairs", s.pairs) && !option(argv[i], "--seconds", s.seconds) &&
             !option(argv[i], "--rounds", s.rounds) && !option(argv[i], "--talk-ms", s.talkMs) &&
-            !option(argv[i], "--twins", s.twins) && !option(argv[i], "--gateway-threads", s.gatewayThreads)) {
+            !option(argv[i], "--twins", s.twins) && !option(argv[i], "--gateway-threads", s.gatewayThreads) &&
+            !coresOption(argv[i], "--server-cores", serverCores()) &&
+            !coresOption(argv[i], "--gateway-cores", s.gatewayCores)) {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
         }
     s.sockets = std::max(1, s.sockets);
     s.pairs = std::max(1, s.pairs);
     s.rounds = std::max(1, s.rounds);
-    // Cores 0-1 the server's, the gateway's from 2, at least two left for this program.
+    // Cores 0-1 the server's, the gateway's from 2 unless named, at least two left for this program.
     s.gatewayThreads = std::clamp(s.gatewayThreads, 1, 8);
-    keepOffMeasuredCores(s.gatewayThreads);
+    if (serverCores().empty()) serverCores() = {0, 1};
+    keepOffMeasuredCores(gatewayCores(s.gatewayThreads, s.gatewayCores));
     if (std::string failed = b.start(); !failed.empty()) {
         std::printf("bench_gateway_latency: %s (root %s)\n", failed.c_str(), b.cluster.root().c_str());
         testcerts::removeNow();
         return 1;
     }
-    b.quiet();
+    std::printf("after the logins, every side quiet in %.1f s\n", b.quiet());
     // The events one call makes on its two lines, as each side hears them.
     b.clear();
     const uint64_t calls = b.load(50, 2);

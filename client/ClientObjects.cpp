@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -111,29 +112,51 @@ void visitValue(FieldVisitor& v, const char* name, const T& value)
     // Byte arrays (keys among them) and other records are left out.
 }
 
-void visitBase(const CCtiApiObject& o, FieldVisitor& v)
+// The bases an object's class derives from, known from the class itself.
+template <class T>
+struct ClassBases {
+    const T& o;
+    template <class B>
+    const B* as() const
+    {
+        if constexpr (std::is_base_of_v<B, T>) return &o;
+        else return nullptr;
+    }
+};
+// The same asked of an object whose id names no class.
+struct AskedBases {
+    const CCtiApiObject& o;
+    template <class B>
+    const B* as() const
+    {
+        return dynamic_cast<const B*>(&o);
+    }
+};
+
+template <class Bases>
+void visitBase(const Bases& o, FieldVisitor& v)
 {
-    if (const auto* r = dynamic_cast<const CCtiApiObject_Request*>(&o)) visitValue(v, "mApiRequestID", r->mApiRequestID);
-    if (const auto* r = dynamic_cast<const CCtiApiObject_DeviceRequest*>(&o)) visitValue(v, "mApiDeviceHandle", r->mApiDeviceHandle);
-    if (const auto* r = dynamic_cast<const CCtiApiObject_LineRequest*>(&o)) visitValue(v, "mApiLineHandle", r->mApiLineHandle);
-    if (const auto* r = dynamic_cast<const CCtiApiObject_LineCallRequest*>(&o)) visitValue(v, "mApiCallHandle", r->mApiCallHandle);
-    if (const auto* r = dynamic_cast<const CCtiApiObject_Response*>(&o)) {
+    if (const auto* r = o.template as<CCtiApiObject_Request>()) visitValue(v, "mApiRequestID", r->mApiRequestID);
+    if (const auto* r = o.template as<CCtiApiObject_DeviceRequest>()) visitValue(v, "mApiDeviceHandle", r->mApiDeviceHandle);
+    if (const auto* r = o.template as<CCtiApiObject_LineRequest>()) visitValue(v, "mApiLineHandle", r->mApiLineHandle);
+    if (const auto* r = o.template as<CCtiApiObject_LineCallRequest>()) visitValue(v, "mApiCallHandle", r->mApiCallHandle);
+    if (const auto* r = o.template as<CCtiApiObject_Response>()) {
         visitValue(v, "mApiRequestID", r->mApiRequestID);
         visitValue(v, "mApiResult", r->mApiResult);
     }
-    if (const auto* e = dynamic_cast<const CCtiApiObject_DeviceEvent*>(&o)) visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_DeviceResponse*>(&o))
-        visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_LineEvent*>(&o)) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_LineResponse*>(&o)) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_LineCallEvent*>(&o)) visitValue(v, "mApiCallHandle", e->mApiCallHandle);
-    if (const auto* e = dynamic_cast<const CCtiApiObject_LineCallResponse*>(&o))
-        visitValue(v, "mApiCallHandle", e->mApiCallHandle);
+    if (const auto* e = o.template as<CCtiApiObject_DeviceEvent>()) visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
+    if (const auto* e = o.template as<CCtiApiObject_DeviceResponse>()) visitValue(v, "mApiDeviceHandle", e->mApiDeviceHandle);
+    if (const auto* e = o.template as<CCtiApiObject_LineEvent>()) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
+    if (const auto* e = o.template as<CCtiApiObject_LineResponse>()) visitValue(v, "mApiLineHandle", e->mApiLineHandle);
+    if (const auto* e = o.template as<CCtiApiObject_LineCallEvent>()) visitValue(v, "mApiCallHandle", e->mApiCallHandle);
+    if (const auto* e = o.template as<CCtiApiObject_LineCallResponse>()) visitValue(v, "mApiCallHandle", e->mApiCallHandle);
 }
 
 class JsonWriter : public FieldVisitor {
 public:
     std::string out;
+    // What it writes follows members written elsewhere.
+    void follows() { mFirst = false; }
     // A list's entries have no name.
     void key(const char* name)
     {
@@ -143,7 +166,7 @@ public:
         quote(name);
         out += ':';
     }
-    void quote(const std::string& s)
+    void quote(std::string_view s)
     {
         out += '"';
         // The runs that need no escape go in whole.
@@ -165,10 +188,15 @@ public:
         out.append(s, plain, s.size() - plain);
         out += '"';
     }
+    void digits(int64_t value)
+    {
+        char text[24];
+        out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    }
     void number(const char* name, int64_t value) override
     {
         key(name);
-        out += std::to_string(value);
+        digits(value);
     }
     void flag(const char* name, bool value) override
     {
@@ -183,14 +211,26 @@ public:
     // In a list, the name alone stands for the value when there is one.
     void enumeration(const char* name, uint32_t value, const char* valueName) override
     {
-        if (!*name && *valueName) return text(name, valueName);
+        if (!*name && *valueName) {
+            key(name);
+            return quote(valueName);
+        }
         number(name, value);
-        if (*name && *valueName) text((std::string(name) + "Name").c_str(), valueName);
+        if (!*name || !*valueName) return;
+        // Member names need no escapes.
+        out += ",\"";
+        out += name;
+        out += "Name\":";
+        quote(valueName);
     }
     void handle(const char* name, uint32_t first, uint32_t second) override
     {
         key(name);
-        out += '[' + std::to_string(first) + ',' + std::to_string(second) + ']';
+        out += '[';
+        digits(first);
+        out += ',';
+        digits(second);
+        out += ']';
     }
     void beginRecord(const char* name) override
     {
@@ -218,6 +258,65 @@ public:
 private:
     bool mFirst = true;
 };
+
+// Hands each member to both visitors: one pass over an event's members.
+class Both : public FieldVisitor {
+public:
+    Both(FieldVisitor& a, FieldVisitor& b) : mA(a), mB(b) {}
+    void number(const char* name, int64_t value) override
+    {
+        mA.number(name, value);
+        mB.number(name, value);
+    }
+    void flag(const char* name, bool value) override
+    {
+        mA.flag(name, value);
+        mB.flag(name, value);
+    }
+    void text(const char* name, const std::string& s) override
+    {
+        mA.text(name, s);
+        mB.text(name, s);
+    }
+    void enumeration(const char* name, uint32_t value, const char* valueName) override
+    {
+        mA.enumeration(name, value, valueName);
+        mB.enumeration(name, value, valueName);
+    }
+    void handle(const char* name, uint32_t first, uint32_t second) override
+    {
+        mA.handle(name, first, second);
+        mB.handle(name, first, second);
+    }
+    void beginRecord(const char* name) override
+    {
+        mA.beginRecord(name);
+        mB.beginRecord(name);
+    }
+    void endRecord() override
+    {
+        mA.endRecord();
+        mB.endRecord();
+    }
+    void beginList(const char* name) override
+    {
+        mA.beginList(name);
+        mB.beginList(name);
+    }
+    void endList() override
+    {
+        mA.endList();
+        mB.endList();
+    }
+
+private:
+    FieldVisitor& mA;
+    FieldVisitor& mB;
+};
+
+// Room for an event's context and stable keys, and for its members: most fit.
+constexpr size_t kHeadRoom = 256;
+constexpr size_t kMembersRoom = 2048;
 
 // The stable keys a top-level member gives (kStableKeys' rows with a member).
 class StableWriter : public FieldVisitor {
@@ -304,18 +403,29 @@ std::string deviceNameOf(const CCtiApiObject& event)
 std::string eventJson(const CCtiApiObject& event, const EventContext& context)
 {
     JsonWriter w;
+    w.out.reserve(kHeadRoom);
     w.out = "{";
-    w.text("event", CtiApiObjects::messageName(event.mApiObjectID));
+    w.key("event");
+    w.quote(CtiApiObjects::messageName(event.mApiObjectID));
     w.number("seq", static_cast<int64_t>(context.seq));
     w.text("time", isoTime(context.time));
     if (!context.line.empty()) w.text("line", context.line);
     if (!context.device.empty()) w.text("device", context.device);
     if (context.repeat) w.flag("repeat", true);
+    // The stable keys go first, the members after them, from one pass.
     StableWriter stable(w);
-    visitFields(event, stable);
-    visitFields(event, w);
-    w.out += '}';
-    return w.out;
+    JsonWriter members;
+    members.out.reserve(kMembersRoom);
+    members.follows();
+    Both both(stable, members);
+    visitFields(event, both);
+    // The text kept (queued, held before a login's answer) takes no more room than it needs.
+    std::string text;
+    text.reserve(w.out.size() + members.out.size() + 1);
+    text += w.out;
+    text += members.out;
+    text += '}';
+    return text;
 }
 
 std::optional<CallState> callStateOf(const CCtiApiObject& o)
@@ -390,8 +500,13 @@ const char* EnumValueNames::operator()(uint32_t value) const
 
 void visitFields(const CCtiApiObject& object, FieldVisitor& visitor)
 {
-    visitBase(object, visitor);
-    forEachMember(object, [&](const char* label, const auto& value) { visitValue(visitor, label, value); });
+    const auto member = [&](const char* label, const auto& value) { visitValue(visitor, label, value); };
+    const bool known = asItsClass(object, [&](const auto& typed) {
+        using Class = std::remove_cvref_t<decltype(typed)>;
+        visitBase(ClassBases<Class>{typed}, visitor);
+        static_cast<const typename Class::ApiFields&>(typed).visitFields(member);
+    });
+    if (!known) visitBase(AskedBases{object}, visitor);
 }
 
 void adoptCarriedHandles(CCtiApiObject& object)

@@ -324,7 +324,8 @@ bool ClientTransport::fill(Clock::time_point deadline, bool& timedOut, std::stri
             if (n < 0) {
                 if (errno == EINTR) continue;
                 if (errno == EAGAIN) {
-                    if (waitFor(POLLIN, deadline)) continue;
+                    // A wait that has run out needs no poll: the caller's own loop waits.
+                    if (deadline > Clock::now() && waitFor(POLLIN, deadline)) continue;
                     timedOut = true;
                     return false;
                 }

@@ -900,4 +900,54 @@ TEST(ClientEnumerations, JsonGivesTheNamesBesideTheNumbersAndTheListsInUse)
     EXPECT_EQ(plexorclient::toJson(key).find("K3Y"), std::string::npos);
 }
 
+struct EventJsonCase {
+    const char* name;
+    std::function<std::unique_ptr<CCtiApiObject>()> object;
+    plexorclient::EventContext context;
+    const char* head;  // what comes before the members, which follow as toJson writes them
+};
+
+const EventJsonCase kEventJson[] = {
+    {"a state change: its context, then the call's stable keys",
+     [] {
+         auto e = std::make_unique<CCtiApiLineCallStateChangedEvent_V2>();
+         e->mApiCallHandle = CCtiApiCallHandle(5, 9);
+         e->mCallState = CtiConnectedState;
+         e->mStateChangeCause = CtiUserBusy;
+         e->mCallReason = CtiReasonDirectCall;
+         return e;
+     },
+     {.seq = 7, .time = {}, .line = "1001", .device = "SEP0001", .repeat = false},
+     "{\"event\":\"LineCallStateChangedEvent_V2\",\"seq\":7,\"time\":\"1970-01-01T00:00:00.000000Z\","
+     "\"line\":\"1001\",\"device\":\"SEP0001\",\"call\":\"5:9\",\"state\":\"Connected\","
+     "\"cause\":\"UserBusy\",\"reason\":\"DirectCall\""},
+    {"a new call: its own members give the call and the state",
+     [] {
+         auto e = std::make_unique<CCtiApiLineNewCallEvent>();
+         e->mCallHandle = CCtiApiCallHandle(3, 4);
+         e->mState = CtiOfferingState;
+         return e;
+     },
+     {.seq = 1, .time = {}, .line = "1002", .device = "", .repeat = false},
+     "{\"event\":\"LineNewCallEvent\",\"seq\":1,\"time\":\"1970-01-01T00:00:00.000000Z\",\"line\":\"1002\","
+     "\"call\":\"3:4\",\"state\":\"Offering\""},
+    {"a registration again: no line, the repeat flag",
+     [] { return std::make_unique<CCtiApiDeviceRegisteredEvent>(); },
+     {.seq = 2, .time = {}, .line = "", .device = "SEP0002", .repeat = true},
+     "{\"event\":\"DeviceRegisteredEvent\",\"seq\":2,\"time\":\"1970-01-01T00:00:00.000000Z\","
+     "\"device\":\"SEP0002\",\"repeat\":true"},
+};
+
+TEST(ClientEnumerations, AnEventsJsonGivesItsContextAndStableKeysFirstThenEveryMember)
+{
+    for (const EventJsonCase& c : kEventJson) {
+        const auto object = c.object();
+        const std::string json = plexorclient::eventJson(*object, c.context);
+        const std::string whole = plexorclient::toJson(*object);
+        // toJson's members come after its own first key, the event's name.
+        const std::string members = whole.substr(whole.find(',') == std::string::npos ? whole.size() - 1 : whole.find(','));
+        EXPECT_EQ(json, c.head + members) << c.name;
+    }
+}
+
 }  // namespace

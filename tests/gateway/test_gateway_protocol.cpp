@@ -132,6 +132,19 @@ TEST(GatewayRequests, InvalidUtf8IsReplacedBeforeItLeaves)
     EXPECT_EQ(validUtf8(std::string("a\xE2\x82")), "a\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(validUtf8(std::string("\xF4\x90\x80\x80")), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(validUtf8(std::string("\xF0\x9F\x98\x80 ok")), "\xF0\x9F\x98\x80 ok");
+    // Long runs of ASCII around the bytes, before, across and at the end of
+    // eight-byte words.
+    const std::string ascii = "0123456789abcdef";
+    const struct {
+        std::string in, out;
+    } kAround[] = {
+        {ascii + "\xff" + "1234567", ascii + "\xEF\xBF\xBD" + "1234567"},
+        {"1234567" + std::string("\xC3\xA9") + ascii, "1234567" + std::string("\xC3\xA9") + ascii},
+        {ascii + "\xE2\x82", ascii + "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"123456789012345" + std::string("\x80"), "123456789012345" + std::string("\xEF\xBF\xBD")},
+        {ascii + "\xF0\x9F\x98\x80" + ascii + "\xC0" + ascii, ascii + "\xF0\x9F\x98\x80" + ascii + "\xEF\xBF\xBD" + ascii},
+    };
+    for (const auto& c : kAround) EXPECT_EQ(validUtf8(c.in), c.out) << c.in;
 }
 
 TEST(GatewayOptions, OtherAddressesNeedTlsAndTheServerIsReachedOverLoopbackOrTls)

@@ -1,6 +1,7 @@
 #include "tools/gateway/Conversation.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "tools/gateway/Link.h"
 
@@ -47,9 +48,17 @@ std::string validUtf8(std::string text)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
-    // Most text is whole: kept as it is, with no copy.
+    // Most text is whole: kept as it is, with no copy; its ASCII runs are
+    // passed over eight bytes at a time.
     size_t i = 0;
-    for (size_t len; i < n && (len = sequenceAt(s, n, i)) != 0;) i += len;
+    for (;;) {
+        uint64_t word;
+        while (i + sizeof word <= n && (std::memcpy(&word, s + i, sizeof word), (word & 0x8080808080808080ull) == 0))
+            i += sizeof word;
+        const size_t len = i < n ? sequenceAt(s, n, i) : 0;
+        if (len == 0) break;
+        i += len;
+    }
     if (i == n) return text;
     std::string out(text, 0, i);
     out.reserve(n + 8);
