@@ -183,6 +183,7 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
     std::erase_if(mSequenceNumberToLocalLineHandle, [&](const auto& entry) { return entry.second == local; });
     std::erase_if(mCallHandleToCodesFlag, [&](const auto& entry) { return entry.second == local; });
     mLines.erase(local);
+    fitAfterBurst(mLines);
     fitAfterBurst(mDeviceLineIdToLocalLineHandle);
     fitAfterBurst(mSequenceNumberToLocalLineHandle);
     fitAfterBurst(mCallHandleToCodesFlag);
