@@ -2,6 +2,7 @@
 // The hash map of every table keyed by a handle, a name, a database key or a
 // numeric id, with the key functors that fold CTI values into 32 bits.
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -25,6 +26,17 @@ public:
     bool contains(const Key& key) const { return this->find(key) != this->end(); }
     bool eraseIt(const Key& key) { return this->erase(key) != 0; }
 };
+
+// A table that a burst grew keeps its buckets after the burst's entries
+// leave: once it holds an eighth of them it is made to fit again, so each
+// shrink follows as many erasures as the entries it moves. Not for a table
+// being walked: the fit moves every entry.
+inline constexpr size_t kFewBuckets = 1024;
+template <class Map>
+void fitAfterBurst(Map& map)
+{
+    if (map.bucket_count() > kFewBuckets && map.size() * 8 < map.bucket_count()) map.rehash(0);
+}
 
 struct UINT32Hash {
     uint32_t operator()(unsigned int key) const { return key * 13u; }

@@ -7,8 +7,11 @@
 // An erased entry leaves a mark that lookups step over, so erasing never
 // moves another entry: iterators to other entries stay valid through an
 // erasure, as a node map's do. An insertion may move every entry and
-// invalidates iterators and references, as a rehash does.
+// invalidates iterators and references, as a rehash does. The slots never
+// shrink by themselves: a table that a burst grew is made to fit again by
+// rehash, as a node map's buckets are.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -161,6 +164,17 @@ public:
     void reserve(size_t n)
     {
         if ((n + mErased) * 4 > mSlots.size() * 3) rebuild(n);
+    }
+    size_t bucket_count() const { return mSlots.size(); }
+    // At least the given slots and twice the entries; fewer than it has when
+    // it holds few. An empty table gives back all of its slots.
+    void rehash(size_t slots)
+    {
+        if (mSize == 0 && slots == 0) {
+            clear();
+            return;
+        }
+        rebuild(std::max(mSize, (slots + 1) / 2));
     }
 
 private:

@@ -28,16 +28,6 @@ DeviceLineId lineKey(const CCtiApiDeviceName& device, const CCtiApiCtiLineDir& n
 
 DeviceLineId lineKeyOf(const Line& line) { return lineKey(line.mDeviceName, line.mDirectoryNumber, line.mPartition); }
 
-// A table that a burst of opens grew keeps its buckets after the lines
-// close: once it holds an eighth of them it is made to fit again, so each
-// shrink follows as many erasures as the entries it moves.
-constexpr size_t kFewBuckets = 1024;
-template <class Map>
-void fitAfterBurst(Map& map)
-{
-    if (map.bucket_count() > kFewBuckets && map.size() * 8 < map.bucket_count()) map.rehash(0);
-}
-
 }  // namespace
 
 void ProcessCTIDeviceLineMgr::ready_CtiLineOpenLineReq(SdlSignal& s)
@@ -183,6 +173,7 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
     std::erase_if(mSequenceNumberToLocalLineHandle, [&](const auto& entry) { return entry.second == local; });
     std::erase_if(mCallHandleToCodesFlag, [&](const auto& entry) { return entry.second == local; });
     mLines.erase(local);
+    fitAfterBurst(mLines);
     fitAfterBurst(mDeviceLineIdToLocalLineHandle);
     fitAfterBurst(mSequenceNumberToLocalLineHandle);
     fitAfterBurst(mCallHandleToCodesFlag);

@@ -16,7 +16,8 @@ size_t ProcessCTIDeviceLineMgr::appLineCount() const { return mAppLineHandleToLo
 
 size_t ProcessCTIDeviceLineMgr::lineTableBuckets() const
 {
-    return mAppLineHandleToLocalLineHandle.bucket_count() + mSequenceNumberToLocalLineHandle.bucket_count() +
+    return mLines.bucket_count() + mAppLineHandleToLocalLineHandle.bucket_count() +
+           mSequenceNumberToLocalLineHandle.bucket_count() +
            mDeviceLineIdToLocalLineHandle.bucket_count() + mCallHandleToCodesFlag.bucket_count() +
            mOutstandingCallRequests.bucket_count();
 }

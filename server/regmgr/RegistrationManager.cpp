@@ -133,6 +133,8 @@ size_t RegistrationManager::RemoveDevice(const CTIDeviceName& device)
     if (it == mDeviceToRegistrationInfoMap.end()) return 0;
     for (const SdlProcessId& station : it->second.stations()) mTempRegisterNotifyMap.erase(station);
     mDeviceToRegistrationInfoMap.erase(it);
+    fitAfterBurst(mDeviceToRegistrationInfoMap);
+    fitAfterBurst(mTempRegisterNotifyMap);
     return 1;
 }
 

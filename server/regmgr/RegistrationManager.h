@@ -64,6 +64,11 @@ public:
     const CtiDeviceRegisterNotifyWithLineInfo* GetRegNotifyFromTempMap(const SdlProcessId& station) const;
     void RemoveRegNotifyFromTempMap(const SdlProcessId& first, const SdlProcessId& second);
     size_t heldNotices() const { return mTempRegisterNotifyMap.size(); }
+    // The buckets of the tables a device's registration has entries in.
+    size_t deviceTableBuckets() const
+    {
+        return mDeviceToRegistrationInfoMap.bucket_count() + mTempRegisterNotifyMap.bucket_count();
+    }
 
     void ProcessRegStatusChangeAndRegister(DeviceRegistrationStatus old, DeviceRegistrationStatus now,
                                            const CTIDeviceName& device, const CtiDeviceRegisterNotifyWithLineInfo& n);

@@ -97,8 +97,12 @@ void SubscriptionManager::uncount(const CTIDeviceName& device, unsigned n)
 {
     auto it = mDeviceToAppInstanceCountMap.find(device);
     if (it == mDeviceToAppInstanceCountMap.end()) return;
-    if (it->second <= n) mDeviceToAppInstanceCountMap.erase(it);
-    else it->second -= n;
+    if (it->second > n) {
+        it->second -= n;
+        return;
+    }
+    mDeviceToAppInstanceCountMap.erase(it);
+    fitAfterBurst(mDeviceToAppInstanceCountMap);
 }
 
 void SubscriptionManager::forgetDevice(const CTIDeviceName& device, RegistrationManager& reg)
@@ -165,6 +169,7 @@ unsigned SubscriptionManager::RemoveApplication(const SdlProcessId& app, Registr
         if (!IsAnyAppSubscribedForDevice(device)) forgetDevice(device, reg);
     }
     mAppSubscribedDeviceListMap.erase(it);
+    fitAfterBurst(mAppSubscribedDeviceListMap);
     return queued;
 }
 
@@ -303,6 +308,7 @@ void SubscriptionManager::RemoveDeviceAndDevicePool(const CTIDeviceName& device)
 {
     mTrace.arbitrary("RemoveDeviceAndDevicePool - Removing Device=", device);
     mDeviceToDevicePoolSubInfoMap.erase(device);
+    fitAfterBurst(mDeviceToDevicePoolSubInfoMap);
 }
 
 void SubscriptionManager::UpdateDeviceSubScriptionStatus(const CTIDeviceName& device, uint32_t node,
@@ -363,6 +369,15 @@ unsigned SubscriptionManager::SubscribeDevicesForISVNode(uint32_t node)
     return count;
 }
 
+size_t SubscriptionManager::deviceTableBuckets() const
+{
+    size_t buckets = mAppSubscribedDeviceListMap.bucket_count() + mDeviceToDevicePoolSubInfoMap.bucket_count() +
+                     mDeviceToAppInstanceCountMap.bucket_count() + mOneTimePauseNotifySubMap.bucket_count() +
+                     mRegStatusNotifySubMap.bucket_count();
+    for (const auto& [node, q] : mTempNodeIdToSubUnsubList) buckets += q.byDevice.bucket_count();
+    return buckets;
+}
+
 // ---------------------------------------------------------------- node queues
 
 void SubscriptionManager::NodeQueue::erase(const CTIDeviceName& device)
@@ -371,6 +386,7 @@ void SubscriptionManager::NodeQueue::erase(const CTIDeviceName& device)
     if (it == byDevice.end()) return;
     entries.erase(it->second);
     byDevice.erase(it);
+    fitAfterBurst(byDevice);
 }
 
 // At most one entry per device and node: a second subscription folds into
@@ -551,12 +567,14 @@ void SubscriptionManager::RemoveDeviceFromOneTimePauseSubscription(const CTIDevi
 {
     mTrace.arbitrary(" RemoveDeviceFromOneTimePauseSubscription - Device=", device);
     mOneTimePauseNotifySubMap.erase(device);
+    fitAfterBurst(mOneTimePauseNotifySubMap);
 }
 
 void SubscriptionManager::RemoveDeviceFromRegStatusSubscription(const CTIDeviceName& device)
 {
     mTrace.arbitrary(" RemoveDeviceFromRegStatusSubscription - Device=", device);
     mRegStatusNotifySubMap.erase(device);
+    fitAfterBurst(mRegStatusNotifySubMap);
 }
 
 }  // namespace regmgr

@@ -138,6 +138,8 @@ public:
     void CleanupSubscriptionToDVN(uint32_t node) { mTempNodeIdToSubUnsubList.erase(node); }
     void InitiateSubscriptionToDVN();
     size_t queuedAt(uint32_t node) const;
+    // The buckets of the tables a subscribed device has entries in.
+    size_t deviceTableBuckets() const;
 
     // ---- nodes
     bool IsNodeInService(uint32_t node) const { return mZqClust.IsNodeInService(node); }

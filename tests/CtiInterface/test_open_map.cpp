@@ -74,6 +74,42 @@ void replay(unsigned seed, uint32_t keyRange)
     EXPECT_FALSE(map.contains(CCtiApiLineHandle(0, 1)));
 }
 
+// A burst of entries, all but a few erased, the table made to fit: what
+// it kept is found, what went is not, and it grows again for the next.
+template <class Hash>
+void burstAndFit()
+{
+    CtiOpenMap<CCtiApiLineHandle, int, Hash, CCtiApiLineHandleEq> map;
+    constexpr uint32_t kBurst = 3000, kKept = 40;
+    for (uint32_t i = 0; i < kBurst; ++i) map[CCtiApiLineHandle(1, i)] = static_cast<int>(i);
+    const size_t peak = map.bucket_count();
+    ASSERT_GE(peak, size_t{kBurst});
+    for (uint32_t i = kKept; i < kBurst; ++i) ASSERT_EQ(map.erase(CCtiApiLineHandle(1, i)), 1u);
+    EXPECT_EQ(map.bucket_count(), peak) << "erasing alone moves no entry";
+    map.rehash(0);
+    EXPECT_LE(map.bucket_count(), size_t{4 * kKept});
+    ASSERT_EQ(map.size(), size_t{kKept});
+    for (uint32_t i = 0; i < kBurst; ++i) {
+        int found = -1;
+        EXPECT_EQ(map.findValue(CCtiApiLineHandle(1, i), found), i < kKept) << i;
+        if (i < kKept) EXPECT_EQ(found, static_cast<int>(i));
+    }
+    for (uint32_t i = kKept; i < kBurst; ++i) map[CCtiApiLineHandle(2, i)] = -1;
+    EXPECT_EQ(map.size(), size_t{kBurst});
+    EXPECT_EQ(map.at(CCtiApiLineHandle(1, 7)), 7);
+    EXPECT_EQ(map.at(CCtiApiLineHandle(2, kBurst - 1)), -1);
+    // Emptied by erasures, it keeps no slots; asked for room, at least that.
+    for (auto it = map.begin(); it != map.end();) it = map.erase(it);
+    map.rehash(0);
+    EXPECT_EQ(map.bucket_count(), 0u);
+    EXPECT_FALSE(map.contains(CCtiApiLineHandle(1, 7)));
+    map.rehash(100);
+    EXPECT_GE(map.bucket_count(), 100u);
+    map[CCtiApiLineHandle(3, 3)] = 33;
+    EXPECT_EQ(map.at(CCtiApiLineHandle(3, 3)), 33);
+    EXPECT_EQ(map.size(), 1u);
+}
+
 }  // namespace
 
 TEST(CtiOpenMap, AnswersAsAnOrderedMapThroughInsertionsAndErasures)
@@ -164,4 +200,22 @@ TEST(CtiOpenMap, ErasedValueIsDestroyedAfterItsEntryLeaves)
     EXPECT_EQ(map.erase(CCtiApiLineHandle(1, 1)), 1u);
     EXPECT_FALSE(sawItself);
     EXPECT_TRUE(map.empty());
+}
+
+// A table a burst grew gives its slots back once it is made to fit, also
+// with crowded hashes, whose probe runs the fit lays out anew.
+TEST(CtiOpenMap, RehashAfterABurstGivesSlotsBack)
+{
+    struct Case {
+        const char* hash;
+        void (*run)();
+    };
+    const Case cases[] = {
+        {"both words", &burstAndFit<Words>},
+        {"few hashes", &burstAndFit<FewHashes>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hash);
+        c.run();
+    }
 }

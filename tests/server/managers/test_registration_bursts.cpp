@@ -97,5 +97,26 @@ TEST_P(RegBursts, EverySignalArrivesNoneIsRefusedAndTheAnswerBetweenIsDelivered)
 INSTANTIATE_TEST_SUITE_P(ANodesWorth, RegBursts, testing::ValuesIn(kBursts),
                          [](const testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
+// Once the sessions that held a node's worth of devices are gone, the
+// tables those devices had entries in give back what the burst grew.
+TEST_F(RegBursts, TablesComeBackOnceTheDevicesAreLetGo)
+{
+    auto buckets = [&] { return mgr().subscriptions().deviceTableBuckets() + mgr().registrations().deviceTableBuckets(); };
+    const size_t peak = buckets();
+    ASSERT_GT(peak, static_cast<size_t>(3 * kDevices));
+    appGone(0);
+    appGone(2);
+    drainAll();
+    // The unsubscriptions went out in batches, each sent after the answer
+    // to the one before.
+    for (int i = 0; i < kDevices && mgr().subscriptions().queuedAt(kNode) > 0; ++i) {
+        registrarAnswersLatest(kNode);
+        drainAll();
+    }
+    EXPECT_EQ(mgr().subscriptions().queuedAt(kNode), 0u);
+    EXPECT_FALSE(mgr().registrations().IsDeviceSubscribed(CTIDeviceName("SEP0")));
+    EXPECT_LT(buckets(), peak / 4);
+}
+
 }  // namespace
 }  // namespace regtest
