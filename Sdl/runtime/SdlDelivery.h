@@ -37,7 +37,6 @@ inline bool SdlProcessBase::deliversHere()
     return claimDeliverer();
 }
 
-
 // Held for one delivery: the process's lock once it is shared, otherwise a
 // mark of the delivery under way that a thread asking for the lock waits
 // out. Only the process's deliverer (the thread that delivered first) goes
