@@ -12,6 +12,8 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -136,6 +138,10 @@ public:
     {
         mReady = serverLikeContext(mContext, testcerts::get());
         mListen = loopbackListener(mPort, SOMAXCONN);
+        // A connection is taken once its client's first flight is in, so
+        // its first handshake step always has bytes to read.
+        const int deferSeconds = 5;
+        setsockopt(mListen, IPPROTO_TCP, TCP_DEFER_ACCEPT, &deferSeconds, sizeof deferSeconds);
         fcntl(mListen, F_SETFL, fcntl(mListen, F_GETFL) | O_NONBLOCK);
         mPoll = epoll_create1(EPOLL_CLOEXEC);
         epoll_event e{};
@@ -199,9 +205,13 @@ private:
             h.since = Clock::now();
             SSL_set_fd(h.ssl, fd);
             SSL_set_accept_state(h.ssl);
+            // A flight's records in one read rather than two reads a record.
+            SSL_set_read_ahead(h.ssl, 1);
             mOpen[fd] = h;
+            // Edge-triggered for both ways, once: each readiness is one
+            // handshake step, with no change of interest between steps.
             epoll_event e{};
-            e.events = EPOLLIN;
+            e.events = EPOLLIN | EPOLLOUT | EPOLLET;
             e.data.fd = fd;
             epoll_ctl(mPoll, EPOLL_CTL_ADD, fd, &e);
             drive(fd);
@@ -222,18 +232,13 @@ private:
         if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) {
             ERR_clear_error();
             finish(fd);
-            return;
         }
-        epoll_event ev{};
-        ev.events = e == SSL_ERROR_WANT_READ ? EPOLLIN : EPOLLOUT;
-        ev.data.fd = fd;
-        epoll_ctl(mPoll, EPOLL_CTL_MOD, fd, &ev);
     }
     void finish(int fd)
     {
         const auto it = mOpen.find(fd);
         if (it == mOpen.end()) return;
-        epoll_ctl(mPoll, EPOLL_CTL_DEL, fd, nullptr);
+        // The close takes the descriptor out of the poll set.
         SSL_free(it->second.ssl);
         close(fd);
         mOpen.erase(it);
