@@ -1,9 +1,9 @@
 #pragma once
 // The bare TLS peers the server's TLS intake is judged against: OpenSSL with
 // the server's own context (SdlSSLContext: its protocol floor, P-256 only, no
-// tickets and no session cache, the client's certificate required once) and
-// the test authority's certificates. Each connection is accepted, its
-// handshake completed, a close-notify sent and the socket closed.
+// tickets and no session cache, reads ahead, the client's certificate
+// required once) and the test authority's certificates. Each connection is
+// accepted, its handshake completed, a close-notify sent and the socket closed.
 // - BareTlsOneThread serves every connection on one thread, non-blocking,
 //   with as many handshakes in flight as clients came, as the server does.
 // - BareTlsThreadPerConnection blocks a thread of its own per connection.
@@ -205,8 +205,6 @@ private:
             h.since = Clock::now();
             SSL_set_fd(h.ssl, fd);
             SSL_set_accept_state(h.ssl);
-            // A flight's records in one read rather than two reads a record.
-            SSL_set_read_ahead(h.ssl, 1);
             mOpen[fd] = h;
             // Edge-triggered for both ways, once: each readiness is one
             // handshake step, with no change of interest between steps.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Sdl/net/SdlStreamTransport.h"
+#include "Sdl/net/tls/SdlSSLContext.h"
 #include "Sdl/net/tls/SdlTLSTransport.h"
 #include "support/certs/TestCerts.h"
 
@@ -187,6 +188,42 @@ TEST_F(TlsTransport, ThePeersWayOfEndingDecidesTheEndAndTheFailure)
         EXPECT_EQ(mServer->read(buf, sizeof buf), -1);
         EXPECT_EQ(mServer->writev(&piece, 1), -1);
     }
+}
+
+// The system's context reads ahead: records that came together leave the
+// socket in one read, and what the engine holds comes out on the reads asked
+// after it, with nothing more in the socket, every byte once and in order.
+TEST_F(TlsTransport, RecordsReadAheadComeOutOnTheNextReadsWithTheSocketEmpty)
+{
+    const testcerts::Certs& certs = testcerts::get();
+    SdlSSLContext context;
+    ASSERT_EQ(context.set_mode(SdlSSLContext::TLS, 0), 0);
+    SSL_CTX_set_default_passwd_cb(context.context(), phraseOf);
+    ASSERT_EQ(context.certificate(certs.serverPem.c_str(), SSL_FILETYPE_PEM), 0);
+    ASSERT_EQ(context.private_key(certs.serverKey.c_str(), SSL_FILETYPE_PEM), 0);
+    SSL* server = SSL_new(context.context());
+    SSL_set_accept_state(server);
+    mServer = std::make_unique<SdlTLSTransport>(server, std::make_unique<SdlSocketTransport>(mServerFd, SdlProcessId()));
+    ASSERT_TRUE(handshake());
+    std::string sent;
+    for (const std::string record : {"first record", "second", "the third and last"}) {
+        ASSERT_EQ(SSL_write(mClient, record.data(), static_cast<int>(record.size())), static_cast<int>(record.size()));
+        sent += record;
+    }
+    char buf[5];
+    ssize_t n = mServer->read(buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    std::string got(buf, static_cast<size_t>(n));
+    char peek;
+    EXPECT_EQ(recv(mServerFd, &peek, 1, MSG_PEEK | MSG_DONTWAIT), -1) << "a record was left in the socket";
+    for (int step = 0; step < 100 && got.size() < sent.size(); ++step) {
+        n = mServer->read(buf, sizeof buf);
+        ASSERT_GT(n, 0) << "held by the engine, asked for, not given";
+        got.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(mServer->read(buf, sizeof buf), 0) << "nothing more: the read waits";
+    EXPECT_FALSE(mServer->ended());
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ int SdlSSLContext::set_mode(int mode, unsigned minTlsVersion)
     SSL_CTX_set_options(context_, SSL_OP_NO_TICKET);
     SSL_CTX_set_num_tickets(context_, 0);
     SSL_CTX_set_session_cache_mode(context_, SSL_SESS_CACHE_OFF);
+    // A record's header and body in one read of the socket, and a flight of
+    // records in one, rather than two reads a record. Whatever the engine
+    // holds is read out by the next read asked, not by the socket's notice.
+    SSL_CTX_set_read_ahead(context_, 1);
     mode_ = mode;
     return 0;
 }
