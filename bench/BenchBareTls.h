@@ -30,6 +30,7 @@
 #include <ctime>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Sdl/net/tls/SdlSSLContext.h"
@@ -172,6 +173,7 @@ private:
     struct Handshake {
         SSL* ssl = nullptr;
         Clock::time_point since;
+        bool writesWait = false;
     };
 
     void serve()
@@ -206,10 +208,11 @@ private:
             SSL_set_fd(h.ssl, fd);
             SSL_set_accept_state(h.ssl);
             mOpen[fd] = h;
-            // Edge-triggered for both ways, once: each readiness is one
-            // handshake step, with no change of interest between steps.
+            // Edge-triggered: each readiness is one handshake step, with no
+            // change of interest between steps. A socket that takes every
+            // write is never watched for room.
             epoll_event e{};
-            e.events = EPOLLIN | EPOLLOUT | EPOLLET;
+            e.events = EPOLLIN | EPOLLET;
             e.data.fd = fd;
             epoll_ctl(mPoll, EPOLL_CTL_ADD, fd, &e);
             drive(fd);
@@ -230,6 +233,13 @@ private:
         if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) {
             ERR_clear_error();
             finish(fd);
+            return;
+        }
+        if (e == SSL_ERROR_WANT_WRITE && !std::exchange(it->second.writesWait, true)) {
+            epoll_event ev{};
+            ev.events = EPOLLIN | EPOLLOUT | EPOLLET;
+            ev.data.fd = fd;
+            epoll_ctl(mPoll, EPOLL_CTL_MOD, fd, &ev);
         }
     }
     void finish(int fd)
