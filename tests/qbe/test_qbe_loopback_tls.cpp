@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlOwnedConnection.h"
 #include "Sdl/net/tls/SdlSSLTCPConnection.h"
 #include "support/certs/TestCerts.h"
@@ -184,6 +185,49 @@ TEST_F(QbeTlsLoopback, FramesAskedBeforeACloseReachTheClientBeforeTheCloseNotify
         EXPECT_EQ(got.size(), expected.size());
         EXPECT_TRUE(got == expected) << "the frames whole and in order";
     }
+}
+
+// Frames a client wrote in one go, far more than one read of the socket
+// takes, are all delivered with no further byte from it: what the session
+// read ahead is read out by the reads the framing asks, also when those come
+// only once the server's back-pressure lets the connection read again.
+TEST_F(QbeTlsLoopback, AFlightOfFramesIsDeliveredWholeAlsoAfterABackPressurePause)
+{
+    ASSERT_TRUE(certs.ok) << testcerts::readFile(certs.log);
+    ASSERT_TRUE(listenTls());
+    TlsClient client;
+    const SdlProcessId conn = acceptTls(client, 71);
+    ASSERT_FALSE(conn.isNull());
+    struct Case {
+        const char* name;
+        bool paused;
+    };
+    const Case cases[] = {{"read at once", false}, {"read once the pause lifts", true}};
+    uint32_t pdu = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = frames().size();
+        const uint64_t pausesBefore = SdlIntakeGate::pauses();
+        if (c.paused) {
+            // The router's queue at the high-water mark: the connection stops
+            // after its next frame and reads again once the queue drained.
+            for (int32_t i = 0; i < SdlIntakeGate::kPauseAt; ++i) {
+                auto* work = new SdlProtocolWakeup();
+                work->mPriority = kLowPriority;
+                work->mDestinationPid = owner->processId();
+                rt.router.queue().enqueueSignal(work, kLowPriority);
+            }
+        }
+        // A record each, written back to back.
+        const std::vector<std::string> sent = handFrames(12, 3000, pdu);
+        pdu += 100;
+        for (const std::string& f : sent) ASSERT_TRUE(client.write(f));
+        ASSERT_TRUE(await([&] { return frames().size() == before + sent.size(); }))
+            << frames().size() - before << " of " << sent.size();
+        EXPECT_TRUE(std::equal(sent.begin(), sent.end(), frames().begin() + static_cast<long>(before)));
+        EXPECT_EQ(SdlIntakeGate::pauses() > pausesBefore, c.paused);
+    }
+    EXPECT_TRUE(owner->all<SdlCloseInd>().empty());
 }
 
 // One thread reads and writes a TLS connection, handshake included: the one
