@@ -4,12 +4,16 @@
 // without the yield after a signal while more are queued),
 // timers started and expired per second, and a timer cancelled among many; beside them the peers: one deque
 // and one virtual call per message on one thread, and (when CAF is there)
-// a one-thread CAF actor ping-pong. The router of an earlier commit is a
-// peer too: bench/run-with-peer builds this source against it and runs both.
+// a one-thread CAF actor ping-pong; the router's ping-pong and the floor's
+// once more in alternating slices of one run. The router of an earlier
+// commit is a peer too: bench/run-with-peer builds this source against it
+// and runs both.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -147,18 +151,23 @@ Runtime& runtime()
     return *r;
 }
 
+// One rally of kRally + 1 signals between the pair, waited for.
+template <class P>
+void playRally(std::pair<P*, P*> players)
+{
+    long target = finished + 1;
+    Ball ball;
+    ball.left = kRally;
+    players.first->output(ball, players.second->processId());
+    // Asleep while the rally runs, so the measured threads have the cores.
+    for (long seen = finished; seen < target; seen = finished) finished.wait(seen);
+}
+
 template <class P>
 void rally(benchmark::State& state, std::pair<P*, P*> players)
 {
     plexor::bench::AllocationsPerItem allocations(state);
-    for (auto _ : state) {
-        long target = finished + 1;
-        Ball ball;
-        ball.left = kRally;
-        players.first->output(ball, players.second->processId());
-        // Asleep while the rally runs, so the measured threads have the cores.
-        for (long seen = finished; seen < target; seen = finished) finished.wait(seen);
-    }
+    for (auto _ : state) playRally(players);
     state.SetItemsProcessed(state.iterations() * (kRally + 1));
     allocations.finish(state.iterations() * (kRally + 1));
     state.SetLabel("signals delivered");
@@ -237,29 +246,126 @@ struct FloorPlayer : FloorActor {
     }
 };
 
+// One rally of kRally + 1 messages; a function of its own, so the separate
+// benchmark and the alternated slices run the same instructions.
+[[gnu::noinline]] void floorRally(FloorActor* first, std::deque<FloorMessage>& queue)
+{
+    queue.push_back({first, kRally});
+    while (!queue.empty()) {
+        FloorMessage m = queue.front();
+        queue.pop_front();
+        m.to->receive(m, queue);
+    }
+    benchmark::ClobberMemory();
+}
+
+// The two players and their queue.
+class Floor {
+public:
+    Floor()
+    {
+        // Hidden from the optimiser, so each call stays a virtual one.
+        benchmark::DoNotOptimize(mFirst);
+        mA.peer = mFirst;
+        mB.peer = &mA;
+    }
+    void playRally() { floorRally(mFirst, mQueue); }
+
+private:
+    FloorPlayer mA;
+    FloorPlayer mB;
+    FloorActor* mFirst = &mB;
+    std::deque<FloorMessage> mQueue;
+};
+
 void BM_FloorPingPong(benchmark::State& state)
 {
-    FloorPlayer a;
-    FloorPlayer b;
-    FloorActor* first = &b;
-    // Hidden from the optimiser, so each call stays a virtual one.
-    benchmark::DoNotOptimize(first);
-    a.peer = first;
-    b.peer = &a;
-    std::deque<FloorMessage> queue;
-    for (auto _ : state) {
-        queue.push_back({first, kRally});
-        while (!queue.empty()) {
-            FloorMessage m = queue.front();
-            queue.pop_front();
-            m.to->receive(m, queue);
-        }
-        benchmark::ClobberMemory();
-    }
+    Floor floor;
+    for (auto _ : state) floor.playRally();
     state.SetItemsProcessed(state.iterations() * (kRally + 1));
     state.SetLabel("deque and virtual call");
 }
 BENCHMARK(BM_FloorPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The router's ping-pong and the floor's in alternating slices of one run:
+// a steal of the shared machine, which spans a slice or a few, weighs on
+// both sides of the ratio instead of on one side's separate run.
+constexpr int kSlicePairs = 30;
+constexpr std::chrono::milliseconds kSlice{3};
+
+// The slices of one side: whole rallies until a slice's time has passed,
+// their signals and time summed, and the slowest and fastest slice's rate.
+class Slices {
+public:
+    using Clock = std::chrono::steady_clock;
+    template <class Rally>
+    void run(Rally rally)
+    {
+        const Clock::time_point start = Clock::now();
+        long signals = 0;
+        Clock::duration took;
+        do {
+            rally();
+            signals += kRally + 1;
+            took = Clock::now() - start;
+        } while (took < kSlice);
+        const double rate = signals / std::chrono::duration<double>(took).count();
+        mSlowest = mSignals == 0 ? rate : std::min(mSlowest, rate);
+        mFastest = std::max(mFastest, rate);
+        mSignals += signals;
+        mTotal += took;
+    }
+    // Signals per second over all slices.
+    double rate() const
+    {
+        const double seconds = std::chrono::duration<double>(mTotal).count();
+        return seconds > 0 ? mSignals / seconds : 0;
+    }
+    double slowest() const { return mSlowest; }
+    double fastest() const { return mFastest; }
+
+private:
+    long mSignals = 0;
+    Clock::duration mTotal{};
+    double mSlowest = 0, mFastest = 0;
+};
+
+// The last run's rates of each side, for the goal.
+struct Alternated {
+    double router = 0;
+    double floor = 0;
+} alternated;
+
+// Each iteration is a slice of each side, the two in turns of either order.
+// floor_ratio is the router's rate over the floor's in this run, router_lo/hi
+// and floor_lo/hi the slowest and fastest slice of each side (M/s): a stall
+// shows as one slow slice.
+void BM_RouterBesideFloor(benchmark::State& state)
+{
+    auto players = runtime().plain;
+    Floor floor;
+    Slices router, floors;
+    int pair = 0;
+    for (auto _ : state) {
+        const auto routerSlice = [&] { router.run([&] { playRally(players); }); };
+        const auto floorSlice = [&] { floors.run([&] { floor.playRally(); }); };
+        if (pair++ % 2 == 0) {
+            routerSlice();
+            floorSlice();
+        } else {
+            floorSlice();
+            routerSlice();
+        }
+    }
+    alternated = {router.rate(), floors.rate()};
+    state.counters["floor_ratio"] = floors.rate() > 0 ? router.rate() / floors.rate() : 0;
+    state.counters["router_lo"] = router.slowest() / 1e6;
+    state.counters["router_hi"] = router.fastest() / 1e6;
+    state.counters["floor_lo"] = floors.slowest() / 1e6;
+    state.counters["floor_hi"] = floors.fastest() / 1e6;
+    state.SetLabel("router and floor slices alternated");
+}
+BENCHMARK(BM_RouterBesideFloor)->Iterations(kSlicePairs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef PLEXOR_BENCH_CAF
 struct CafPlayerState {
@@ -307,23 +413,29 @@ void BM_CafPingPong(benchmark::State& state)
 BENCHMARK(BM_CafPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 // The router's goals beside its peers of the same run; the one beside an
-// earlier commit's router is bench/run-with-peer's.
+// earlier commit's router is bench/run-with-peer's. The floor's is judged on
+// the alternated slices when they ran, on the separate runs otherwise.
 void printGoals(const plexor::bench::RatioReporter& r)
 {
+    const bool sliced = alternated.router > 0 && alternated.floor > 0;
+    if (sliced)
+        std::printf("ratio %-40s / %-40s %8.3f\n", "BM_RouterBesideFloor/router", "BM_RouterBesideFloor/floor",
+                    alternated.router / alternated.floor);
     const double router = r.rate("BM_RouterPingPong/real_time");
     const struct {
-        const char* peer;
         const char* name;
         double least;
+        double ours;
+        double peer;
     } goals[] = {
-        {"BM_CafPingPong/real_time", "CAF", 10.0},
-        {"BM_FloorPingPong/real_time", "the deque floor", 0.05},
+        {"CAF", 10.0, router, r.rate("BM_CafPingPong/real_time")},
+        {sliced ? "the deque floor (alternated slices)" : "the deque floor", 0.05,
+         sliced ? alternated.router : router, sliced ? alternated.floor : r.rate("BM_FloorPingPong/real_time")},
     };
     for (const auto& g : goals) {
-        const double peer = r.rate(g.peer);
-        if (router <= 0 || peer <= 0) continue;
-        std::printf("goal: router ping-pong at least %gx %s: %.3fx, %s\n", g.least, g.name, router / peer,
-                    router / peer >= g.least ? "met" : "not met");
+        if (g.ours <= 0 || g.peer <= 0) continue;
+        std::printf("goal: router ping-pong at least %gx %s: %.3fx, %s\n", g.least, g.name, g.ours / g.peer,
+                    g.ours / g.peer >= g.least ? "met" : "not met");
     }
 }
 }  // namespace
