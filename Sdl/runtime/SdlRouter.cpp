@@ -263,8 +263,9 @@ inline void SdlRouter::handle(SdlSignal* signal)
 {
     // A signal for a local process while the trace is off, the most of
     // them, goes the short way; a stop, a remote one or one traced the
-    // whole way of handleAny.
-    if (signal->mSignalId == SdlProcessStop::myType.id || !signal->mDestinationPid.isLocal() || traceIsOn()) {
+    // whole way of handleAny. A stop is queued at the delete priority
+    // (enqueueAny), so the priority tells it.
+    if (signal->mPriority == kDeletePriority || !signal->mDestinationPid.isLocal() || traceIsOn()) {
         handleAny(signal);
         return;
     }
