@@ -196,12 +196,14 @@ private:
         void push(const OwnSignal& s)
         {
             // No slots yet: the mask is 0, so this finds the ring full.
-            uint32_t next = (wr + 1) & mask;
-            if (next == rd) {
+            uint32_t at = wr;
+            uint32_t next = (at + 1) & mask;
+            if (next == rd) [[unlikely]] {
                 grow();
-                next = (wr + 1) & mask;
+                at = wr;
+                next = (at + 1) & mask;
             }
-            slots[wr] = s;
+            slots[at] = s;
             wr = next;
         }
         void grow();
