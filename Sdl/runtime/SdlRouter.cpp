@@ -181,8 +181,10 @@ void SdlRouter::scheduler()
         for (;;) {
             names[inBatch++] = signal->mSignalName;
             handle(signal);
-            if (inBatch == batchSize && closeBatch()) break;
-            signal = mStopped ? nullptr : ring ? ring->takeNext() : queue.takeWaiting();
+            // A stop is seen as a batch closes: within a batch of handlings
+            // at most, and at once after a long one.
+            if (inBatch == batchSize && (closeBatch() || mStopped)) break;
+            signal = ring ? ring->takeNext() : queue.takeWaiting();
             if (!signal) {
                 if (inBatch > 0) closeBatch();
                 break;
