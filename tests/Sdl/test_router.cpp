@@ -505,6 +505,36 @@ TEST(SdlRouter, RouterThreadDeliversPingPong)
     rt.drain();
 }
 
+// Two processes that answer every signal with one more keep the router's
+// run going without end; its stop still ends it and the thread leaves.
+TEST(SdlRouter, StopEndsARunWhoseQueueNeverEmpties)
+{
+    TestRuntime rt;
+    Recorder* a = new Recorder();
+    Recorder* b = new Recorder();
+    const SdlProcessId ia = a->startProcess();
+    const SdlProcessId ib = b->startProcess();
+    std::atomic<bool> rallying{true};
+    std::atomic<int> answered{0};
+    a->handlingA = [&](TSigA&) {
+        if (rallying) a->output(TSigA(), ib);
+        ++answered;
+    };
+    b->handlingA = [&](TSigA&) {
+        if (rallying) b->output(TSigA(), ia);
+        ++answered;
+    };
+    ASSERT_TRUE(rt.router.startScheduler());
+    a->output(TSigA(), ib);
+    EXPECT_TRUE(eventually([&] { return answered > 1000; }));
+    rt.router.stop();
+    EXPECT_FALSE(rt.router.isRunning());
+    rallying = false;
+    a->stopProcess();
+    b->stopProcess();
+    rt.drain();
+}
+
 namespace {
 int gBelowNotices = 0;
 void countBelowNotice() { ++gBelowNotices; }
