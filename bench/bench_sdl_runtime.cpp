@@ -4,15 +4,20 @@
 // without the yield after a signal while more are queued),
 // timers started and expired per second, and a timer cancelled among many; beside them the peers: one deque
 // and one virtual call per message on one thread, and (when CAF is there)
-// a one-thread CAF actor ping-pong. The router of an earlier commit is a
-// peer too: bench/run-with-peer builds this source against it and runs both.
+// a one-thread CAF actor ping-pong; the router's ping-pong once more beside
+// the floor's and beside CAF's, in alternating slices of one run. The router of an earlier
+// commit is a peer too: bench/run-with-peer builds this source against it
+// and runs both.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "Sdl/runtime/SdlProcessBase.h"
 #include "Sdl/runtime/SdlRouter.h"
@@ -147,18 +152,23 @@ Runtime& runtime()
     return *r;
 }
 
+// One rally of kRally + 1 signals between the pair, waited for.
+template <class P>
+void playRally(std::pair<P*, P*> players)
+{
+    long target = finished + 1;
+    Ball ball;
+    ball.left = kRally;
+    players.first->output(ball, players.second->processId());
+    // Asleep while the rally runs, so the measured threads have the cores.
+    for (long seen = finished; seen < target; seen = finished) finished.wait(seen);
+}
+
 template <class P>
 void rally(benchmark::State& state, std::pair<P*, P*> players)
 {
     plexor::bench::AllocationsPerItem allocations(state);
-    for (auto _ : state) {
-        long target = finished + 1;
-        Ball ball;
-        ball.left = kRally;
-        players.first->output(ball, players.second->processId());
-        // Asleep while the rally runs, so the measured threads have the cores.
-        for (long seen = finished; seen < target; seen = finished) finished.wait(seen);
-    }
+    for (auto _ : state) playRally(players);
     state.SetItemsProcessed(state.iterations() * (kRally + 1));
     allocations.finish(state.iterations() * (kRally + 1));
     state.SetLabel("signals delivered");
@@ -237,29 +247,137 @@ struct FloorPlayer : FloorActor {
     }
 };
 
+// One rally of kRally + 1 messages; a function of its own, so the separate
+// benchmark and the alternated slices run the same instructions.
+[[gnu::noinline]] void floorRally(FloorActor* first, std::deque<FloorMessage>& queue)
+{
+    queue.push_back({first, kRally});
+    while (!queue.empty()) {
+        FloorMessage m = queue.front();
+        queue.pop_front();
+        m.to->receive(m, queue);
+    }
+    benchmark::ClobberMemory();
+}
+
+// The two players and their queue.
+class Floor {
+public:
+    Floor()
+    {
+        // Hidden from the optimiser, so each call stays a virtual one.
+        benchmark::DoNotOptimize(mFirst);
+        mA.peer = mFirst;
+        mB.peer = &mA;
+    }
+    void playRally() { floorRally(mFirst, mQueue); }
+
+private:
+    FloorPlayer mA;
+    FloorPlayer mB;
+    FloorActor* mFirst = &mB;
+    std::deque<FloorMessage> mQueue;
+};
+
 void BM_FloorPingPong(benchmark::State& state)
 {
-    FloorPlayer a;
-    FloorPlayer b;
-    FloorActor* first = &b;
-    // Hidden from the optimiser, so each call stays a virtual one.
-    benchmark::DoNotOptimize(first);
-    a.peer = first;
-    b.peer = &a;
-    std::deque<FloorMessage> queue;
-    for (auto _ : state) {
-        queue.push_back({first, kRally});
-        while (!queue.empty()) {
-            FloorMessage m = queue.front();
-            queue.pop_front();
-            m.to->receive(m, queue);
-        }
-        benchmark::ClobberMemory();
-    }
+    Floor floor;
+    for (auto _ : state) floor.playRally();
     state.SetItemsProcessed(state.iterations() * (kRally + 1));
     state.SetLabel("deque and virtual call");
 }
 BENCHMARK(BM_FloorPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The router's ping-pong and a peer's in alternating slices of one run: a
+// steal of the shared machine, which spans a slice or a few, weighs on both
+// sides of the ratio instead of on one side's separate run.
+constexpr int kSlicePairs = 30;
+constexpr std::chrono::milliseconds kSlice{3};
+
+// The slices of one side: whole rallies until a slice's time has passed,
+// their signals and time summed, and the slowest and fastest slice's rate.
+class Slices {
+public:
+    using Clock = std::chrono::steady_clock;
+    template <class Rally>
+    void run(Rally rally)
+    {
+        const Clock::time_point start = Clock::now();
+        long signals = 0;
+        Clock::duration took;
+        do {
+            rally();
+            signals += kRally + 1;
+            took = Clock::now() - start;
+        } while (took < kSlice);
+        const double rate = signals / std::chrono::duration<double>(took).count();
+        mSlowest = mSignals == 0 ? rate : std::min(mSlowest, rate);
+        mFastest = std::max(mFastest, rate);
+        mSignals += signals;
+        mTotal += took;
+    }
+    // Signals per second over all slices.
+    double rate() const
+    {
+        const double seconds = std::chrono::duration<double>(mTotal).count();
+        return seconds > 0 ? mSignals / seconds : 0;
+    }
+    double slowest() const { return mSlowest; }
+    double fastest() const { return mFastest; }
+
+private:
+    long mSignals = 0;
+    Clock::duration mTotal{};
+    double mSlowest = 0, mFastest = 0;
+};
+
+// The router's rate and a peer's over the alternated slices of the last run
+// beside it, for the goals; 0 when it did not run.
+struct SideBySide {
+    double router = 0;
+    double peer = 0;
+};
+struct Alternated {
+    SideBySide floor;
+    SideBySide caf;
+} alternated;
+
+// Each iteration is a slice of the router and one of the peer, in turns of
+// either order. NAME_ratio is the router's rate over the peer's in this run,
+// router_lo/hi and NAME_lo/hi the slowest and fastest slice of each side
+// (M/s): a stall shows as one slow slice.
+template <class Rally>
+void besidePeer(benchmark::State& state, SideBySide& result, Rally peerRally, const std::string& name)
+{
+    auto players = runtime().plain;
+    Slices router, peer;
+    int pair = 0;
+    for (auto _ : state) {
+        const auto routerSlice = [&] { router.run([&] { playRally(players); }); };
+        const auto peerSlice = [&] { peer.run(peerRally); };
+        if (pair++ % 2 == 0) {
+            routerSlice();
+            peerSlice();
+        } else {
+            peerSlice();
+            routerSlice();
+        }
+    }
+    result = {router.rate(), peer.rate()};
+    state.counters[name + "_ratio"] = peer.rate() > 0 ? router.rate() / peer.rate() : 0;
+    state.counters["router_lo"] = router.slowest() / 1e6;
+    state.counters["router_hi"] = router.fastest() / 1e6;
+    state.counters[name + "_lo"] = peer.slowest() / 1e6;
+    state.counters[name + "_hi"] = peer.fastest() / 1e6;
+}
+
+void BM_RouterBesideFloor(benchmark::State& state)
+{
+    Floor floor;
+    besidePeer(state, alternated.floor, [&] { floor.playRally(); }, "floor");
+    state.SetLabel("router and floor slices alternated");
+}
+BENCHMARK(BM_RouterBesideFloor)->Iterations(kSlicePairs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef PLEXOR_BENCH_CAF
 struct CafPlayerState {
@@ -283,47 +401,84 @@ caf::behavior cafPlayer(caf::stateful_actor<CafPlayerState>* self)
     };
 }
 
+// Two players on one scheduler thread, and the bench thread as the one
+// told at the end of a rally.
+class CafPair {
+public:
+    CafPair() : mSelf(system()), mA(system().spawn(cafPlayer)), mB(system().spawn(cafPlayer))
+    {
+        mSelf->send(mA, mB, caf::actor_cast<caf::actor>(mSelf));
+        mSelf->send(mB, mA, caf::actor_cast<caf::actor>(mSelf));
+    }
+    ~CafPair()
+    {
+        caf::anon_send_exit(mA, caf::exit_reason::user_shutdown);
+        caf::anon_send_exit(mB, caf::exit_reason::user_shutdown);
+    }
+    void playRally()
+    {
+        mSelf->send(mA, kRally);
+        mSelf->receive([](int) {});
+    }
+
+private:
+    static caf::actor_system& system()
+    {
+        static caf::actor_system* s = [] {
+            static caf::actor_system_config config;
+            config.set("scheduler.max-threads", 1);
+            return new caf::actor_system(config);
+        }();
+        return *s;
+    }
+    caf::scoped_actor mSelf;
+    caf::actor mA;
+    caf::actor mB;
+};
+
 void BM_CafPingPong(benchmark::State& state)
 {
-    static caf::actor_system* system = [] {
-        static caf::actor_system_config config;
-        config.set("scheduler.max-threads", 1);
-        return new caf::actor_system(config);
-    }();
-    caf::scoped_actor self{*system};
-    caf::actor a = system->spawn(cafPlayer);
-    caf::actor b = system->spawn(cafPlayer);
-    self->send(a, b, caf::actor_cast<caf::actor>(self));
-    self->send(b, a, caf::actor_cast<caf::actor>(self));
-    for (auto _ : state) {
-        self->send(a, kRally);
-        self->receive([](int) {});
-    }
-    caf::anon_send_exit(a, caf::exit_reason::user_shutdown);
-    caf::anon_send_exit(b, caf::exit_reason::user_shutdown);
+    CafPair pair;
+    for (auto _ : state) pair.playRally();
     state.SetItemsProcessed(state.iterations() * (kRally + 1));
     state.SetLabel("CAF actors, one scheduler thread");
 }
 BENCHMARK(BM_CafPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RouterBesideCaf(benchmark::State& state)
+{
+    CafPair caf;
+    besidePeer(state, alternated.caf, [&] { caf.playRally(); }, "caf");
+    state.SetLabel("router and CAF slices alternated");
+}
+BENCHMARK(BM_RouterBesideCaf)->Iterations(kSlicePairs)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 // The router's goals beside its peers of the same run; the one beside an
-// earlier commit's router is bench/run-with-peer's.
+// earlier commit's router is bench/run-with-peer's. Each is judged on the
+// alternated slices when they ran, on the separate runs otherwise.
 void printGoals(const plexor::bench::RatioReporter& r)
 {
     const double router = r.rate("BM_RouterPingPong/real_time");
     const struct {
-        const char* peer;
         const char* name;
         double least;
+        const char* separate;
+        const char* besideName;
+        const SideBySide& beside;
     } goals[] = {
-        {"BM_CafPingPong/real_time", "CAF", 10.0},
-        {"BM_FloorPingPong/real_time", "the deque floor", 0.05},
+        {"CAF", 10.0, "BM_CafPingPong/real_time", "BM_RouterBesideCaf", alternated.caf},
+        {"the deque floor", 0.05, "BM_FloorPingPong/real_time", "BM_RouterBesideFloor", alternated.floor},
     };
     for (const auto& g : goals) {
-        const double peer = r.rate(g.peer);
-        if (router <= 0 || peer <= 0) continue;
-        std::printf("goal: router ping-pong at least %gx %s: %.3fx, %s\n", g.least, g.name, router / peer,
-                    router / peer >= g.least ? "met" : "not met");
+        const bool sliced = g.beside.router > 0 && g.beside.peer > 0;
+        if (sliced)
+            std::printf("ratio %-40s / %-40s %8.3f\n", (std::string(g.besideName) + "/router").c_str(),
+                        (std::string(g.besideName) + "/peer").c_str(), g.beside.router / g.beside.peer);
+        const double ours = sliced ? g.beside.router : router;
+        const double peer = sliced ? g.beside.peer : r.rate(g.separate);
+        if (ours <= 0 || peer <= 0) continue;
+        std::printf("goal: router ping-pong at least %gx %s%s: %.3fx, %s\n", g.least, g.name,
+                    sliced ? " (alternated slices)" : "", ours / peer, ours / peer >= g.least ? "met" : "not met");
     }
 }
 }  // namespace

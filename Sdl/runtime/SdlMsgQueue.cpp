@@ -7,13 +7,17 @@
 void SdlMsgQueueBase::doResetQueueCounts()
 {
     for (auto& h : mHandled) h.store(0, std::memory_order_relaxed);
+    for (int32_t r = 0; r < kNumPriorities; ++r)
+        mOwnTakenAtReset[r].store(mOwnTaken[r].load(std::memory_order_relaxed), std::memory_order_relaxed);
     queuesHitZeroInLastSecond = false;
     resetQueueCountsFlag = false;
 }
 
 int32_t SdlMsgQueueBase::getHandled(int32_t priority) const
 {
-    return resetQueueCountsFlag ? 0 : mHandled[priority].load();
+    if (resetQueueCountsFlag || priority == kDeletePriority) return 0;
+    const uint32_t own = mOwnTaken[priority].load() - mOwnTakenAtReset[priority].load();
+    return mHandled[priority].load() + static_cast<int32_t>(own);
 }
 
 inline void SdlMsgQueueBase::noteEnqueued(int32_t ring)
@@ -154,6 +158,12 @@ bool SdlMsgQueueCirc::refuseOwn(const SdlSignal& signal, int32_t ring)
 {
     reportFull(signal, ring);
     return false;
+}
+
+void SdlMsgQueueCirc::resetAtOwnTake(int32_t ring)
+{
+    doResetQueueCounts();
+    mOwnTakenAtReset[ring].store(mOwnTaken[ring].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
 }
 
 inline void SdlMsgQueueCirc::fillSizes(SdlQueueSizes& sizes, int32_t taken) const

@@ -62,7 +62,7 @@ public:
     bool getQueuesHitZero() const { return resetQueueCountsFlag ? false : queuesHitZeroInLastSecond.load(); }
     int32_t size(int32_t priority) const
     {
-        return mSize[priority].load(std::memory_order_relaxed) + mOwnSize[priority].load(std::memory_order_relaxed);
+        return mSize[priority].load(std::memory_order_relaxed) + ownSize(priority);
     }
     // Signals waiting at every priority.
     int32_t queued() const
@@ -91,13 +91,24 @@ protected:
     std::atomic<int32_t> mHWM[kNumPriorities] = {};
     std::atomic<int32_t> mSize[kNumPriorities] = {};
     std::atomic<int32_t> mHandled[kNumPriorities] = {};   // none for the delete queue
-    // The reader's own signals waiting (written by the reader alone).
-    std::atomic<int32_t> mOwnSize[kNumPriorities] = {};
+    // The reader's own signals put and taken since the start (written by
+    // the reader alone); their difference waits, and the taken since the
+    // last reset of the counts were handled.
+    std::atomic<uint32_t> mOwnPut[kNumPriorities] = {};
+    std::atomic<uint32_t> mOwnTaken[kNumPriorities] = {};
+    std::atomic<uint32_t> mOwnTakenAtReset[kNumPriorities] = {};
     std::atomic<bool> resetQueueCountsFlag{false};
     std::atomic<bool> queuesHitZeroInLastSecond{false};
     std::atomic<uint32_t> mRefused{0};
     bool mWakesMayWait = false;
 
+    // Taken before put is read: a put is written before its take, so the
+    // difference is never below zero.
+    int32_t ownSize(int32_t ring) const
+    {
+        const uint32_t taken = mOwnTaken[ring].load(std::memory_order_acquire);
+        return static_cast<int32_t>(mOwnPut[ring].load(std::memory_order_acquire) - taken);
+    }
     void noteEnqueued(int32_t ring);
     void noteTaken(int32_t ring);
     void incHandled(int32_t priority)
@@ -138,13 +149,14 @@ public:
     {
         if (!running.load(std::memory_order_relaxed)) return false;
         const int32_t r = ringFor(priority);
-        const int32_t own = mOwnSize[r].load(std::memory_order_relaxed) + 1;
+        const uint32_t put = mOwnPut[r].load(std::memory_order_relaxed) + 1;
+        const int32_t own = static_cast<int32_t>(put - mOwnTaken[r].load(std::memory_order_relaxed));
         const int32_t all = own + mSize[r].load(std::memory_order_relaxed);
         if (all > static_cast<int32_t>(kSlots - 1)) return refuseOwn(*signal, r);
         // What other threads wrote before it, as far as this thread can know.
         mOwn[r].push(OwnSignal{signal, mWritten[r].load(std::memory_order_acquire)});
         mOwnRings |= 1u << r;
-        mOwnSize[r].store(own, std::memory_order_relaxed);
+        mOwnPut[r].store(put, std::memory_order_release);
         if (all > mHWM[r].load(std::memory_order_relaxed)) mHWM[r].store(all, std::memory_order_relaxed);
         return true;
     }
@@ -196,12 +208,14 @@ private:
         void push(const OwnSignal& s)
         {
             // No slots yet: the mask is 0, so this finds the ring full.
-            uint32_t next = (wr + 1) & mask;
-            if (next == rd) {
+            uint32_t at = wr;
+            uint32_t next = (at + 1) & mask;
+            if (next == rd) [[unlikely]] {
                 grow();
-                next = (wr + 1) & mask;
+                at = wr;
+                next = (at + 1) & mask;
             }
-            slots[wr] = s;
+            slots[at] = s;
             wr = next;
         }
         void grow();
@@ -230,12 +244,15 @@ private:
         own.rd = (own.rd + 1) & own.mask;
         if (!own.empty()) __builtin_prefetch(own.slots[own.rd].signal);
         else mOwnRings &= ~(1u << r);
-        mOwnSize[r].store(mOwnSize[r].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-        incHandled(r);
+        // Counted as handled by the take itself; a reset asked is made here.
+        mOwnTaken[r].store(mOwnTaken[r].load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        if (resetQueueCountsFlag.load(std::memory_order_relaxed)) resetAtOwnTake(r);
         if (mNoticeSet.load(std::memory_order_relaxed)) serveNotice();
         return s;
     }
     [[gnu::noinline]] bool refuseOwn(const SdlSignal& signal, int32_t ring);
+    // The counts reset at an own take of ring r, which counts as its first.
+    [[gnu::noinline]] void resetAtOwnTake(int32_t ring);
     // Out of the reader's path: the notice due, called; what other threads
     // wrote, taken under the lock.
     [[gnu::noinline]] void serveNotice();

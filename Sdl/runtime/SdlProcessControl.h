@@ -108,8 +108,10 @@ public:
     static SdlProcessBase* getProcessInstance(const SdlProcessId& id)
     {
         using namespace sdlprocesslookup;
-        if (const RememberedInstance* known = recall(id, tableVersion.load(std::memory_order_acquire)))
-            return known->process;
+        // The slot found before the version is read: its address needs no
+        // value of the table's.
+        const RememberedInstance& slot = rememberedSlot(id);
+        if (slot.version == tableVersion.load(std::memory_order_acquire) && sameId(slot.id, id)) return slot.process;
         return lookUpInstance(id);
     }
     static void processStopped(const SdlProcessId& id);

@@ -181,8 +181,10 @@ void SdlRouter::scheduler()
         for (;;) {
             names[inBatch++] = signal->mSignalName;
             handle(signal);
-            if (inBatch == batchSize && closeBatch()) break;
-            signal = mStopped ? nullptr : ring ? ring->takeNext() : queue.takeWaiting();
+            // A stop is seen as a batch closes: within a batch of handlings
+            // at most, and at once after a long one.
+            if (inBatch == batchSize && (closeBatch() || mStopped)) break;
+            signal = ring ? ring->takeNext() : queue.takeWaiting();
             if (!signal) {
                 if (inBatch > 0) closeBatch();
                 break;
@@ -263,8 +265,9 @@ inline void SdlRouter::handle(SdlSignal* signal)
 {
     // A signal for a local process while the trace is off, the most of
     // them, goes the short way; a stop, a remote one or one traced the
-    // whole way of handleAny.
-    if (signal->mSignalId == SdlProcessStop::myType.id || !signal->mDestinationPid.isLocal() || traceIsOn()) {
+    // whole way of handleAny. A stop is queued at the delete priority
+    // (enqueueAny), so the priority tells it.
+    if (signal->mPriority == kDeletePriority || !signal->mDestinationPid.isLocal() || traceIsOn()) {
         handleAny(signal);
         return;
     }

@@ -151,7 +151,8 @@ inline void subKept(std::size_t bytes)
     k.head = b->next;
     // A block another thread deleted is likely in that thread's cache: ask
     // for the next one now, so the next signal does not wait for its link.
-    if (k.head) __builtin_prefetch(k.head, 1);
+    // A prefetch of null is a no-op, so the end of the list is not tested.
+    __builtin_prefetch(k.head, 1);
     --k.count;
     subKept(bytesOf(c));
     SDL_POOL_UNPOISON(b, bytesOf(c));

@@ -429,6 +429,62 @@ TEST(SdlRouter, HandledCountsResetLazily)
     EXPECT_EQ(q.getSignalFromAQueue(s), nullptr);   // woken, nothing queued
 }
 
+// Every take is counted as handled at its priority, none at the delete
+// priority, whichever way the signal came in; a reset of the counts is made
+// by the next take, which counts as the first after it.
+TEST(SdlRouter, HandledCountsAndSizesCountEveryWayIn)
+{
+    struct Case {
+        const char* name;
+        bool ring;
+        bool fromReader;
+    };
+    const Case cases[] = {
+        {.name = "list, other thread", .ring = false, .fromReader = false},
+        {.name = "ring, other thread", .ring = true, .fromReader = false},
+        {.name = "ring, reader's own", .ring = true, .fromReader = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<SdlMsgQueueBase> q;
+        if (c.ring) q = std::make_unique<SdlMsgQueueCirc>();
+        else q = std::make_unique<SdlMsgQueueList>();
+        const auto put = [&](SignalPriority p) {
+            TSigA a;
+            SdlSignal* s = a.createCopy();
+            ASSERT_TRUE(c.fromReader ? q->enqueueFromReader(s, p) : q->enqueueSignal(s, p));
+        };
+        SdlQueueSizes sizes;
+        const auto take = [&] {
+            SdlSignal* s = q->getSignalFromAQueue(sizes);
+            ASSERT_NE(s, nullptr);
+            delete s;
+        };
+        for (int i = 0; i < 3; ++i) put(kHighPriority);
+        put(kDeletePriority);
+        EXPECT_EQ(q->size(kHighPriority), 3);
+        EXPECT_EQ(q->size(kDeletePriority), 1);
+        EXPECT_EQ(q->queued(), 4);
+        take();   // the delete priority's first
+        EXPECT_EQ(q->size(kDeletePriority), 0);
+        EXPECT_EQ(q->getHandled(kDeletePriority), 0);
+        take();
+        take();
+        EXPECT_EQ(q->getHandled(kHighPriority), 2);
+        EXPECT_EQ(sizes.size[kHighPriority], 1);
+        q->resetQueueCounts();
+        EXPECT_EQ(q->getHandled(kHighPriority), 0);
+        put(kNormalPriority);
+        take();
+        EXPECT_EQ(q->getHandled(kHighPriority), 1);
+        EXPECT_EQ(q->getHandled(kNormalPriority), 0);
+        take();
+        EXPECT_EQ(q->getHandled(kNormalPriority), 1);
+        EXPECT_EQ(q->queued(), 0);
+        EXPECT_EQ(q->highWaterMark(kHighPriority), 3);
+    }
+}
+
 TEST(SdlRouter, RouterThreadDeliversPingPong)
 {
     TestRuntime rt;
@@ -444,6 +500,36 @@ TEST(SdlRouter, RouterThreadDeliversPingPong)
     EXPECT_TRUE(eventually([&] { return rt.queued() == 0 && a->seen.size() == 51 && b->seen.size() == 51; }));
     rt.router.stop();
     EXPECT_FALSE(rt.router.isRunning());
+    a->stopProcess();
+    b->stopProcess();
+    rt.drain();
+}
+
+// Two processes that answer every signal with one more keep the router's
+// run going without end; its stop still ends it and the thread leaves.
+TEST(SdlRouter, StopEndsARunWhoseQueueNeverEmpties)
+{
+    TestRuntime rt;
+    Recorder* a = new Recorder();
+    Recorder* b = new Recorder();
+    const SdlProcessId ia = a->startProcess();
+    const SdlProcessId ib = b->startProcess();
+    std::atomic<bool> rallying{true};
+    std::atomic<int> answered{0};
+    a->handlingA = [&](TSigA&) {
+        if (rallying) a->output(TSigA(), ib);
+        ++answered;
+    };
+    b->handlingA = [&](TSigA&) {
+        if (rallying) b->output(TSigA(), ia);
+        ++answered;
+    };
+    ASSERT_TRUE(rt.router.startScheduler());
+    a->output(TSigA(), ib);
+    EXPECT_TRUE(eventually([&] { return answered > 1000; }));
+    rt.router.stop();
+    EXPECT_FALSE(rt.router.isRunning());
+    rallying = false;
     a->stopProcess();
     b->stopProcess();
     rt.drain();
