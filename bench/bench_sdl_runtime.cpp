@@ -3,7 +3,8 @@
 // processes (a ping-pong), the same between two threaded processes (with and
 // without the yield after a signal while more are queued),
 // timers started and expired per second, and a timer cancelled among many; beside them the peers: one deque
-// and one virtual call per message on one thread, and (when CAF is there)
+// and one dispatch per message on one thread (a virtual call the compiler
+// makes direct), and (when CAF is there)
 // a one-thread CAF actor ping-pong; the router's ping-pong once more beside
 // the floor's and beside CAF's, in alternating slices of one run. The router of an earlier
 // commit is a peer too: bench/run-with-peer builds this source against it
@@ -265,7 +266,9 @@ class Floor {
 public:
     Floor()
     {
-        // Hidden from the optimiser, so each call stays a virtual one.
+        // Hidden from the optimiser, so the rally is not worked out at compile
+        // time. Seeing the file's one player class, the compiler still calls
+        // its receive directly: the floor is a deque and a direct call.
         benchmark::DoNotOptimize(mFirst);
         mA.peer = mFirst;
         mB.peer = &mA;
@@ -284,7 +287,7 @@ void BM_FloorPingPong(benchmark::State& state)
     Floor floor;
     for (auto _ : state) floor.playRally();
     state.SetItemsProcessed(state.iterations() * (kRally + 1));
-    state.SetLabel("deque and virtual call");
+    state.SetLabel("deque and dispatch");
 }
 BENCHMARK(BM_FloorPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 
