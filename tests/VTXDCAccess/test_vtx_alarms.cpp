@@ -83,7 +83,13 @@ TEST_F(AccessTest, TheNineAlarmsReachTheirRows)
             << r.name << ": " << shippedCatalogFaults("PlexorAlarmCatalog", r.name, r.params).front();
     time_t when = 1700000100;
     for (const Raise& r : raises) raise(*monitor, r, when++);
-    ASSERT_TRUE(eventually([&] { return made != nullptr && made->statusFile().plexorStateId() == 9; }));
+    // The state id is raised before each change is written to its table, so
+    // the last change (line 1000 closed) is waited for in its row as well.
+    ASSERT_TRUE(eventually([&] {
+        PlexorLineElement last;
+        return made != nullptr && made->statusFile().plexorStateId() == 9 && made->lineTable().getCopy(1, last) &&
+               last.openStatus == VTX_CTI_CLOSED;
+    }));
     // Rows: provider 42 open then closed in place, 43 failed; devices and
     // lines likewise.
     PlexorProviderElement p;
