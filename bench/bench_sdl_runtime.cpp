@@ -293,9 +293,12 @@ BENCHMARK(BM_FloorPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The router's ping-pong and a peer's in alternating slices of one run: a
 // steal of the shared machine, which spans a slice or a few, weighs on both
-// sides of the ratio instead of on one side's separate run.
+// sides of the ratio instead of on one side's separate run. A slice holds
+// many rallies: the router's thread sleeps through each peer slice, and its
+// wake-up from a longer idle (hundreds of microseconds on a virtual machine)
+// weighed a tenth of a 3 ms slice.
 constexpr int kSlicePairs = 30;
-constexpr std::chrono::milliseconds kSlice{3};
+constexpr std::chrono::milliseconds kSlice{30};
 
 // The slices of one side: whole rallies until a slice's time has passed,
 // their signals and time summed, and the slowest and fastest slice's rate.
