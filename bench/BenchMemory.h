@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/BenchCluster.h"
+#include "bench/BenchProcessTime.h"
 #include "bench/BenchRounds.h"
 #include "support/Eventually.h"
 
@@ -187,28 +188,44 @@ inline ServerMemoryUse serverMemoryUse(const ServerCluster& cluster, bool settle
 }
 
 // The server's figures once it is idle after a load that ended at
-// loadEnded: a trim made since (the one the load's end brings about), no
-// follow-up trim left to make, and the resident size held still for
-// kIdleSteadySeconds; at the deadline, whatever it holds then. Memory the
-// load freed is then back with the system, as it is a few seconds after
-// any load, whenever the figure is read. beat keeps the bench's sessions
-// heard while it waits.
-constexpr int kIdleDeadlineMs = 40000;
+// loadEnded: a trim made since (the one the load's end brings about), or
+// none due kNoTrimSeconds after the end with the server quiet (a step too
+// light to be a load brings none), no follow-up trim left to make, and the resident size held
+// still for kIdleSteadySeconds; at the deadline, whatever it holds then.
+// Memory the load freed is then back with the system, as it is a few
+// seconds after any load, whenever the figure is read. beat keeps the
+// bench's sessions heard while it waits.
+constexpr int kIdleDeadlineMs = 25000;
 constexpr int kIdleSteadySeconds = 3;
+constexpr int kNoTrimSeconds = 4;
 inline ServerMemoryUse idleServerUse(const ServerCluster& cluster, std::chrono::steady_clock::time_point loadEnded,
                                      const std::function<void()>& beat)
 {
     const pid_t pid = cluster.serverPid();
-    const bool trimmed = eventually([&] {
+    // Quiet: under a tenth of a core since the last look a second or more ago.
+    auto lookedAt = std::chrono::steady_clock::now();
+    double lookedCpu = processCpuSeconds(pid);
+    bool quiet = false;
+    const bool idle = eventually([&] {
         beat();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lookedAt >= std::chrono::seconds(1)) {
+            const double cpu = processCpuSeconds(pid);
+            quiet = cpu - lookedCpu < 0.1 * std::chrono::duration<double>(now - lookedAt).count();
+            lookedAt = now;
+            lookedCpu = cpu;
+        }
         const std::optional<std::string> report = serverReport(pid, cluster.root());
         if (!report) return false;
         const long long since = reportValue(*report, "ms since the last trim");
         const long long ended =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loadEnded).count();
-        return since >= 0 && since < ended && reportValue(*report, "ms until the follow-up trim") < 0;
+        const bool trimmedSince = since >= 0 && since < ended;
+        const bool noneDue =
+            quiet && ended >= 1000 * kNoTrimSeconds && reportValue(*report, "ms until the trim") < 0;
+        return (trimmedSince || noneDue) && reportValue(*report, "ms until the follow-up trim") < 0;
     }, kIdleDeadlineMs, std::chrono::milliseconds(250));
-    if (!trimmed) std::printf("  the server made no trim after the load within %d s\n", kIdleDeadlineMs / 1000);
+    if (!idle) std::printf("  the server was not idle within %d s\n", kIdleDeadlineMs / 1000);
     long last = statusKb(pid, "VmRSS");
     for (int i = 0, steady = 0; i < 30 && steady < kIdleSteadySeconds; ++i) {
         std::this_thread::sleep_for(std::chrono::seconds(1));

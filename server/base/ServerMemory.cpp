@@ -272,7 +272,7 @@ std::string heapReport()
     const SdlSignalPool::Kept pool = SdlSignalPool::kept();
     unsigned long trims = 0;
     long long sinceTrimMs = -1;
-    long long untilFollowUpMs = -1;
+    long long untilTrimMs = -1, untilFollowUpMs = -1;
     long afterTrimKb = 0;
     {
         Trimmer& t = trimmer();
@@ -282,9 +282,13 @@ std::string heapReport()
         afterTrimKb = t.schedule.residentAfterTrimKb();
         if (trims > 0)
             sinceTrimMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastTrim).count();
-        // Past its time it waits for a quiet look: 0 until then.
-        if (const auto at = t.followUp.at())
-            untilFollowUpMs = std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(*at - now).count());
+        // Past its time a trim is about to be made, or waits for a quiet
+        // look: 0 until then.
+        const auto msUntil = [now](TrimSchedule::Clock::time_point at) {
+            return std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count());
+        };
+        if (const auto at = t.schedule.due()) untilTrimMs = msUntil(*at);
+        if (const auto at = t.followUp.at()) untilFollowUpMs = msUntil(*at);
     }
     char text[1024];
     std::snprintf(text, sizeof text,
@@ -302,11 +306,12 @@ std::string heapReport()
                   "signal pool flushed: %zu\n"
                   "trims: %lu\n"
                   "ms since the last trim: %lld\n"
+                  "ms until the trim: %lld\n"
                   "ms until the follow-up trim: %lld\n"
                   "resident after the last trim: %ld\n",
                   gReports.fetch_add(1) + 1, heapInUse(m), m.fordblks, m.arena, m.hblkhd,
                   m.hblks, m.keepcost, pool.threads, pool.threadBytes, pool.mostByAThread, pool.depotBytes,
-                  pool.flushedBytes, trims, sinceTrimMs, untilFollowUpMs, afterTrimKb);
+                  pool.flushedBytes, trims, sinceTrimMs, untilTrimMs, untilFollowUpMs, afterTrimKb);
     return text;
 }
 
