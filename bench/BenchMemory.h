@@ -293,7 +293,14 @@ inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::ve
     const auto loginsEnded = std::chrono::steady_clock::now();
     r.loginSeconds = std::chrono::duration<double>(loginsEnded - loginsFrom).count();
     beat(true);
-    const auto beatDue = [&] { beat(false); };
+    // While the server settles the sessions read what it sends them (their
+    // devices' lists), as applications do: left unread, it would close them.
+    const auto beatDue = [&] {
+        beat(false);
+        for (const auto& app : r.sessions)
+            while (app->client.readFrame(0)) {
+            }
+    };
     const bool idle = figures == RoundFigures::Idle;
     r.before = idle ? idleServerUse(cluster, loginsEnded, beatDue) : serverMemoryUse(cluster);
     if (idle) r.beforeByMapping = residentByMapping(cluster.serverPid());

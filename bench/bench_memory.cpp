@@ -282,7 +282,7 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
 
 void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
 {
-    std::vector<double> heap, resident, mapHeap;
+    std::vector<double> heap, resident, anonymous, mapHeap;
     const long sockets = socketCount(cluster.serverPid());
     const int perSession = static_cast<int>(lines.size()) / s.lineSessions;
     for (int round = 0; round < s.rounds; ++round) {
@@ -292,9 +292,10 @@ void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines
             std::printf("  open lines round %d: %d of %d opened\n", round, r.opened, s.lineSessions * perSession);
         heap.push_back(perItem(r.before.heapBytes, r.after.heapBytes, r.opened));
         resident.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, r.opened));
-        std::printf("  open lines round %d: %.0f B per line; resident %ld -> %ld KB, heap in use %lld -> %lld KB; "
-                    "by mapping (KB): %s\n", round, resident.back(), r.before.residentKb, r.after.residentKb,
-                    r.before.heapBytes / 1024, r.after.heapBytes / 1024,
+        anonymous.push_back(perItemFromKb(r.before.anonymousKb, r.after.anonymousKb, r.opened));
+        std::printf("  open lines round %d: %.0f B per line (anonymous %.0f B); resident %ld -> %ld KB, heap in use "
+                    "%lld -> %lld KB; by mapping (KB): %s\n", round, resident.back(), anonymous.back(),
+                    r.before.residentKb, r.after.residentKb, r.before.heapBytes / 1024, r.after.heapBytes / 1024,
                     residentChange(r.beforeByMapping, r.afterByMapping).c_str());
         r.sessions.clear();
         eventually([&] { return socketCount(cluster.serverPid()) <= sockets; }, kAnswerMs,
@@ -307,7 +308,8 @@ void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines
                   middle(mapHeap));
     printFigure("heap per open line", heap, "B", peer);
     char first[320];
-    std::snprintf(first, sizeof first, "first round %.0f B; %s", resident.empty() ? 0 : resident.front(), peer);
+    std::snprintf(first, sizeof first, "first round %.0f B; anonymous %.0f B; %s", resident.empty() ? 0 : resident.front(),
+                  middle(anonymous), peer);
     printFigure("resident per open line", resident, "B", first);
 }
 
