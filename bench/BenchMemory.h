@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/BenchCluster.h"
+#include "bench/BenchProcessTime.h"
 #include "bench/BenchRounds.h"
 #include "support/Eventually.h"
 
@@ -186,6 +187,60 @@ inline ServerMemoryUse serverMemoryUse(const ServerCluster& cluster, bool settle
     return use;
 }
 
+// The server's figures once it is idle after a load that ended at
+// loadEnded: a trim made since (the one the load's end brings about), or
+// none due kNoTrimSeconds after the end with the server quiet (a step too
+// light to be a load brings none), no follow-up trim left to make, and the resident size held
+// still for kIdleSteadySeconds; at the deadline, whatever it holds then.
+// Memory the load freed is then back with the system, as it is a few
+// seconds after any load, whenever the figure is read. beat keeps the
+// bench's sessions heard while it waits.
+constexpr int kIdleDeadlineMs = 25000;
+constexpr int kIdleSteadySeconds = 3;
+constexpr int kNoTrimSeconds = 4;
+inline ServerMemoryUse idleServerUse(const ServerCluster& cluster, std::chrono::steady_clock::time_point loadEnded,
+                                     const std::function<void()>& beat)
+{
+    const pid_t pid = cluster.serverPid();
+    // Quiet: under a tenth of a core since the last look a second or more ago.
+    auto lookedAt = std::chrono::steady_clock::now();
+    double lookedCpu = processCpuSeconds(pid);
+    bool quiet = false;
+    const bool idle = eventually([&] {
+        beat();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lookedAt >= std::chrono::seconds(1)) {
+            const double cpu = processCpuSeconds(pid);
+            quiet = cpu - lookedCpu < 0.1 * std::chrono::duration<double>(now - lookedAt).count();
+            lookedAt = now;
+            lookedCpu = cpu;
+        }
+        const std::optional<std::string> report = serverReport(pid, cluster.root());
+        if (!report) return false;
+        const long long since = reportValue(*report, "ms since the last trim");
+        const long long ended =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - loadEnded).count();
+        const bool trimmedSince = since >= 0 && since < ended;
+        const bool noneDue =
+            quiet && ended >= 1000 * kNoTrimSeconds && reportValue(*report, "ms until the trim") < 0;
+        return (trimmedSince || noneDue) && reportValue(*report, "ms until the follow-up trim") < 0;
+    }, kIdleDeadlineMs, std::chrono::milliseconds(250));
+    if (!idle) std::printf("  the server was not idle within %d s\n", kIdleDeadlineMs / 1000);
+    long last = statusKb(pid, "VmRSS");
+    for (int i = 0, steady = 0; i < 30 && steady < kIdleSteadySeconds; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        beat();
+        const long now = statusKb(pid, "VmRSS");
+        steady = std::labs(now - last) <= 64 ? steady + 1 : 0;
+        last = now;
+    }
+    return serverMemoryUse(cluster);
+}
+
+// When a round reads the server's figures: once its heap has settled, or
+// once it is idle as well (idleServerUse).
+enum class RoundFigures { Settled, Idle };
+
 // Sessions that opened lines, each of its own share of them at once.
 struct OpenLinesRound {
     double loginSeconds = 0;
@@ -195,6 +250,8 @@ struct OpenLinesRound {
     int refused = 0;             // answered with a failure
     uint32_t firstRefusal = 0;   // the first failure's code
     ServerMemoryUse before, after;
+    // With idle figures: the resident size by mapping beside them.
+    std::vector<std::pair<std::string, long>> beforeByMapping, afterByMapping;
     std::vector<std::unique_ptr<EventApp>> sessions;
 };
 
@@ -206,7 +263,8 @@ struct OpenLinesRound {
 // as the demo user.
 inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, int sessions,
                                      int perSession, int offset, size_t inFlight = EventApp::kOpensInFlight,
-                                     const std::function<std::u16string(int)>& userOf = nullptr)
+                                     const std::function<std::u16string(int)>& userOf = nullptr,
+                                     RoundFigures figures = RoundFigures::Settled)
 {
     OpenLinesRound r;
     // Many logins of a user with many devices take longer than the server
@@ -232,9 +290,20 @@ inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::ve
         beatAt.push_back(std::chrono::steady_clock::now());
         beat(false);
     }
-    r.loginSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - loginsFrom).count();
+    const auto loginsEnded = std::chrono::steady_clock::now();
+    r.loginSeconds = std::chrono::duration<double>(loginsEnded - loginsFrom).count();
     beat(true);
-    r.before = serverMemoryUse(cluster);
+    // While the server settles the sessions read what it sends them (their
+    // devices' lists), as applications do: left unread, it would close them.
+    const auto beatDue = [&] {
+        beat(false);
+        for (const auto& app : r.sessions)
+            while (app->client.readFrame(0)) {
+            }
+    };
+    const bool idle = figures == RoundFigures::Idle;
+    r.before = idle ? idleServerUse(cluster, loginsEnded, beatDue) : serverMemoryUse(cluster);
+    if (idle) r.beforeByMapping = residentByMapping(cluster.serverPid());
     beat(true);
     std::vector<std::vector<PhoneLine>> shares(static_cast<size_t>(sessions));
     for (int k = 0; k < sessions; ++k)
@@ -251,14 +320,16 @@ inline OpenLinesRound openLinesRound(const ServerCluster& cluster, const std::ve
             opened += std::max(n, 0);
         });
     for (std::thread& t : workers) t.join();
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto answered = std::chrono::steady_clock::now();
+    r.seconds = std::chrono::duration<double>(answered - t0).count();
     r.opened = opened.load();
     r.closed = closed.load();
     for (const auto& app : r.sessions) {
         r.refused += app->failures;
         if (!r.firstRefusal) r.firstRefusal = app->firstFailure;
     }
-    r.after = serverMemoryUse(cluster);
+    r.after = idle ? idleServerUse(cluster, answered, beatDue) : serverMemoryUse(cluster);
+    if (idle) r.afterByMapping = residentByMapping(cluster.serverPid());
     return r;
 }
 

@@ -15,10 +15,14 @@
 // - heap per device, first session, resident per device, first session:
 //   what a login of the demo user keeps per device while nobody else holds
 //   the devices, beside the further session's; the first round is the
-//   server's first login, before any line opens;
+//   server's first login, before any line opens; each reading taken once
+//   the server is idle after the login or logouts before it;
 // - heap per open line, resident per open line: sessions each opening
-//   lines of their own, every line opened once, beside sizeof the line
-//   objects and an entry of a plain hash map;
+//   lines of their own (as a user who controls their devices alone),
+//   every line opened once, beside sizeof the line
+//   objects and an entry of a plain hash map; read before and after the
+//   opens once the server is idle (its trim after the logins, or after the
+//   last open answered, made and its resident size still);
 // - resident after opens and logouts: many sessions opening lines (each
 //   line by several), then every session logged out; the resident size
 //   once the server has let them go, as a percentage of what it held
@@ -222,8 +226,12 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
     const int devices = static_cast<int>(lines.size());
     const long descriptors = processUse(cluster.serverPid()).descriptors;
     std::vector<double> firstHeap, firstResident, laterHeap, laterResident;
+    // Each figure is read once the server is idle after what came before it
+    // (idleServerUse): the last round's logouts, a login's discovery.
+    std::optional<Clock::time_point> closed;
+    const auto none = [] {};
     for (int round = 0; round < s.rounds; ++round) {
-        const ServerMemoryUse before = serverMemoryUse(cluster);
+        const ServerMemoryUse before = closed ? idleServerUse(cluster, *closed, none) : serverMemoryUse(cluster);
         const std::string reportBefore = serverReport(cluster.serverPid(), cluster.root()).value_or("");
         auto first = std::make_unique<EventApp>();
         const auto asked = Clock::now();
@@ -235,15 +243,19 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
         const double loginSeconds = seconds(Clock::now() - asked);
         first->startReading();
         // What the discovery's load left for the allocator's trim goes first.
-        settleResident(cluster.serverPid(), kSteadySeconds);
-        const ServerMemoryUse withFirst = serverMemoryUse(cluster);
+        const ServerMemoryUse withFirst = idleServerUse(cluster, Clock::now(), none);
         printResidentParts(cluster, round, loginSeconds, devices, before, withFirst, reportBefore);
         firstHeap.push_back(perItem(before.heapBytes, withFirst.heapBytes, devices));
         firstResident.push_back(perItemFromKb(before.residentKb, withFirst.residentKb, devices));
         auto later = std::make_unique<EventApp>();
         if (later->login(cluster, 10)) {
-            settleResident(cluster.serverPid(), kSteadySeconds);
-            const ServerMemoryUse withLater = serverMemoryUse(cluster);
+            // It reads nothing, as before; it beats while the server settles.
+            auto beatAt = Clock::now() + std::chrono::seconds(10);
+            const ServerMemoryUse withLater = idleServerUse(cluster, Clock::now(), [&] {
+                if (Clock::now() < beatAt) return;
+                later->heartbeat();
+                beatAt = Clock::now() + std::chrono::seconds(10);
+            });
             laterHeap.push_back(perItem(withFirst.heapBytes, withLater.heapBytes, devices));
             laterResident.push_back(perItemFromKb(withFirst.residentKb, withLater.residentKb, devices));
         } else {
@@ -253,7 +265,7 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
         first.reset();
         eventually([&] { return processUse(cluster.serverPid()).descriptors <= descriptors; }, kAnswerMs,
                    std::chrono::milliseconds(100));
-        settleResident(cluster.serverPid(), kSteadySeconds);
+        closed = Clock::now();
     }
     const HashMapPeer peer = plainHashMapEntries(devices, devices);
     printFigure("heap per device per session", laterHeap, "B",
@@ -270,15 +282,21 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
 
 void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines, const Settings& s)
 {
-    std::vector<double> heap, resident, mapHeap;
+    std::vector<double> heap, resident, anonymous, mapHeap;
     const long sockets = socketCount(cluster.serverPid());
     const int perSession = static_cast<int>(lines.size()) / s.lineSessions;
     for (int round = 0; round < s.rounds; ++round) {
-        OpenLinesRound r = openLinesRound(cluster, lines, s.lineSessions, perSession, 0);
+        OpenLinesRound r = openLinesRound(cluster, lines, s.lineSessions, perSession, 0, EventApp::kOpensInFlight,
+                                          shareUser, RoundFigures::Idle);
         if (r.opened != s.lineSessions * perSession)
             std::printf("  open lines round %d: %d of %d opened\n", round, r.opened, s.lineSessions * perSession);
         heap.push_back(perItem(r.before.heapBytes, r.after.heapBytes, r.opened));
         resident.push_back(perItemFromKb(r.before.residentKb, r.after.residentKb, r.opened));
+        anonymous.push_back(perItemFromKb(r.before.anonymousKb, r.after.anonymousKb, r.opened));
+        std::printf("  open lines round %d: %.0f B per line (anonymous %.0f B); resident %ld -> %ld KB, heap in use "
+                    "%lld -> %lld KB; by mapping (KB): %s\n", round, resident.back(), anonymous.back(),
+                    r.before.residentKb, r.after.residentKb, r.before.heapBytes / 1024, r.after.heapBytes / 1024,
+                    residentChange(r.beforeByMapping, r.afterByMapping).c_str());
         r.sessions.clear();
         eventually([&] { return socketCount(cluster.serverPid()) <= sockets; }, kAnswerMs,
                    std::chrono::milliseconds(100));
@@ -290,7 +308,8 @@ void openLines(const ServerCluster& cluster, const std::vector<PhoneLine>& lines
                   middle(mapHeap));
     printFigure("heap per open line", heap, "B", peer);
     char first[320];
-    std::snprintf(first, sizeof first, "first round %.0f B; %s", resident.empty() ? 0 : resident.front(), peer);
+    std::snprintf(first, sizeof first, "first round %.0f B; anonymous %.0f B; %s", resident.empty() ? 0 : resident.front(),
+                  middle(anonymous), peer);
     printFigure("resident per open line", resident, "B", first);
 }
 
@@ -497,6 +516,18 @@ int main(int argc, char** argv)
 
     ServerCluster cluster;
     o.phones = s.phones;
+    // The line sessions log in as users of their own share of the phones:
+    // a login of the whole node's devices before each would leave the heap
+    // as its discovery did, different in each round, for the opens to fill.
+    o.prepare = [&cluster, &s](const std::string& root) {
+        if (!servertest::installCertificates(root)) return std::string("certificates");
+        const std::vector<PhoneLine> all = phoneLines(cluster.database());
+        const int perSession = static_cast<int>(all.size()) / std::max(1, s.lineSessions);
+        std::string reason;
+        if (!seedShareUsers(cluster.database(), all, s.lineSessions, perSession, perSession, reason))
+            return "share users: " + reason;
+        return std::string();
+    };
     o.openFiles = 4 * (s.idleClients + s.sessions) + 1024;
     o.statements = {"UPDATE ProcessConfigDefaults SET ParamValue = '" +
                     std::to_string(2 * s.idleClients + s.sessions + 100) +

@@ -18,13 +18,30 @@ bool SdlLinkFramer::sizeAt(size_t at, MsgHeader& header, uint32_t& total) const
     return true;
 }
 
-bool SdlLinkFramer::hasMessage() const
+bool SdlLinkFramer::wholeMessageWaits() const
 {
     if (mBad) return false;
     MsgHeader h;
     uint32_t total = 0;
     if (!sizeAt(mAt, h, total)) return true;
     return total > 0 && mBytes.size() - mAt >= total;
+}
+
+bool SdlLinkFramer::hasMessage()
+{
+    if (wholeMessageWaits()) return true;
+    fitAfterBurst();
+    return false;
+}
+
+void SdlLinkFramer::fitAfterBurst()
+{
+    // A large unfinished message keeps its buffer: moving it at every read
+    // of its bytes would copy it over and over.
+    if (mBytes.capacity() <= kKeptBytes || buffered() > kKeptBytes / 2) return;
+    std::string rest(mBytes, mAt);
+    mBytes.swap(rest);
+    mAt = 0;
 }
 
 SdlLinkFramer::Piece SdlLinkFramer::next(size_t maxMessages)

@@ -272,15 +272,23 @@ std::string heapReport()
     const SdlSignalPool::Kept pool = SdlSignalPool::kept();
     unsigned long trims = 0;
     long long sinceTrimMs = -1;
+    long long untilTrimMs = -1, untilFollowUpMs = -1;
     long afterTrimKb = 0;
     {
         Trimmer& t = trimmer();
         std::lock_guard<std::mutex> g(t.lock);
+        const auto now = TrimSchedule::Clock::now();
         trims = t.trims;
         afterTrimKb = t.schedule.residentAfterTrimKb();
         if (trims > 0)
-            sinceTrimMs = std::chrono::duration_cast<std::chrono::milliseconds>(TrimSchedule::Clock::now() - t.lastTrim)
-                              .count();
+            sinceTrimMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - t.lastTrim).count();
+        // Past its time a trim is about to be made, or waits for a quiet
+        // look: 0 until then.
+        const auto msUntil = [now](TrimSchedule::Clock::time_point at) {
+            return std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count());
+        };
+        if (const auto at = t.schedule.due()) untilTrimMs = msUntil(*at);
+        if (const auto at = t.followUp.at()) untilFollowUpMs = msUntil(*at);
     }
     char text[1024];
     std::snprintf(text, sizeof text,
@@ -298,10 +306,12 @@ std::string heapReport()
                   "signal pool flushed: %zu\n"
                   "trims: %lu\n"
                   "ms since the last trim: %lld\n"
+                  "ms until the trim: %lld\n"
+                  "ms until the follow-up trim: %lld\n"
                   "resident after the last trim: %ld\n",
                   gReports.fetch_add(1) + 1, heapInUse(m), m.fordblks, m.arena, m.hblkhd,
                   m.hblks, m.keepcost, pool.threads, pool.threadBytes, pool.mostByAThread, pool.depotBytes,
-                  pool.flushedBytes, trims, sinceTrimMs, afterTrimKb);
+                  pool.flushedBytes, trims, sinceTrimMs, untilTrimMs, untilFollowUpMs, afterTrimKb);
     return text;
 }
 

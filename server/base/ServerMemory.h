@@ -99,8 +99,9 @@ size_t releaseCodePages();
 
 // The allocator's figures, one "name: value" line each, with a report
 // number that grows with every report, the trims made so far, the time
-// since the last (-1 before the first) and what was resident after it (KB,
-// not counting pages shared with files).
+// since the last (-1 before the first), the time until the next trim and
+// until the follow-up trim (-1 when none is due) and what was resident
+// after the last trim (KB, not counting pages shared with files).
 std::string heapReport();
 // Where the report is written: "/tmp/plexor-memory.txt" under the root.
 std::string heapReportPath();

@@ -43,6 +43,7 @@ void ProcessCTIDeviceLineMgr::destroyRouter(const CCtiApiDeviceName& deviceName)
     if (it == mDeviceNameToDeviceEventRouter.end()) return;
     std::unique_ptr<DeviceEventRouter> router = std::move(it->second);
     mDeviceNameToDeviceEventRouter.erase(it);
+    fitAfterBurst(mDeviceNameToDeviceEventRouter);
     mDeviceHandleToDeviceObjectRef.forgetRouter(router.get());
 }
 
@@ -51,6 +52,7 @@ void ProcessCTIDeviceLineMgr::dropNameWhenEntryGone(const CCtiApiDeviceName& dev
 {
     if (mDeviceHandleToDeviceObjectRef.contains(localHandle)) return;
     mDeviceNameToLocalDeviceHandle.erase(deviceName);
+    fitAfterBurst(mDeviceNameToLocalDeviceHandle);
     printSDLTraceInfo(kLevelArbitrary, handler, "REMOVING DEVICENAME_TO_DH Entry FROM Map for %s", deviceName.c_str());
 }
 

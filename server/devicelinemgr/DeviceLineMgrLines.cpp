@@ -157,7 +157,10 @@ void ProcessCTIDeviceLineMgr::cleanupLineData(const CCtiApiLineHandle& localIn, 
         // in their order finds each at the front: no walk of the whole list
         // per line (a device of 66,000 lines took half a minute to close).
         list->second.erase(at);
-        if (list->second.empty()) mDeviceNameToLineHandleList.erase(list);
+        if (list->second.empty()) {
+            mDeviceNameToLineHandleList.erase(list);
+            fitAfterBurst(mDeviceNameToLineHandleList);
+        }
     }
     if (app.mCtiHandlerId != 0) {
         forgetAppLineHandle(app);

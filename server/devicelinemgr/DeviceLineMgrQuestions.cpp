@@ -22,6 +22,12 @@ size_t ProcessCTIDeviceLineMgr::lineTableBuckets() const
            mOutstandingCallRequests.bucket_count();
 }
 
+size_t ProcessCTIDeviceLineMgr::deviceTableBuckets() const
+{
+    return mDeviceNameToDeviceEventRouter.bucket_count() + mAppDeviceHandleToLocalDeviceHandle.bucket_count() +
+           mDeviceNameToLocalDeviceHandle.bucket_count() + mDeviceNameToLineHandleList.bucket_count();
+}
+
 Line* ProcessCTIDeviceLineMgr::lineAt(const CCtiApiLineHandle& local) const
 {
     auto it = mLines.find(local);

@@ -427,6 +427,7 @@ void ProcessCTIDeviceLineMgr::traceError(const char* operation, const char* text
 void ProcessCTIDeviceLineMgr::eraseAppDeviceHandle(const CCtiApiDeviceHandle& appDeviceHandle)
 {
     mAppDeviceHandleToLocalDeviceHandle.erase(appDeviceHandle);
+    fitAfterBurst(mAppDeviceHandleToLocalDeviceHandle);
 }
 
 DeviceEventRouter* ProcessCTIDeviceLineMgr::findDeviceEventRouter(const CCtiApiDeviceName& deviceName)

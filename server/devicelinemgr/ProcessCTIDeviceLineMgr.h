@@ -312,6 +312,9 @@ public:
     size_t appLineCount() const;
     // The buckets of the tables an opened line has entries in.
     size_t lineTableBuckets() const;
+    // The buckets of the tables an opened device has entries in, by name
+    // or by the application's handle.
+    size_t deviceTableBuckets() const;
     // The line object of a local handle, or null; every line, by local handle.
     Line* lineAt(const CCtiApiLineHandle& local) const;
     std::vector<std::pair<CCtiApiLineHandle, Line*>> allLines() const;

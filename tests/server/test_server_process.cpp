@@ -99,7 +99,8 @@ TEST_F(ServerProcess, Sigusr2WritesTheHeapReportAndTheServerGoesOn)
             << report << output();
         for (const char* name : {"\nheap in use: ", "\nheap free held: ", "\nheap arena bytes: ",
                                  "\nheap mapped bytes: ", "\nheap mapped blocks: ", "\nheap releasable: ",
-                                 "\ntrims: ", "\nms since the last trim: ", "\nresident after the last trim: "})
+                                 "\ntrims: ", "\nms since the last trim: ", "\nms until the trim: ", "\nms until the follow-up trim: ",
+                                 "\nresident after the last trim: "})
             EXPECT_NE(report.find(name), std::string::npos) << name << " in " << report;
         EXPECT_GT(std::atoll(report.c_str() + report.find("heap in use: ") + 13), 0) << report;
     }

@@ -121,12 +121,12 @@ public:
         from(app(k), r);
     }
     void openDevice(int k, const char* device, CtiDeviceOpenRequestType type = DEVICE_OPEN_REQUEST,
-                    uint32_t asyncId = 7)
+                    uint32_t asyncId = 7, uint32_t appDeviceId = 77)
     {
         CtiDeviceOpenDeviceReq r;
         r.mAsyncResp = asyncId;
         r.mCtiInterface = app(k);
-        r.mDeviceHandle = CCtiApiDeviceHandle(app(k).instance(), 77);
+        r.mDeviceHandle = CCtiApiDeviceHandle(app(k).instance(), appDeviceId);
         r.mDeviceName = device;
         r.mDeviceType = 9;
         r.mRequestType = type;

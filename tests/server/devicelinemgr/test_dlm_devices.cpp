@@ -309,6 +309,34 @@ TEST_F(Dlm, DeAcquireHandlesAtMostAHundredDevices)
     EXPECT_NE(mgr().findDeviceEventRouter(CCtiApiDeviceName("SEPL100")), nullptr);
 }
 
+// A session with a node's devices open grows the device tables; once it
+// lets them go they are made to fit again, not kept at the burst's size.
+TEST_F(Dlm, DeviceTablesComeBackFromABurstOfDevices)
+{
+    const size_t quiet = mgr().deviceTableBuckets();
+    constexpr uint32_t kDevices = 3000;
+    std::vector<std::string> names;
+    for (uint32_t n = 1; n <= kDevices; ++n) {
+        names.push_back("SEPB" + std::to_string(n));
+        acquire(0, names.back().c_str());
+        openDevice(0, names.back().c_str(), DEVICE_OPEN_REQUEST, n, n);
+        openLine(0, names.back().c_str(), std::to_string(20000 + n).c_str(), "", n, n);
+    }
+    ASSERT_EQ(mgr().routerCount(), kDevices);
+    ASSERT_EQ(mgr().appDevices().size(), kDevices);
+    ASSERT_EQ(mgr().devicesWithLines(), kDevices);
+    const size_t peak = mgr().deviceTableBuckets();
+    ASSERT_GT(peak, quiet + 3 * kDevices);
+    for (size_t from = 0; from < names.size(); from += kCtiMaxDeAcquireDevices)
+        deAcquire(0, std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(from),
+                                              names.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                  names.size(), from + kCtiMaxDeAcquireDevices))));
+    EXPECT_EQ(mgr().routerCount(), 0u);
+    EXPECT_TRUE(mgr().appDevices().empty());
+    EXPECT_EQ(mgr().devicesWithLines(), 0u);
+    EXPECT_LT(mgr().deviceTableBuckets(), peak / 4);
+}
+
 TEST_F(Dlm, DeAcquireOfTheActiveRemoteDeviceResetsItsPreferredDestination)
 {
     for (uint32_t type : {635u, 503u, 9u}) {
