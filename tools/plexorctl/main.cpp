@@ -160,6 +160,10 @@ int main(int argc, char** argv)
     }
     struct sigaction on{};
     on.sa_handler = onInterrupt;
+    // A write the terminal holds back goes on after a Ctrl-C: cut short, it
+    // left std::cout failed and every later line unprinted. The waits look
+    // at the flag in slices, so none needs the signal to end it.
+    on.sa_flags = SA_RESTART;
     sigaction(SIGINT, &on, nullptr);
     sigaction(SIGTERM, &on, nullptr);
     signal(SIGPIPE, SIG_IGN);
