@@ -135,5 +135,5 @@ void ProcessCTIDeviceLineMgr::emptyDeviceEntry(const CCtiApiDeviceName& device)
 void ProcessCTIDeviceLineMgr::loseDeviceEntry(const CCtiApiDeviceName& device)
 {
     CCtiApiDeviceHandle local;
-    if (mDeviceNameToLocalDeviceHandle.findValue(device, local)) mDeviceHandleToDeviceObjectRef.entries().eraseIt(local);
+    if (mDeviceNameToLocalDeviceHandle.findValue(device, local)) mDeviceHandleToDeviceObjectRef.erase(local);
 }

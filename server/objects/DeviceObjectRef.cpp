@@ -38,17 +38,15 @@ const char* kindName(DeviceThirdParty*) { return "ThirdPartyDevice"; }
 }  // namespace
 
 template <class Party>
-static CCtiApiDeviceHandle addParty(CtiDeviceHandleToDeviceObjectRefMap& map,
-                                    DeviceLineObjectFactory& factory, DeviceLineMgrServices& manager,
-                                    DeviceEventRouter* router, const CCtiApiDeviceName& deviceName,
-                                    const char* operation)
+CCtiApiDeviceHandle DeviceObjectRefMgr::add(DeviceLineMgrServices& manager, DeviceEventRouter* router,
+                                            const CCtiApiDeviceName& deviceName, const char* operation)
 {
     char text[kTextBytes];
     std::snprintf(text, sizeof text, "DeviceObjectRef CREATED with  devicename=%s, deviceEventRouter=%p",
                   deviceName.c_str(), static_cast<void*>(router));
     if (SdlSystemLog* log = sdlRuntime().systemLog()) log->deprecatedAppError(manager.process().processId(), text);
 
-    std::unique_ptr<Party> party = make<Party>(factory, manager, router, deviceName);
+    std::unique_ptr<Party> party = make<Party>(mFactory, manager, router, deviceName);
     if (!party) {
         std::snprintf(text, sizeof text, "No %s made for DevName = %s", kindName(static_cast<Party*>(nullptr)),
                       deviceName.c_str());
@@ -56,7 +54,11 @@ static CCtiApiDeviceHandle addParty(CtiDeviceHandleToDeviceObjectRefMap& map,
         return CCtiApiDeviceHandle();
     }
     const CCtiApiDeviceHandle handle = party->createLocalDeviceHandle();
-    DeviceObjectRef& entry = map[handle];
+    DeviceObjectRef& entry = mMap[handle];
+    if (entry.mpDeviceEventRouter != router) {
+        unindex(entry.mpDeviceEventRouter, handle);
+        index(router, handle);
+    }
     entry.mDeviceName = deviceName;
     entry.mpDeviceEventRouter = router;
     party->mpDeviceEventRouter = router;
@@ -71,13 +73,30 @@ static CCtiApiDeviceHandle addParty(CtiDeviceHandleToDeviceObjectRefMap& map,
 CCtiApiDeviceHandle DeviceObjectRefMgr::AddFirstParty(DeviceLineMgrServices& manager, DeviceEventRouter* router,
                                                       const CCtiApiDeviceName& deviceName)
 {
-    return addParty<DeviceFirstParty>(mMap, mFactory, manager, router, deviceName, "AddFirstParty");
+    return add<DeviceFirstParty>(manager, router, deviceName, "AddFirstParty");
 }
 
 CCtiApiDeviceHandle DeviceObjectRefMgr::AddThirdParty(DeviceLineMgrServices& manager, DeviceEventRouter* router,
                                                       const CCtiApiDeviceName& deviceName)
 {
-    return addParty<DeviceThirdParty>(mMap, mFactory, manager, router, deviceName, "AddThirdParty");
+    return add<DeviceThirdParty>(manager, router, deviceName, "AddThirdParty");
+}
+
+void DeviceObjectRefMgr::index(const DeviceEventRouter* router, const CCtiApiDeviceHandle& h)
+{
+    if (router) mByRouter.emplace(router, h);
+}
+
+void DeviceObjectRefMgr::unindex(const DeviceEventRouter* router, const CCtiApiDeviceHandle& h)
+{
+    if (!router) return;
+    auto [it, end] = mByRouter.equal_range(router);
+    for (; it != end; ++it)
+        if (it->second == h) {
+            mByRouter.erase(it);
+            break;
+        }
+    fitAfterBurst(mByRouter);
 }
 
 void DeviceObjectRefMgr::traceError(const char* operation, const char* format, const CCtiApiDeviceHandle& h)
@@ -143,7 +162,17 @@ void DeviceObjectRefMgr::cleanupDeviceObjRef(const CCtiApiDeviceHandle& h)
         return;
     }
     traceError(kOp, "REMOVING from mMap DH=%d|%d", h);
+    unindex(e.mpDeviceEventRouter, h);
     mMap.erase(it);
+}
+
+bool DeviceObjectRefMgr::erase(const CCtiApiDeviceHandle& h)
+{
+    auto it = mMap.find(h);
+    if (it == mMap.end()) return false;
+    unindex(it->second.mpDeviceEventRouter, h);
+    mMap.erase(it);
+    return true;
 }
 
 template <class Party>
@@ -180,10 +209,15 @@ DeviceThirdParty* DeviceObjectRefMgr::updateThirdParty(DeviceLineMgrServices& ma
 void DeviceObjectRefMgr::forgetRouter(const DeviceEventRouter* router)
 {
     if (!router) return;
-    for (auto& [handle, entry] : mMap) {
-        if (entry.mpDeviceEventRouter != router) continue;
+    auto [first, end] = mByRouter.equal_range(router);
+    for (auto it = first; it != end; ++it) {
+        auto found = mMap.find(it->second);
+        if (found == mMap.end()) continue;
+        DeviceObjectRef& entry = found->second;
         entry.mpDeviceEventRouter = nullptr;
         if (entry.mpFirstPartyDev) entry.mpFirstPartyDev->mpDeviceEventRouter = nullptr;
         if (entry.mpThirdPartyDev) entry.mpThirdPartyDev->mpDeviceEventRouter = nullptr;
     }
+    mByRouter.erase(first, end);
+    fitAfterBurst(mByRouter);
 }

@@ -3,8 +3,11 @@
 // handle the device's name, its party objects (owned) and its router (not
 // owned). An entry holds one party object, both only while a device changes
 // over between first and third party; lookups then give the first party.
+// Each router's entries are indexed, so forgetting a router costs what it
+// holds, not what the node holds.
 
 #include <memory>
+#include <unordered_map>
 
 #include "CtiInterface/CtiHashMap.h"
 #include "server/objects/DeviceLineObjects.h"
@@ -58,13 +61,30 @@ public:
     }
     bool contains(const CCtiApiDeviceHandle& localHandle) const { return mMap.contains(localHandle); }
     size_t size() const { return mMap.size(); }
-    CtiDeviceHandleToDeviceObjectRefMap& entries() { return mMap; }
-    void clear() { mMap.clear(); }
+    // Every entry, to walk; entries leave through cleanupDeviceObjRef,
+    // erase or clear only, so that the router index stays whole.
+    const CtiDeviceHandleToDeviceObjectRefMap& entries() const { return mMap; }
+    // Drops an entry with its party objects; false for an unknown handle.
+    bool erase(const CCtiApiDeviceHandle& localHandle);
+    void clear()
+    {
+        mMap.clear();
+        mByRouter.clear();
+    }
 
 private:
+    typedef std::unordered_multimap<const DeviceEventRouter*, CCtiApiDeviceHandle> RouterIndex;
+
+    template <class Party>
+    CCtiApiDeviceHandle add(DeviceLineMgrServices& manager, DeviceEventRouter* router,
+                            const CCtiApiDeviceName& deviceName, const char* operation);
     void traceError(const char* operation, const char* format, const CCtiApiDeviceHandle& handle);
+    void index(const DeviceEventRouter* router, const CCtiApiDeviceHandle& localHandle);
+    void unindex(const DeviceEventRouter* router, const CCtiApiDeviceHandle& localHandle);
 
     DeviceLineObjectFactory& mFactory;
     DeviceLineMgrServices* mpDLM = nullptr;
     CtiDeviceHandleToDeviceObjectRefMap mMap;
+    // The handle of each entry under its router, one pair an entry.
+    RouterIndex mByRouter;
 };

@@ -167,6 +167,89 @@ TEST_F(ObjectRefs, ForgettingARouterClearsEveryReferenceToIt)
     refs.reset();
 }
 
+// A logout destroys each router of the session in turn. Its devices are
+// held in the ways a session holds them: a first party, a third party, a
+// change-over holding both, two entries on one router; some left before the
+// logout by a clean-up or a lost entry. Another session's routers and a
+// login after it, whose routers may take the freed addresses, keep theirs.
+TEST_F(ObjectRefs, ALogoutOfManyDevicesLeavesNoReferenceToItsRoutersAndKeepsTheOthers)
+{
+    enum class Held { First, Third, Both, TwoEntries, CleanedUp, Lost };
+    constexpr Held kWays[] = {Held::First, Held::Third, Held::Both, Held::TwoEntries, Held::CleanedUp, Held::Lost};
+    constexpr int kDevices = 600;
+    constexpr int kOtherDevices = 60;
+
+    struct Session {
+        std::vector<std::unique_ptr<RouterDouble>> routers;
+        std::vector<std::pair<CCtiApiDeviceHandle, const DeviceEventRouter*>> held;
+    };
+    auto login = [&](const char* prefix, int devices) {
+        Session s;
+        for (int k = 0; k < devices; ++k) {
+            const CCtiApiDeviceName name((prefix + std::to_string(k)).c_str());
+            s.routers.push_back(std::make_unique<RouterDouble>(script, *services, name));
+            RouterDouble* r = s.routers.back().get();
+            const Held way = kWays[k % std::size(kWays)];
+            const CCtiApiDeviceHandle h = way == Held::Third ? refs->AddThirdParty(*services, r, name)
+                                                             : refs->AddFirstParty(*services, r, name);
+            s.held.emplace_back(h, r);
+            switch (way) {
+            case Held::Both: refs->updateThirdParty(*services, r, name, h); break;
+            case Held::TwoEntries: s.held.emplace_back(refs->AddThirdParty(*services, r, name), r); break;
+            case Held::CleanedUp: refs->cleanupDeviceObjRef(h); break;
+            case Held::Lost: EXPECT_TRUE(refs->erase(h)); break;
+            default: break;
+            }
+        }
+        return s;
+    };
+    auto routerOf = [&](const CCtiApiDeviceHandle& h) -> std::vector<const DeviceEventRouter*> {
+        const DeviceObjectRef* e = refs->find(h);
+        if (!e) return {};
+        std::vector<const DeviceEventRouter*> all{e->mpDeviceEventRouter};
+        if (e->mpFirstPartyDev) all.push_back(e->mpFirstPartyDev->mpDeviceEventRouter);
+        if (e->mpThirdPartyDev) all.push_back(e->mpThirdPartyDev->mpDeviceEventRouter);
+        return all;
+    };
+    auto logout = [&](Session& s) {
+        for (auto& r : s.routers) {
+            refs->forgetRouter(r.get());
+            r.reset();
+        }
+    };
+
+    Session other = login("SEPOTHER", kOtherDevices);
+    Session leaving = login("SEPLEAVE", kDevices);
+    const size_t entries = refs->size();
+    logout(leaving);
+    Session after = login("SEPAFTER", kOtherDevices);
+    ASSERT_EQ(refs->size(), entries + after.held.size() - kOtherDevices / std::size(kWays) * 2);
+    // A router that holds nothing any more is forgotten as well.
+    refs->forgetRouter(after.routers[std::size(kWays) - 1].get());
+
+    for (const auto& [h, r] : leaving.held) {
+        if (!refs->contains(h)) continue;
+        for (const DeviceEventRouter* left : routerOf(h)) EXPECT_EQ(left, nullptr) << text(h);
+    }
+    for (const Session* kept : {&other, &after})
+        for (const auto& [h, r] : kept->held) {
+            if (!refs->contains(h)) continue;
+            for (const DeviceEventRouter* left : routerOf(h)) EXPECT_EQ(left, r) << text(h);
+        }
+    size_t leavingLeft = 0;
+    for (const auto& [h, r] : leaving.held) leavingLeft += refs->contains(h);
+    EXPECT_EQ(leavingLeft, leaving.held.size() - kDevices / std::size(kWays) * 2) << "a logout keeps the entries";
+
+    // The second session's logout leaves the first's entries as they are.
+    logout(after);
+    for (const auto& [h, r] : other.held)
+        for (const DeviceEventRouter* left : routerOf(h)) EXPECT_EQ(left, r) << text(h);
+    logout(other);
+    for (const Session* gone : {&other, &leaving, &after})
+        for (const auto& [h, r] : gone->held)
+            for (const DeviceEventRouter* left : routerOf(h)) EXPECT_EQ(left, nullptr) << text(h);
+}
+
 TEST_F(ObjectRefs, DestroyingTheReferencesDeletesEveryPartyObject)
 {
     const CCtiApiDeviceName name("SEPREF");
