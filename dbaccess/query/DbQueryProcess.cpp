@@ -10,6 +10,7 @@
 #include "Sdl/runtime/SdlRuntime.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "db/MmmanService.h"
+#include "platform/dbl/DataSources.h"
 
 namespace {
 
@@ -135,6 +136,10 @@ SdlStateMachine<Db>& Db::FSM()
 
 void Db::StartTransition(SdlSignal&)
 {
+    const std::string local = dbl::DataSources::local();
+    const std::string publisher = dbl::DataSources::publisher();
+    mCheckpoints.push_back(std::make_unique<dbl::WalCheckpointer>(local));
+    if (publisher != local) mCheckpoints.push_back(std::make_unique<dbl::WalCheckpointer>(publisher));
     for (const PluginPackage& p : kPluginPackages) DbPluginVersionReq(p.kind);
     if (mMakeChangeTask) {
         mpCtiDbChange = mMakeChangeTask(dbuser);

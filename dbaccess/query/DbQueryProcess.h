@@ -16,6 +16,7 @@
 #include "Sdl/runtime/SdlThreadedProcess.h"
 #include "SDITrace/CtiLogStream.h"
 #include "dbaccess/query/DbParkPages.h"
+#include "platform/dbl/WalCheckpointer.h"
 #include "db/dBProcs.h"
 #include "signals/SignalsCTIDatabase.h"
 
@@ -143,6 +144,9 @@ private:
     CtiLogStream CtiTrace;
     DbChangeTaskMaker mMakeChangeTask;
     std::unique_ptr<DbChangeTask> mpCtiDbChange;
+    // The log of each embedded database the server writes, checkpointed off
+    // the threads that answer requests, for as long as the process runs.
+    std::vector<std::unique_ptr<dbl::WalCheckpointer>> mCheckpoints;
     DbUserChangeNotices mUserNotices{*this};
     DbProceduresLock mProceduresLock;
 };

@@ -35,6 +35,36 @@ struct Idle {
 
 std::atomic<void (*)()> gLingeredClosed{nullptr};
 
+// The files checkpointed in the background, each with its checkpointers' count.
+struct Checkpointed {
+    std::mutex mutex;
+    std::vector<std::pair<FileIdentity, int>> files;
+};
+Checkpointed& checkpointed()
+{
+    static Checkpointed* files = new Checkpointed();
+    return *files;
+}
+
+bool inBackground(const FileIdentity& file)
+{
+    Checkpointed& c = checkpointed();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    for (const auto& [f, count] : c.files)
+        if (f == file)
+            return true;
+    return false;
+}
+
+// A connection of the file makes the log's checkpoints itself unless a
+// checkpointer runs for the file now.
+std::shared_ptr<Connection> checkpointing(std::shared_ptr<Connection> connection)
+{
+    if (connection->driver() == Driver::SQLite && connection->file())
+        connection->leaveCheckpoints(inBackground(*connection->file()));
+    return connection;
+}
+
 // Never destroyed: connectors may still go while the process exits.
 Idle& idle()
 {
@@ -106,7 +136,7 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
         // embedded file has no server to lose; that it is still the file of
         // its name is all there is to ask.
         if (kept->driver() == Driver::SQLite ? stillItsFile(*kept, connectionString) : kept->answers())
-            return kept;
+            return checkpointing(std::move(kept));
     }
     // The file is known to be the one opened when its name led to the same
     // file before and after the opening.
@@ -115,7 +145,28 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
     auto made = std::make_shared<Connection>(connectionString);
     if (made->driver() == Driver::SQLite && before && identityOf(file) == before)
         made->setFile(*before);
-    return made;
+    return checkpointing(std::move(made));
+}
+
+std::optional<FileIdentity> embeddedFileOf(const std::string& connectionString)
+{
+    return identityOf(databaseOf(connectionString));
+}
+
+void checkpointInBackground(const FileIdentity& file, bool on)
+{
+    Checkpointed& c = checkpointed();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    for (auto it = c.files.begin(); it != c.files.end(); ++it) {
+        if (!(it->first == file))
+            continue;
+        it->second += on ? 1 : -1;
+        if (it->second <= 0)
+            c.files.erase(it);
+        return;
+    }
+    if (on)
+        c.files.emplace_back(file, 1);
 }
 
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection)

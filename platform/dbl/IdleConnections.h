@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/dbl/OdbcHandles.h"
@@ -27,6 +28,12 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString);
 // Keeps the connection for the next connector when it may be reused;
 // otherwise it closes here.
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection);
+// The embedded file a connection string names, when it exists.
+std::optional<FileIdentity> embeddedFileOf(const std::string& connectionString);
+// While a file is checkpointed in the background (counted: on, then off as
+// often), the connections taken for it make no checkpoints of their own.
+void checkpointInBackground(const FileIdentity& file, bool on);
+
 // Closes every idle connection (the data sources were forgotten).
 void closeIdleConnections();
 // Each idle connection's cache given back, in place (no connector can take

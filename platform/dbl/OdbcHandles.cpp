@@ -186,6 +186,14 @@ bool Connection::runsFixed(const char* sql) const
     return ran;
 }
 
+void Connection::leaveCheckpoints(bool toCheckpointer)
+{
+    if (mDriver != Driver::SQLite || toCheckpointer == mCheckpointsLeft)
+        return;
+    if (runsFixed(toCheckpointer ? "PRAGMA wal_autocheckpoint = 0" : "PRAGMA wal_autocheckpoint = 1000"))
+        mCheckpointsLeft = toCheckpointer;
+}
+
 bool Connection::releaseCache()
 {
     return mDriver == Driver::SQLite && runsFixed("PRAGMA shrink_memory");

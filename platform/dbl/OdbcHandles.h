@@ -48,6 +48,10 @@ public:
     // The file of an embedded database, once known to be the one opened.
     const std::optional<FileIdentity>& file() const { return mFile; }
     void setFile(const FileIdentity& file) { mFile = file; }
+    // Whether the commits of an embedded file's connection leave the log's
+    // checkpoints to a checkpointer of their own (WalCheckpointer) or make
+    // them when the log passes its bound, as the library does by default.
+    void leaveCheckpoints(bool toCheckpointer);
 
     // A statement prepared on this connection, kept by its text for the next
     // statement of the same text: preparing costs a parse and a plan each
@@ -80,6 +84,7 @@ private:
     bool mConnected = false;
     Driver mDriver = Driver::Other;
     std::optional<FileIdentity> mFile;
+    bool mCheckpointsLeft = false;
     struct KeptText {
         std::vector<Prepared> statements;
         unsigned long long lastKept = 0;
