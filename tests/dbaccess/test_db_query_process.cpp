@@ -843,4 +843,47 @@ TEST_P(QueryProcessNotices, ADevicesDestinationsTravelInOrderInTheirStatedForm)
 INSTANTIATE_TEST_SUITE_P(Drivers, QueryProcessNotices, ::testing::Values(plexor::test::Backend::SQLite),
                          plexor::test::backendName);
 
+// ---------------------------------------------------------------- writes on the embedded file
+
+class QueryProcessOnAFile : public QueryProcess {};
+
+// The process's writes, each its own commit, make no checkpoint of the log on
+// its thread while it runs, and every one is read after the process (and
+// every connection of this one) has ended and another has started.
+TEST_P(QueryProcessOnAFile, ForwardWritesAreEachReadAfterTheProcessIsStartedAgain)
+{
+    constexpr int kWrites = 1200;
+    const char* const kLastForward = "SELECT CFADestination FROM CallForwardDynamic WHERE fkNumPlan = "
+                                     "'5a1b6f00-0008-4000-8000-000000000001'";
+    for (int i = 0; i < kWrites; ++i) {
+        DbFwdUpdtMsg fwd;
+        fwd.ssParty = static_cast<uint32_t>(i);
+        fwd.dn = "1001";
+        fwd.dnPartition = "Demo_PT";
+        fwd.CFAdn = std::to_string(50000 + i).c_str();
+        send(DbFwdUpdtReq(fwd));
+    }
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const auto answers = requester.all<DbFwdUpdtRes>();
+    ASSERT_EQ(answers.size(), static_cast<size_t>(kWrites));
+    for (const auto* a : answers) ASSERT_EQ(a->mResult, 0u) << a->mSequenceNumber;
+    EXPECT_EQ(one("PRAGMA wal_autocheckpoint"), "0") << "a commit on the file makes a checkpoint";
+
+    db()->stopProcess();
+    ASSERT_TRUE(eventually([] { return Db::myType()->numOfCurrentInstances.load() == 0; }));
+    dbl::DataSources::reset();
+    EXPECT_EQ(one("PRAGMA wal_autocheckpoint"), "1000") << "a checkpointer outlived its process";
+    dbl::DataSources::setLocal(connection);
+    dbl::DataSources::setPublisher(connection);
+    clearReceived();
+    dbPid = Db::create(SdlProcessId(), procs, {});
+    ASSERT_FALSE(dbPid.isNull());
+    ASSERT_NO_FATAL_FAILURE(settle());
+    EXPECT_EQ(one(kLastForward), std::to_string(50000 + kWrites - 1));
+    EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, QueryProcessOnAFile, ::testing::Values(plexor::test::Backend::SQLite),
+                         plexor::test::backendName);
+
 }  // namespace
