@@ -148,6 +148,8 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString)
     return checkpointing(std::move(made));
 }
 
+std::string embeddedPathOf(const std::string& connectionString) { return databaseOf(connectionString); }
+
 std::optional<FileIdentity> embeddedFileOf(const std::string& connectionString)
 {
     return identityOf(databaseOf(connectionString));

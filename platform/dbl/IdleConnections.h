@@ -28,7 +28,9 @@ std::shared_ptr<Connection> takeConnection(const std::string& connectionString);
 // Keeps the connection for the next connector when it may be reused;
 // otherwise it closes here.
 void giveBackConnection(const std::string& connectionString, std::shared_ptr<Connection>&& connection);
-// The embedded file a connection string names, when it exists.
+// The embedded file a connection string names (its path empty when none),
+// and which file that is, when it exists.
+std::string embeddedPathOf(const std::string& connectionString);
 std::optional<FileIdentity> embeddedFileOf(const std::string& connectionString);
 // While a file is checkpointed in the background (counted: on, then off as
 // often), the connections taken for it make no checkpoints of their own.

@@ -186,11 +186,17 @@ bool Connection::runsFixed(const char* sql) const
     return ran;
 }
 
+// Left to the checkpointer, the first commit after the log starts again
+// cuts the log's file to what it holds, so that its size tells the
+// checkpointer how much is waiting.
 void Connection::leaveCheckpoints(bool toCheckpointer)
 {
     if (mDriver != Driver::SQLite || toCheckpointer == mCheckpointsLeft)
         return;
-    if (runsFixed(toCheckpointer ? "PRAGMA wal_autocheckpoint = 0" : "PRAGMA wal_autocheckpoint = 1000"))
+    const bool set = toCheckpointer
+                         ? runsFixed("PRAGMA wal_autocheckpoint = 0") && runsFixed("PRAGMA journal_size_limit = 0")
+                         : runsFixed("PRAGMA wal_autocheckpoint = 1000") && runsFixed("PRAGMA journal_size_limit = -1");
+    if (set)
         mCheckpointsLeft = toCheckpointer;
 }
 

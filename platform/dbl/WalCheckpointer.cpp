@@ -2,7 +2,10 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "platform/DebugLog.h"
 #include "platform/dbl/Connector.h"
@@ -19,6 +22,28 @@ void checkpoint(Connector& c)
     XResultSetPtr row = c.executeQuery("PRAGMA wal_checkpoint(PASSIVE)");
     while (row && row->next()) {
     }
+}
+
+// A log is copied once it holds as many pages as the library's own bound
+// would let it: the first commit after a copy starts the log again and syncs
+// its head, so a log copied at every period would have a sparse writer wait
+// for the disk at each of its commits.
+constexpr std::uintmax_t kLogBoundPages = 1000;
+constexpr std::uintmax_t kLogHeadBytes = 32;
+constexpr std::uintmax_t kFrameHeadBytes = 24;
+
+std::uintmax_t logBound(Connector& c)
+{
+    XResultSetPtr row = c.executeQuery("PRAGMA page_size");
+    const std::uintmax_t page = row && row->next() ? static_cast<std::uintmax_t>(row->getLong(1)) : 4096;
+    return kLogHeadBytes + kLogBoundPages * (kFrameHeadBytes + page);
+}
+
+std::uintmax_t logBytes(const std::string& log)
+{
+    std::error_code ignored;
+    const std::uintmax_t bytes = std::filesystem::file_size(log, ignored);
+    return ignored ? 0 : bytes;
 }
 
 bool keepsLog(Connector& c)
@@ -69,23 +94,30 @@ WalCheckpointer::~WalCheckpointer()
 void WalCheckpointer::run(const std::string& connection)
 {
     pthread_setname_np(pthread_self(), "Db checkpoints");
+    const std::string log = detail::embeddedPathOf(connection) + "-wal";
     std::optional<Connector> held;
+    std::uintmax_t bound = 0;
     std::unique_lock<std::mutex> lock(mMutex);
-    for (bool last = false; !last;) {
-        last = mWake.wait_for(lock, mPeriod, [this] { return mStop; });
+    for (bool last = false;;) {
         lock.unlock();
         try {
             if (!held) {
                 held.emplace(connection, ROLLBACK_UNCOMMITTED_TRANSACTION);
                 held->setNotReusable(true);
+                bound = logBound(*held);
             }
-            checkpoint(*held);
+            // The last pass copies whatever the log holds.
+            if (last || logBytes(log) >= bound)
+                checkpoint(*held);
         } catch (const odbc::SQLException& e) {
-            // Another period tries again, on a connection made anew.
+            // The next period tries again, on a connection made anew.
             debug_error("WalCheckpointer: checkpoint failed: %s", e.what());
             held.reset();
         }
         lock.lock();
+        if (last)
+            return;
+        last = mWake.wait_for(lock, mPeriod, [this] { return mStop; });
     }
 }
 

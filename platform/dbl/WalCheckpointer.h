@@ -5,10 +5,10 @@
 // its own thread, a login's or a request's, and the last connection to
 // close does the same. While a checkpointer runs for a file, the
 // connections taken for it make no checkpoints (they only append to the
-// log), and the checkpointer's own connection keeps the file open to its
-// end, so no request's connection is the last. A commit is in the log once
-// it returns: a crash of the process loses none of them either way; a crash
-// of the machine, at most those of the last period.
+// log): the checkpointer looks at the log each period and copies it once it
+// has reached the same bound, and its own connection keeps the file open to
+// its end, so no request's connection is the last. A commit is in the log
+// once it returns: a crash of the process loses none of them either way.
 
 #include <chrono>
 #include <condition_variable>
@@ -24,12 +24,12 @@ struct FileIdentity;
 
 class WalCheckpointer {
 public:
-    static constexpr std::chrono::milliseconds kPeriod{1000};
+    static constexpr std::chrono::milliseconds kPeriod{250};
 
     // For the connection's embedded file when it keeps a log; for anything
     // else (a database server, a rollback journal, no file) nothing runs.
     explicit WalCheckpointer(const std::string& connection, std::chrono::milliseconds period = kPeriod);
-    // A last checkpoint, then the file let go.
+    // A last checkpoint of whatever the log holds, then the file let go.
     ~WalCheckpointer();
     WalCheckpointer(const WalCheckpointer&) = delete;
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;

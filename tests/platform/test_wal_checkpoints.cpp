@@ -1,7 +1,8 @@
 // The checkpoints of an embedded file's log on a thread of their own: the
 // commits of the connections taken meanwhile only append to the log, the
-// checkpointer copies the log into the file, and every commit is there
-// after the process is killed and the file opened again.
+// checkpointer copies the log into the file once it is past its bound and
+// at its end, and every commit is there after the process is killed and the
+// file opened again.
 
 #include <gtest/gtest.h>
 
@@ -94,13 +95,17 @@ TEST_F(LogCheckpoints, CommitsLeaveTheCheckpointsToTheCheckpointerWhileItRuns)
     EXPECT_EQ(descriptionInFileAlone(file, folder.path()), "change 2999") << "its last checkpoint copied the log";
 }
 
-TEST_F(LogCheckpoints, TheCheckpointerCopiesTheLogIntoTheFileWithNoCommitOrCloseAfter)
+// Past the library's bound in commits (a page each at least): the
+// checkpointer copies the log into the file, with every connection open.
+TEST_F(LogCheckpoints, TheCheckpointerCopiesALogPastItsBoundIntoTheFile)
 {
+    const std::string seeded = descriptionInFileAlone(file, folder.path());
     dbl::WalCheckpointer checkpoints(connection, std::chrono::milliseconds(20));
     ASSERT_TRUE(checkpoints.running());
-    describe(connection, 10, "copied ");
-    EXPECT_TRUE(eventually([&] { return descriptionInFileAlone(file, folder.path()) == "copied 9"; }));
-    EXPECT_EQ(description(connection), "copied 9");
+    describe(connection, 1500, "copied ");
+    EXPECT_TRUE(eventually([&] { return descriptionInFileAlone(file, folder.path()).rfind("copied ", 0) == 0; }))
+        << "still " << seeded;
+    EXPECT_EQ(description(connection), "copied 1499");
 }
 
 // Only an embedded file with a log has a checkpointer; none is made where
