@@ -4,8 +4,9 @@
 // (each application a process that counts what it gets), beside the
 // runtime's bare delivery of the same notice to as many processes; and the
 // resident memory of 10,000 opened devices (a router, a third party and
-// their entries each), per device. Each figure is the minimum, median and
-// maximum over five rounds.
+// their entries each), per device; the logout of a session of 50,000
+// opened devices, each router forgotten by the references and destroyed in
+// turn. Each figure is the minimum, median and maximum over five rounds.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kMaxApps = 100;
 constexpr int kHeldDevices = 10000;
+constexpr int kSessionDevices = 50000;
 
 using plexor::bench::BenchSink;
 
@@ -137,6 +139,37 @@ void BM_OpenedDeviceMemory(benchmark::State& state)
     state.counters["KB/opened device"] = kbPerDevice;
 }
 
+// A session's 50,000 devices, a router and a third-party entry each, gone
+// at its logout: each router forgotten by the references, then destroyed.
+void BM_SessionLogout(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    DeviceObjectRefMgr& refs = rt.owner->deviceObjectRefs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<DeviceEventRouterImpl>> routers;
+        routers.reserve(kSessionDevices);
+        for (int k = 0; k < kSessionDevices; ++k) {
+            const CCtiApiDeviceName name(("LOGOUT" + std::to_string(k)).c_str());
+            routers.push_back(std::make_unique<DeviceEventRouterImpl>(*rt.owner, name));
+            if (refs.AddThirdParty(*rt.owner, routers.back().get(), name).mCtiHandlerId == 0)
+                state.SkipWithError("no entry made");
+        }
+        state.ResumeTiming();
+        for (auto& r : routers) {
+            refs.forgetRouter(r.get());
+            r.reset();
+        }
+        state.PauseTiming();
+        for (const auto& [handle, entry] : refs.entries())
+            if (entry.mpDeviceEventRouter) state.SkipWithError("an entry kept its router");
+        refs.clear();
+        rt.drain();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSessionDevices);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +181,7 @@ int main(int argc, char** argv)
         inRounds(benchmark::RegisterBenchmark(("bare delivery to " + suffix).c_str(), BM_BareDelivery)->Arg(n));
     }
     inRounds(benchmark::RegisterBenchmark("10000 opened devices", BM_OpenedDeviceMemory)->Iterations(1));
+    inRounds(benchmark::RegisterBenchmark("logout of 50000 devices", BM_SessionLogout)->Iterations(1)->Unit(benchmark::kMillisecond));
     return plexor::bench::runWithRatios(
         argc, argv,
         {{"router fan-out to 1 applications/1_median", "bare delivery to 1 applications/1_median"},
