@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -26,6 +22,7 @@
 #include "support/Eventually.h"
 #include "support/TempFolder.h"
 #include "support/pg/ConfigDatabase.h"
+#include "tests/platform/KilledWriter.h"
 
 namespace {
 
@@ -677,26 +674,13 @@ TEST(EmbeddedFile, ACommitOfAProcessKilledAfterItIsReadByTheOthers)
         ASSERT_EQ(deviceDescription(reader), "Demo phone 1001");
 
         // No connection of this process is idle for the child to take.
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                dbl::Connector writer(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
-                writer.executeUpdate("UPDATE Device SET Description = '" + std::string(kWritten) + "' WHERE pkid = '" +
-                                     kPhone1 + "'");
-                raise(SIGKILL);
-            } catch (...) {
-            }
-            _exit(1);
-        }
-        int status = 0;
-        const bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
-        if (!ended) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        ASSERT_TRUE(ended) << "the writer never ended";
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended with " << status;
+        ASSERT_EQ(platformtest::killedAfter([&] {
+                      dbl::Connector writer(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                      writer.executeUpdate("UPDATE Device SET Description = '" + std::string(kWritten) +
+                                           "' WHERE pkid = '" + kPhone1 + "'");
+                      return true;
+                  }),
+                  "");
         ASSERT_TRUE(std::filesystem::exists(file + "-wal"));
         EXPECT_GT(std::filesystem::file_size(file + "-wal"), 0u) << "the commit is in the log";
         EXPECT_EQ(deviceDescription(reader), kWritten);

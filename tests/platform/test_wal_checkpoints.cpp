@@ -6,10 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -20,6 +16,7 @@
 #include "platform/dbl/WalCheckpointer.h"
 #include "support/Eventually.h"
 #include "support/TempFolder.h"
+#include "tests/platform/KilledWriter.h"
 
 namespace wal_checkpoints {
 
@@ -138,27 +135,13 @@ TEST_F(LogCheckpoints, EveryCommitOfAProcessKilledWhileTheCheckpointerRunsIsRead
 {
     // No connection of this process is idle for the child to take.
     dbl::DataSources::reset();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        try {
-            dbl::WalCheckpointer checkpoints(connection, kNever);
-            if (checkpoints.running()) {
-                describe(connection, 2500, "before the kill ");
-                raise(SIGKILL);
-            }
-        } catch (...) {
-        }
-        _exit(1);
-    }
-    int status = 0;
-    const bool ended = eventually([&] { return waitpid(child, &status, WNOHANG) == child; });
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    ASSERT_TRUE(ended) << "the writer never ended";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended with " << status;
+    ASSERT_EQ(platformtest::killedAfter([&] {
+                  dbl::WalCheckpointer checkpoints(connection, kNever);
+                  if (!checkpoints.running()) return false;
+                  describe(connection, 2500, "before the kill ");
+                  return true;
+              }),
+              "");
     EXPECT_EQ(description(connection), "before the kill 2499");
     dbl::Connector after(connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
     EXPECT_EQ(firstValue(after, "PRAGMA integrity_check"), "ok");
