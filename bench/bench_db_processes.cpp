@@ -7,11 +7,15 @@
 // device's bridge data) beside the same procedure called directly; min /
 // median / max over rounds. The database keeps no bridge data, so the
 // procedure answers at once and the two bridge rows measure the process's
-// dispatch beside a bare call. The router runs on its own thread, as in the
-// server; requests go in batches and a batch counts once every answer is in.
+// dispatch beside a bare call; and commits of one row each on the embedded
+// file beside the query process, with the longest of them (the one that met
+// a checkpoint of the file's log, when the commits make them). The router
+// runs on its own thread, as in the server; requests go in batches and a
+// batch counts once every answer is in.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -232,6 +236,31 @@ void BM_QueryProcessBridgeInfo(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// Commits of one row each on the embedded file, as a request's thread makes
+// them while the query process runs: the longest is the one that met a
+// checkpoint of the file's log, when the commits make them.
+void BM_EmbeddedFileCommits(benchmark::State& state)
+{
+    Processes& p = processes();
+    if (!p.ready) return state.SkipWithError("the query process did not start");
+    static int version = 0;
+    double longest = 0;
+    dbl::Connector c(dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+    auto write = c.prepareStatement("UPDATE Device SET Description = ? WHERE pkid = ?");
+    for (auto _ : state) {
+        for (int b = 0; b < kBatch; ++b) {
+            write->setString(1, "bench " + std::to_string(version++));
+            write->setString(2, kDemoPhone);
+            const auto start = std::chrono::steady_clock::now();
+            if (c.executeUpdate(write) != 1) return state.SkipWithError("no row written");
+            const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+            longest = std::max(longest, took.count());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["longest commit us"] = longest;
+}
+
 // The same read without the process, while the query process waits idle.
 void BM_DirectBridgeInfoCall(benchmark::State& state)
 {
@@ -256,6 +285,9 @@ int main(int argc, char** argv)
     inRounds(benchmark::RegisterBenchmark("plain map lookup by name", BM_PlainMapLookup));
     inRounds(benchmark::RegisterBenchmark("query process: bridge data", BM_QueryProcessBridgeInfo))->UseRealTime();
     inRounds(benchmark::RegisterBenchmark("direct procedure call: bridge data", BM_DirectBridgeInfoCall));
+    inRounds(benchmark::RegisterBenchmark("embedded file: one-row commits", BM_EmbeddedFileCommits))
+        ->UseRealTime()
+        ->MinTime(2.0);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
