@@ -388,6 +388,45 @@ TEST_F(Dlm, LastDeAcquireWhileTheCloseIsPendingLeavesNoRouterBehindThePartyObjec
     EXPECT_EQ(script.with("fp SEPP deviceCloseDeviceRes").size(), 1u);
 }
 
+// A logout of a session holding many devices, the closes of its first
+// parties pending: none of its routers is left, in the manager or behind an
+// entry, and the other session's devices keep theirs.
+TEST_F(Dlm, ALogoutOfManyDevicesLeavesNoneOfItsRoutersAndKeepsTheOtherSessions)
+{
+    struct Session {
+        int app;
+        int devices;
+        const char* prefix;
+        std::vector<std::string> names;
+    };
+    Session leaving{0, 230, "SEPL", {}}, staying{1, 20, "SEPS", {}};
+    for (Session* s : {&leaving, &staying})
+        for (int i = 0; i < s->devices; ++i) {
+            s->names.push_back(s->prefix + std::to_string(i));
+            acquire(s->app, s->names.back().c_str());
+            openDevice(s->app, s->names.back().c_str(), DEVICE_REGISTER_REQUEST, 7, static_cast<uint32_t>(100 + i));
+        }
+    script.keepOnClose = true;
+    for (size_t at = 0; at < leaving.names.size(); at += kCtiMaxDeAcquireDevices) {
+        const size_t end = std::min(leaving.names.size(), at + kCtiMaxDeAcquireDevices);
+        deAcquire(leaving.app, std::vector<std::string>(leaving.names.begin() + at, leaving.names.begin() + end));
+    }
+    EXPECT_EQ(mgr().routerCount(), staying.names.size());
+    for (const std::string& d : leaving.names) {
+        const DeviceObjectRef* e = entry(d.c_str());
+        ASSERT_TRUE(e && e->mpFirstPartyDev) << d;
+        EXPECT_EQ(e->mpDeviceEventRouter, nullptr) << d;
+        EXPECT_EQ(e->mpFirstPartyDev->mpDeviceEventRouter, nullptr) << d;
+    }
+    for (const std::string& d : staying.names) {
+        const DeviceObjectRef* e = entry(d.c_str());
+        DeviceEventRouter* r = mgr().findDeviceEventRouter(CCtiApiDeviceName(d.c_str()));
+        ASSERT_TRUE(e && e->mpFirstPartyDev && r) << d;
+        EXPECT_EQ(e->mpDeviceEventRouter, r) << d;
+        EXPECT_EQ(e->mpFirstPartyDev->mpDeviceEventRouter, r) << d;
+    }
+}
+
 TEST_F(Dlm, DeAcquireNoticeDropsTheRouterForEveryHolder)
 {
     acquire(0, "SEPQ");
