@@ -41,7 +41,7 @@ struct SdlSaveSignal {
 
 class SdlProcessBase {
 public:
-    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent);
+    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent) : SdlProcessBase(type, parent, false) {}
     virtual ~SdlProcessBase();
     SdlProcessBase(const SdlProcessBase&) = delete;
     SdlProcessBase& operator=(const SdlProcessBase&) = delete;
@@ -101,6 +101,9 @@ public:
     // in its loop (SdlDelivery.h); for a process no thread of its own runs.
     inline bool deliverFromRouter(SdlSignal* signal);
     virtual int32_t getProcessQueueEntries() { return 0; }
+    // A thread of its own delivers its signals (SdlThreadedProcess): the
+    // router hands them over through inputSignal.
+    bool hasOwnThread() const { return mOwnThread; }
 
     SdlProcessId startProcess();
     virtual void stopProcess(bool sendStop = true);
@@ -163,6 +166,13 @@ public:
     }
 
 protected:
+    // For a process whose own thread delivers its signals.
+    struct OwnThread {};
+    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent, OwnThread)
+        : SdlProcessBase(type, parent, true)
+    {
+    }
+
     // Sends a stop signal to ourselves so the router deletes this process.
     void sendProcessStop();
     void traceStopping();
@@ -183,6 +193,9 @@ protected:
     uint32_t mLastSignalTag = 0;
 
 private:
+    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent, bool ownThread);
+    const bool mOwnThread;
+
     // The pair rowFor found last (state id above the signal id), its table and row.
     struct RowSeen {
         const void* table = nullptr;

@@ -160,6 +160,9 @@ void SdlRouter::scheduler()
         SdlHeldWakes::Delivery run;
         SdlSignal* signal = take();
         if (!signal) continue;
+        // Each handling of the run names its signal in the record.
+        SdlLastDelivery& last = sdlRuntime().lastDelivery();
+        last.local.store(true, std::memory_order_relaxed);
         // The clock is read once a batch of handlings, not once a signal: a
         // run starts with batches of one, which grow while they stay short.
         const auto runStart = std::chrono::steady_clock::now();
@@ -191,6 +194,7 @@ void SdlRouter::scheduler()
             }
             queue.noteIfHitZero();
         }
+        last.local.store(false, std::memory_order_relaxed);
     }
     tSdlRouterHere = SdlRouterHere{};
 }
@@ -201,11 +205,14 @@ bool SdlRouter::deliverOne()
     if (!signal) return false;
     const char* name = signal->mSignalName;
     const auto began = std::chrono::steady_clock::now();
+    SdlLastDelivery& last = sdlRuntime().lastDelivery();
+    last.local.store(true, std::memory_order_relaxed);
     {
         // The network thread hears of the writes this handling asks for once, at its end.
         SdlHeldWakes::Delivery held;
         handle(signal);
     }
+    last.local.store(false, std::memory_order_relaxed);
     noteBatch(&name, 1,
               std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count());
     return true;
@@ -236,16 +243,13 @@ namespace {
 // Hands a signal to its local process; false when there is none.
 inline bool deliverLocal(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType, const SdlQueueCounts& counts)
 {
+    sdlRuntime().lastDelivery().begin(signal->mSignalId, signal->mDestinationPid);
     SdlProcessBase* process = SdlProcessControl::getProcessInstance(signal->mDestinationPid);
     if (!process) {
         deleteIt = true;
         return false;
     }
-    SdlLastDelivery& last = sdlRuntime().lastDelivery();
-    last.begin(signal->mSignalId, signal->mDestinationPid);
-    last.local.store(true, std::memory_order_relaxed);
     deleteIt = process->inputSignal(signal, traceType, counts);
-    last.local.store(false, std::memory_order_relaxed);
     return true;
 }
 }  // namespace
@@ -274,15 +278,11 @@ inline void SdlRouter::handle(SdlSignal* signal)
     bool deleteIt = true;
     try {
         const SdlProcessId& to = signal->mDestinationPid;
+        sdlRuntime().lastDelivery().begin(signal->mSignalId, to);
         if (SdlProcessBase* process = SdlProcessControl::getProcessInstance(to)) {
-            SdlLastDelivery& last = sdlRuntime().lastDelivery();
-            last.begin(signal->mSignalId, to);
-            last.local.store(true, std::memory_order_relaxed);
             // A process no thread of its own runs takes it inline.
-            deleteIt = SdlThreadedProcess::mayBeThreaded(to.mSdlProcessNumber)
-                           ? process->inputSignal(signal, SignalRouterThread, kNoCounts)
-                           : process->deliverFromRouter(signal);
-            last.local.store(false, std::memory_order_relaxed);
+            deleteIt = process->hasOwnThread() ? process->inputSignal(signal, SignalRouterThread, kNoCounts)
+                                               : process->deliverFromRouter(signal);
         } else {
             noProcessFor(*signal);
         }
@@ -306,6 +306,8 @@ void SdlRouter::handleAny(SdlSignal* signal)
     try {
         if (signal->mSignalId == SdlProcessStop::myType.id) {
             SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);
+            // The deletion waits for the process's lock: named, should it never come.
+            sdlRuntime().lastDelivery().begin(signal->mSignalId, signal->mDestinationPid);
             SdlState noted = stop->sdlProcessBase ? stop->sdlProcessBase->currentState() : SdlState::start;
             if (stop->sdlProcessBase) deleteProcess(stop->sdlProcessBase);
             if (traced(*signal)) log()->traceSignal(noted, *signal, SignalRouterThread, counts, 1);

@@ -119,8 +119,8 @@ struct SdlLastDelivery {
     std::atomic<uint32_t> signalId{0};
     std::atomic<uint32_t> destinationNumber{0};
     std::atomic<uint32_t> destinationInstance{0};
-    // Set while a signal is handed to a local process, or to a network or
-    // link service.
+    // Set while the router hands signals to local processes (for the whole
+    // of its run of handlings), or one to a network or link service.
     std::atomic<bool> local{false};
     std::atomic<bool> tcp{false};
 
