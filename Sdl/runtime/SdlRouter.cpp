@@ -145,14 +145,48 @@ void* SdlRouter::schedulerInit(void* router)
     return nullptr;
 }
 
+template <class Queue>
+void SdlRouter::runFrom(Queue& queue, SdlSignal* signal)
+{
+    // The clock is read once a batch of handlings, not once a signal: a
+    // run starts with batches of one, which grow while they stay short.
+    const auto runStart = std::chrono::steady_clock::now();
+    auto batchStart = runStart;
+    size_t batchSize = 1;
+    size_t inBatch = 0;
+    const char* names[kMostBatched];
+    // Closes the batch; true when the run has had its time.
+    const auto closeBatch = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        const auto spent = now - batchStart;
+        noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
+        if (spent > kShortBatch) batchSize = batchSize > 1 ? batchSize / 2 : 1;
+        else if (inBatch == batchSize && batchSize < kMostBatched) batchSize *= 2;
+        batchStart = now;
+        inBatch = 0;
+        return now - runStart >= kHeldRun;
+    };
+    for (;;) {
+        names[inBatch++] = signal->mSignalName;
+        handle(signal);
+        // A stop is seen as a batch closes: within a batch of handlings
+        // at most, and at once after a long one.
+        if (inBatch == batchSize && (closeBatch() || mStopped)) return;
+        signal = queue.takeWaiting();
+        if (!signal) {
+            if (inBatch > 0) closeBatch();
+            return;
+        }
+        queue.noteIfHitZero();
+    }
+}
+
 void SdlRouter::scheduler()
 {
     tSdlRouterHere = SdlRouterHere{this, mRing};
     char text[64];
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);
-    SdlMsgQueueBase& queue = sdlMsgQueue.queue();
-    SdlMsgQueueCirc* const ring = mRing;
     while (!mStopped) {
         // Handlings that follow one another while signals wait hand their
         // writes to the network thread with one wake-up, for a short while
@@ -163,37 +197,8 @@ void SdlRouter::scheduler()
         // Each handling of the run names its signal in the record.
         SdlLastDelivery& last = sdlRuntime().lastDelivery();
         last.local.store(true, std::memory_order_relaxed);
-        // The clock is read once a batch of handlings, not once a signal: a
-        // run starts with batches of one, which grow while they stay short.
-        const auto runStart = std::chrono::steady_clock::now();
-        auto batchStart = runStart;
-        size_t batchSize = 1;
-        size_t inBatch = 0;
-        const char* names[kMostBatched];
-        // Closes the batch; true when the run has had its time.
-        const auto closeBatch = [&] {
-            const auto now = std::chrono::steady_clock::now();
-            const auto spent = now - batchStart;
-            noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
-            if (spent > kShortBatch) batchSize = batchSize > 1 ? batchSize / 2 : 1;
-            else if (inBatch == batchSize && batchSize < kMostBatched) batchSize *= 2;
-            batchStart = now;
-            inBatch = 0;
-            return now - runStart >= kHeldRun;
-        };
-        for (;;) {
-            names[inBatch++] = signal->mSignalName;
-            handle(signal);
-            // A stop is seen as a batch closes: within a batch of handlings
-            // at most, and at once after a long one.
-            if (inBatch == batchSize && (closeBatch() || mStopped)) break;
-            signal = ring ? ring->takeNext() : queue.takeWaiting();
-            if (!signal) {
-                if (inBatch > 0) closeBatch();
-                break;
-            }
-            queue.noteIfHitZero();
-        }
+        if (mRing) runFrom(*mRing, signal);
+        else runFrom(sdlMsgQueue.queue(), signal);
         last.local.store(false, std::memory_order_relaxed);
     }
     tSdlRouterHere = SdlRouterHere{};
