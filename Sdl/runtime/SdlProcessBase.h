@@ -249,6 +249,10 @@ private:
     // traced when kMayTrace and the trace is on.
     template <bool kMayTrace>
     bool deliver(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts, const HandOn* outer);
+    // deliver's steps once its lock or mark is taken.
+    template <bool kMayTrace>
+    bool deliverEntered(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts,
+                        const HandOn* outer);
     // Reports the exception in flight; called from a catch block only.
     [[gnu::noinline]] void reportFailure(const char* where) noexcept;
     // A handling that threw, from its catch block: what the handler handed
