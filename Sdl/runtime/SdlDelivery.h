@@ -130,8 +130,6 @@ template <bool kMayTrace>
                                                                  const SdlQueueCounts& counts, const HandOn* outer)
 {
     const uint32_t entryState = mCurrentState.id();
-    mCurSignalId = signal->mSignalId;
-    mCurSignalSender = signal->mSenderPid;
 
     if (mIgnoreDeadLinks && fromDeadLink(*signal)) return true;
 

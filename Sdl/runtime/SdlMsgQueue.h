@@ -302,11 +302,14 @@ private:
     std::atomic<bool> mNoticeSet{false};
 };
 
-// The router whose loop runs on this thread, and its ring when the queue is
-// one (both null on other threads): a handler's signal for a process that
-// router delivers itself goes straight into the ring.
+// The router whose loop runs on this thread when its queue is a ring, and
+// that ring: a handler's signal for a process that router delivers itself
+// goes straight into the ring. Elsewhere the router is kNone, never one a
+// sender names (not null either), and the ring null.
 struct SdlRouterHere {
-    const void* router = nullptr;
+    static constexpr char kNoRouter = 0;
+    static constexpr const void* kNone = &kNoRouter;
+    const void* router = kNone;
     SdlMsgQueueCirc* ring = nullptr;
 };
 inline constinit thread_local SdlRouterHere tSdlRouterHere;

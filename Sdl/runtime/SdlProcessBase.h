@@ -124,8 +124,6 @@ public:
     bool ignoreDeadLinks() const { return mIgnoreDeadLinks; }
     void ignoreDeadLinks(bool flag) { mIgnoreDeadLinks = flag; }
     bool getCallThrottlingFlag() const;
-    uint32_t currentSignalId() const { return mCurSignalId; }
-    const SdlProcessId& currentSignalSender() const { return mCurSignalSender; }
     size_t saveQueueSize() const { return mSaveQueue.size(); }
 
     // The row of a table for the signal in the current state: the one the
@@ -187,8 +185,6 @@ protected:
     SignalProcessState mSignalProcessState = Process;
     std::list<SdlSaveSignal*> mSaveQueue;
     SdlRecursiveMutex mProcessMutex;
-    uint32_t mCurSignalId = 0;
-    SdlProcessId mCurSignalSender;
     bool mIgnoreDeadLinks = false;
     uint32_t mLastSignalTag = 0;
 
@@ -271,7 +267,7 @@ private:
 
 // A signal stamped on the thread of the router given, for a local process
 // that router delivers itself (no service takes it, none of its number's
-// processes has a thread of its own, not a stop), while this node and
+// processes has a thread of its own, not the resolver's, not a stop), while this node and
 // application are known (neither 0): into the router's own ring, inline,
 // and true (a full ring refuses and drops it). False for any other signal,
 // which the router's queues take or the send refuses. The priority is the
@@ -279,13 +275,13 @@ private:
 inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router, SignalPriority priority)
 {
     const SdlRouterHere& here = tSdlRouterHere;
-    if (here.router != router || !here.ring) return false;
+    if (here.router != router) return false;
     const SdlProcessId& d = signal->mDestinationPid;
     const uint32_t number = d.mSdlProcessNumber;
     uint64_t nodeThenApp;
     std::memcpy(&nodeThenApp, &d.mSdlNodeId, sizeof nodeThenApp);
     if (!SdlLocalNode::isSendablePair(nodeThenApp) || !sdlRuntime().routerDelivers(number) ||
-        number == kResolverServiceNumber || signal->mSignalId == SdlProcessStop::myType.id)
+        signal->mSignalId == SdlProcessStop::myType.id)
         return false;
     if (!here.ring->enqueueOwn(signal, priority)) delete signal;
     return true;

@@ -102,9 +102,8 @@ void SdlRouter::enqueueAny(SdlSignal* signal)
         }
     }
     // From the router's own thread: its own ring, no lock and no wake.
-    const bool ok = tSdlRouterHere.router != this ? sdlMsgQueue.enqueueSignal(signal, signal->mPriority)
-                    : mRing                 ? mRing->enqueueOwn(signal, signal->mPriority)
-                                            : sdlMsgQueue.queue().enqueueFromReader(signal, signal->mPriority);
+    const bool ok = tSdlRouterHere.router == this ? mRing->enqueueOwn(signal, signal->mPriority)
+                                                  : sdlMsgQueue.enqueueSignal(signal, signal->mPriority);
     if (!ok) delete signal;
 }
 
@@ -183,7 +182,7 @@ void SdlRouter::runFrom(Queue& queue, SdlSignal* signal)
 
 void SdlRouter::scheduler()
 {
-    tSdlRouterHere = SdlRouterHere{this, mRing};
+    if (mRing) tSdlRouterHere = SdlRouterHere{this, mRing};
     char text[64];
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);

@@ -230,8 +230,9 @@ public:
                                             kRouteBits);
     }
     // True when the router queues the number's signals and delivers them
-    // itself: no service takes them and none of its processes has had a
-    // thread of its own (a number past the table is never known to be so).
+    // itself: no service takes them, none of its processes has had a thread
+    // of its own and it is not the resolver's (a number past the table is
+    // never known to be so).
     bool routerDelivers(uint32_t processNumber) const
     {
         return processNumber < mServiceRoutes.size() &&
@@ -267,9 +268,11 @@ private:
     SdlLastDelivery mLastDelivery;
     // Indexed by process number; read by the router for every local signal.
     static constexpr uint32_t kRoutedProcessNumbers = 1024;
-    // A number's route in the low bits, and kThreadedNumber once one of its
-    // processes has had a thread of its own.
+    // A number's route in the low bits, kThreadedNumber once one of its
+    // processes has had a thread of its own, kResolverNumber on the
+    // resolver's from the start (its service is looked for apart).
     static constexpr uint8_t kRouteBits = 0x3;
+    static constexpr uint8_t kResolverNumber = 0x40;
     static constexpr uint8_t kThreadedNumber = 0x80;
     std::array<std::atomic<uint8_t>, kRoutedProcessNumbers> mServiceRoutes{};
 
