@@ -144,9 +144,8 @@ public:
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     SdlSignal* takeWaiting() override { return takeNext(); }
     // enqueueFromReader and takeWaiting inline, for a reader that knows its
-    // queue is a ring: the router's path.
-    // The reader's own calls find the queue running: it stops only as it
-    // goes, once its reader has left.
+    // queue is a ring: the router's path. They find the queue running: it
+    // stops only as it goes, once its reader has left.
     [[gnu::always_inline]] bool enqueueOwn(SdlSignal* signal, int32_t priority)
     {
         const int32_t r = ringFor(priority);

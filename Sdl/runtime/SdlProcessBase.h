@@ -267,11 +267,11 @@ private:
 
 // A signal stamped on the thread of the router given, for a local process
 // that router delivers itself (no service takes it, none of its number's
-// processes has a thread of its own, not the resolver's, not a stop), while this node and
-// application are known (neither 0): into the router's own ring, inline,
-// and true (a full ring refuses and drops it). False for any other signal,
-// which the router's queues take or the send refuses. The priority is the
-// signal's, as the caller knows it.
+// processes has a thread of its own, not the resolver's, not a stop), while
+// this node and application are known (neither 0): into the router's own
+// ring, inline, and true (a full ring refuses and drops it). False for any
+// other signal, which the router's queues take or the send refuses. The
+// priority is the signal's, as the caller knows it.
 inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router, SignalPriority priority)
 {
     const SdlRouterHere& here = tSdlRouterHere;
