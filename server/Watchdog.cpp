@@ -416,8 +416,7 @@ void ZQProcMon::reportBlockedDelivery()
     const bool local = last.local.load(std::memory_order_acquire);
     if (!remote && !local) return;
     const uint32_t signalId = last.signalId.load(std::memory_order_acquire);
-    const uint32_t number = last.destinationNumber.load(std::memory_order_acquire);
-    const uint32_t instance = last.destinationInstance.load(std::memory_order_acquire);
+    const auto [number, instance] = last.destinationNow();
     const char* signalName = SdlSignalType::getSignalName(signalId);
     const char* processName = SdlProcessControl::getProcessName(number);
     // Names come from the type tables, never from the signal or process in

@@ -30,11 +30,10 @@ inline constinit thread_local char tDelivererMark = 0;
 
 inline bool SdlProcessBase::deliversHere()
 {
-    const void* here = &sdldelivery::tDelivererMark;
     const void* deliverer = mDeliverer.load(std::memory_order_relaxed);
-    if (deliverer == here) return true;
-    if (deliverer != nullptr) return false;
-    return claimDeliverer();
+    if (deliverer == &sdldelivery::tDelivererMark) [[likely]]
+        return true;
+    return deliverer == nullptr && claimDeliverer();
 }
 
 // Held for one delivery: the process's lock once it is shared, otherwise a
@@ -45,34 +44,29 @@ inline bool SdlProcessBase::deliversHere()
 // delivery and a first request for the lock at least one sees the other.
 class SdlProcessBase::DeliveryLock {
 public:
-    explicit DeliveryLock(SdlProcessBase& p) : mProcess(p)
+    // True when the delivery holds the lock, false when it goes with the mark.
+    static bool enter(SdlProcessBase& p)
     {
-        bool share = false;
-        if (!p.mLockShared.load(std::memory_order_acquire)) {
-            if (p.deliversHere()) {
-                const uint32_t depth = p.mUnlockedDepth.load(std::memory_order_relaxed);
-                p.mUnlockedDepth.store(depth + 1, std::memory_order_relaxed);
-                SdlOS::frequentSideBarrier();
-                if (!p.mLockShared.load(std::memory_order_relaxed)) return;
-                p.mUnlockedDepth.store(depth, std::memory_order_release);
-            } else {
-                share = true;
-            }
+        // The shared flag is read once, after the mark: a process shared
+        // after its deliverer's first delivery pays the mark's two stores.
+        if (p.deliversHere()) {
+            const uint32_t depth = p.mUnlockedDepth.load(std::memory_order_relaxed);
+            p.mUnlockedDepth.store(depth + 1, std::memory_order_relaxed);
+            SdlOS::frequentSideBarrier();
+            if (!p.mLockShared.load(std::memory_order_acquire)) return false;
+            p.mUnlockedDepth.store(depth, std::memory_order_release);
         }
-        mLocked = true;
-        lock(p, share);
+        lock(p);
+        return true;
     }
-    ~DeliveryLock()
+    static void leave(SdlProcessBase& p, bool locked)
     {
-        if (mLocked) {
-            mProcess.mProcessMutex.unlock();
+        if (locked) {
+            p.mProcessMutex.unlock();
             return;
         }
-        mProcess.mUnlockedDepth.store(mProcess.mUnlockedDepth.load(std::memory_order_relaxed) - 1,
-                                      std::memory_order_release);
+        p.mUnlockedDepth.store(p.mUnlockedDepth.load(std::memory_order_relaxed) - 1, std::memory_order_release);
     }
-    DeliveryLock(const DeliveryLock&) = delete;
-    DeliveryLock& operator=(const DeliveryLock&) = delete;
 
     // True when this thread is inside an unlocked delivery to the process:
     // only the deliverer makes them, and only it counts them.
@@ -84,15 +78,12 @@ public:
 
 private:
     // Out of the unlocked delivery's path.
-    [[gnu::noinline]] static void lock(SdlProcessBase& p, bool share)
+    [[gnu::noinline]] static void lock(SdlProcessBase& p)
     {
         // Another thread may be delivering without the lock: from now on, none does.
-        if (share) p.shareLock();
+        if (!p.mLockShared.load(std::memory_order_acquire)) p.shareLock();
         p.mProcessMutex.lock();
     }
-
-    SdlProcessBase& mProcess;
-    bool mLocked = false;
 };
 
 inline bool SdlProcessBase::sendHandedOn(SdlSignal& signal)
@@ -121,10 +112,24 @@ template <bool kMayTrace>
 [[gnu::always_inline]] inline bool SdlProcessBase::deliver(SdlSignal* signal, SignalTraceType traceType,
                                                           const SdlQueueCounts& counts, const HandOn* outer)
 {
-    DeliveryLock guard(*this);
+    // Left on every way out; only the lock's one flag outlives the handler.
+    const bool locked = DeliveryLock::enter(*this);
+    bool deleteIt;
+    try {
+        deleteIt = deliverEntered<kMayTrace>(signal, traceType, counts, outer);
+    } catch (...) {
+        DeliveryLock::leave(*this, locked);
+        throw;
+    }
+    DeliveryLock::leave(*this, locked);
+    return deleteIt;
+}
+
+template <bool kMayTrace>
+[[gnu::always_inline]] inline bool SdlProcessBase::deliverEntered(SdlSignal* signal, SignalTraceType traceType,
+                                                                 const SdlQueueCounts& counts, const HandOn* outer)
+{
     const uint32_t entryState = mCurrentState.id();
-    mCurSignalId = signal->mSignalId;
-    mCurSignalSender = signal->mSenderPid;
 
     if (mIgnoreDeadLinks && fromDeadLink(*signal)) return true;
 

@@ -20,7 +20,7 @@ public:
     // destination it takes has neither 0, with one compare.
     static bool isSendablePair(uint64_t nodeThenApp)
     {
-        return sSendablePair.load(std::memory_order_relaxed) == nodeThenApp && nodeThenApp != 0;
+        return sSendablePair.load(std::memory_order_relaxed) == nodeThenApp;
     }
 
 private:
@@ -35,10 +35,14 @@ private:
         uint64_t image;
         std::memcpy(&image, pair, sizeof image);
         sPair.store(image, std::memory_order_relaxed);
-        sSendablePair.store(nodeId != 0 && appId != 0 ? image : 0, std::memory_order_relaxed);
+        sSendablePair.store(nodeId != 0 && appId != 0 ? image : kNoSendablePair, std::memory_order_relaxed);
     }
+    // Held while the node or the application is 0: it has both, so no
+    // destination with either 0 matches it; one with neither 0 that does
+    // is not local, and goes as from any other thread.
+    static constexpr uint64_t kNoSendablePair = ~uint64_t{0};
 
     static inline std::atomic<uint64_t> sPacked{0};
     static inline std::atomic<uint64_t> sPair{0};
-    static inline std::atomic<uint64_t> sSendablePair{0};
+    static inline std::atomic<uint64_t> sSendablePair{kNoSendablePair};
 };

@@ -144,10 +144,10 @@ public:
     SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) override;
     SdlSignal* takeWaiting() override { return takeNext(); }
     // enqueueFromReader and takeWaiting inline, for a reader that knows its
-    // queue is a ring: the router's path.
+    // queue is a ring: the router's path. They find the queue running: it
+    // stops only as it goes, once its reader has left.
     [[gnu::always_inline]] bool enqueueOwn(SdlSignal* signal, int32_t priority)
     {
-        if (!running.load(std::memory_order_relaxed)) return false;
         const int32_t r = ringFor(priority);
         const uint32_t put = mOwnPut[r].load(std::memory_order_relaxed) + 1;
         const int32_t own = static_cast<int32_t>(put - mOwnTaken[r].load(std::memory_order_relaxed));
@@ -162,7 +162,6 @@ public:
     }
     SdlSignal* takeNext()
     {
-        if (!running.load(std::memory_order_relaxed)) return nullptr;
         int32_t taken = -1;
         if (SdlSignal* own = takeOwnDue(taken)) return own;
         // Nothing that other threads wrote: no lock.
@@ -226,11 +225,14 @@ private:
     {
         // The reader's own signals go before what other threads wrote after
         // them, and after what came before them; priorities first.
-        if (mOwnRings == 0) return nullptr;
-        const int32_t r = __builtin_ctz(mOwnRings);
+        const uint32_t own = mOwnRings;
+        if (own == 0) return nullptr;
+        const int32_t r = __builtin_ctz(own);
         const uint32_t shared = mSharedRings.load(std::memory_order_relaxed);
-        if (shared & ((2u << r) - 1)) {
-            if (shared & ((1u << r) - 1)) return nullptr;
+        // The rings up to r, r's bit included, and those before it alone.
+        const uint32_t upTo = own ^ (own - 1);
+        if (shared & upTo) {
+            if (shared & (upTo >> 1)) return nullptr;
             if (mTakenWritten[r] < mOwn[r].slots[mOwn[r].rd].after) return nullptr;
         }
         taken = r;
@@ -299,11 +301,14 @@ private:
     std::atomic<bool> mNoticeSet{false};
 };
 
-// The router whose loop runs on this thread, and its ring when the queue is
-// one (both null on other threads): a handler's signal for a process that
-// router delivers itself goes straight into the ring.
+// The router whose loop runs on this thread when its queue is a ring, and
+// that ring: a handler's signal for a process that router delivers itself
+// goes straight into the ring. Elsewhere the router is kNone, never one a
+// sender names (not null either), and the ring null.
 struct SdlRouterHere {
-    const void* router = nullptr;
+    static constexpr char kNoRouter = 0;
+    static constexpr const void* kNone = &kNoRouter;
+    const void* router = kNone;
     SdlMsgQueueCirc* ring = nullptr;
 };
 inline constinit thread_local SdlRouterHere tSdlRouterHere;

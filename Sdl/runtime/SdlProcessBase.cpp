@@ -22,8 +22,8 @@ void* SdlProcessBase::operator new(size_t size)
 
 void SdlProcessBase::operator delete(void* p) { ::operator delete(p); }
 
-SdlProcessBase::SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent)
-    : sdlProcessType(type), mkParent(parent), mCurrentState(SdlState::start)
+SdlProcessBase::SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent, bool ownThread)
+    : sdlProcessType(type), mkParent(parent), mCurrentState(SdlState::start), mOwnThread(ownThread)
 {
     ++sdlProcessType->numOfCurrentInstances;
 }

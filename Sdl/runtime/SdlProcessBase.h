@@ -41,7 +41,7 @@ struct SdlSaveSignal {
 
 class SdlProcessBase {
 public:
-    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent);
+    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent) : SdlProcessBase(type, parent, false) {}
     virtual ~SdlProcessBase();
     SdlProcessBase(const SdlProcessBase&) = delete;
     SdlProcessBase& operator=(const SdlProcessBase&) = delete;
@@ -101,6 +101,9 @@ public:
     // in its loop (SdlDelivery.h); for a process no thread of its own runs.
     inline bool deliverFromRouter(SdlSignal* signal);
     virtual int32_t getProcessQueueEntries() { return 0; }
+    // A thread of its own delivers its signals (SdlThreadedProcess): the
+    // router hands them over through inputSignal.
+    bool hasOwnThread() const { return mOwnThread; }
 
     SdlProcessId startProcess();
     virtual void stopProcess(bool sendStop = true);
@@ -121,8 +124,6 @@ public:
     bool ignoreDeadLinks() const { return mIgnoreDeadLinks; }
     void ignoreDeadLinks(bool flag) { mIgnoreDeadLinks = flag; }
     bool getCallThrottlingFlag() const;
-    uint32_t currentSignalId() const { return mCurSignalId; }
-    const SdlProcessId& currentSignalSender() const { return mCurSignalSender; }
     size_t saveQueueSize() const { return mSaveQueue.size(); }
 
     // The row of a table for the signal in the current state: the one the
@@ -163,6 +164,13 @@ public:
     }
 
 protected:
+    // For a process whose own thread delivers its signals.
+    struct OwnThread {};
+    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent, OwnThread)
+        : SdlProcessBase(type, parent, true)
+    {
+    }
+
     // Sends a stop signal to ourselves so the router deletes this process.
     void sendProcessStop();
     void traceStopping();
@@ -177,12 +185,13 @@ protected:
     SignalProcessState mSignalProcessState = Process;
     std::list<SdlSaveSignal*> mSaveQueue;
     SdlRecursiveMutex mProcessMutex;
-    uint32_t mCurSignalId = 0;
-    SdlProcessId mCurSignalSender;
     bool mIgnoreDeadLinks = false;
     uint32_t mLastSignalTag = 0;
 
 private:
+    SdlProcessBase(const SdlProcessType& type, const SdlProcessId& parent, bool ownThread);
+    const bool mOwnThread;
+
     // The pair rowFor found last (state id above the signal id), its table and row.
     struct RowSeen {
         const void* table = nullptr;
@@ -236,6 +245,10 @@ private:
     // traced when kMayTrace and the trace is on.
     template <bool kMayTrace>
     bool deliver(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts, const HandOn* outer);
+    // deliver's steps once its lock or mark is taken.
+    template <bool kMayTrace>
+    bool deliverEntered(SdlSignal* signal, SignalTraceType traceType, const SdlQueueCounts& counts,
+                        const HandOn* outer);
     // Reports the exception in flight; called from a catch block only.
     [[gnu::noinline]] void reportFailure(const char* where) noexcept;
     // A handling that threw, from its catch block: what the handler handed
@@ -254,21 +267,21 @@ private:
 
 // A signal stamped on the thread of the router given, for a local process
 // that router delivers itself (no service takes it, none of its number's
-// processes has a thread of its own, not a stop), while this node and
-// application are known (neither 0): into the router's own ring, inline,
-// and true (a full ring refuses and drops it). False for any other signal,
-// which the router's queues take or the send refuses. The priority is the
-// signal's, as the caller knows it.
+// processes has a thread of its own, not the resolver's, not a stop), while
+// this node and application are known (neither 0): into the router's own
+// ring, inline, and true (a full ring refuses and drops it). False for any
+// other signal, which the router's queues take or the send refuses. The
+// priority is the signal's, as the caller knows it.
 inline bool sdlEnqueueOnRouterHere(SdlSignal* signal, const void* router, SignalPriority priority)
 {
     const SdlRouterHere& here = tSdlRouterHere;
-    if (here.router != router || !here.ring) return false;
+    if (here.router != router) return false;
     const SdlProcessId& d = signal->mDestinationPid;
     const uint32_t number = d.mSdlProcessNumber;
     uint64_t nodeThenApp;
     std::memcpy(&nodeThenApp, &d.mSdlNodeId, sizeof nodeThenApp);
     if (!SdlLocalNode::isSendablePair(nodeThenApp) || !sdlRuntime().routerDelivers(number) ||
-        number == kResolverServiceNumber || signal->mSignalId == SdlProcessStop::myType.id)
+        signal->mSignalId == SdlProcessStop::myType.id)
         return false;
     if (!here.ring->enqueueOwn(signal, priority)) delete signal;
     return true;

@@ -102,9 +102,8 @@ void SdlRouter::enqueueAny(SdlSignal* signal)
         }
     }
     // From the router's own thread: its own ring, no lock and no wake.
-    const bool ok = tSdlRouterHere.router != this ? sdlMsgQueue.enqueueSignal(signal, signal->mPriority)
-                    : mRing                 ? mRing->enqueueOwn(signal, signal->mPriority)
-                                            : sdlMsgQueue.queue().enqueueFromReader(signal, signal->mPriority);
+    const bool ok = tSdlRouterHere.router == this ? mRing->enqueueOwn(signal, signal->mPriority)
+                                                  : sdlMsgQueue.enqueueSignal(signal, signal->mPriority);
     if (!ok) delete signal;
 }
 
@@ -145,14 +144,48 @@ void* SdlRouter::schedulerInit(void* router)
     return nullptr;
 }
 
+template <class Queue>
+void SdlRouter::runFrom(Queue& queue, SdlSignal* signal)
+{
+    // The clock is read once a batch of handlings, not once a signal: a
+    // run starts with batches of one, which grow while they stay short.
+    const auto runStart = std::chrono::steady_clock::now();
+    auto batchStart = runStart;
+    size_t batchSize = 1;
+    size_t inBatch = 0;
+    const char* names[kMostBatched];
+    // Closes the batch; true when the run has had its time.
+    const auto closeBatch = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        const auto spent = now - batchStart;
+        noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
+        if (spent > kShortBatch) batchSize = batchSize > 1 ? batchSize / 2 : 1;
+        else if (inBatch == batchSize && batchSize < kMostBatched) batchSize *= 2;
+        batchStart = now;
+        inBatch = 0;
+        return now - runStart >= kHeldRun;
+    };
+    for (;;) {
+        names[inBatch++] = signal->mSignalName;
+        handle(signal);
+        // A stop is seen as a batch closes: within a batch of handlings
+        // at most, and at once after a long one.
+        if (inBatch == batchSize && (closeBatch() || mStopped)) return;
+        signal = queue.takeWaiting();
+        if (!signal) {
+            if (inBatch > 0) closeBatch();
+            return;
+        }
+        queue.noteIfHitZero();
+    }
+}
+
 void SdlRouter::scheduler()
 {
-    tSdlRouterHere = SdlRouterHere{this, mRing};
+    if (mRing) tSdlRouterHere = SdlRouterHere{this, mRing};
     char text[64];
     std::snprintf(text, sizeof text, "SDL Router Services started. ThreadId: 0x%lx", SdlOS::threadId());
     errorTrace(text, nullptr, nullptr);
-    SdlMsgQueueBase& queue = sdlMsgQueue.queue();
-    SdlMsgQueueCirc* const ring = mRing;
     while (!mStopped) {
         // Handlings that follow one another while signals wait hand their
         // writes to the network thread with one wake-up, for a short while
@@ -160,37 +193,12 @@ void SdlRouter::scheduler()
         SdlHeldWakes::Delivery run;
         SdlSignal* signal = take();
         if (!signal) continue;
-        // The clock is read once a batch of handlings, not once a signal: a
-        // run starts with batches of one, which grow while they stay short.
-        const auto runStart = std::chrono::steady_clock::now();
-        auto batchStart = runStart;
-        size_t batchSize = 1;
-        size_t inBatch = 0;
-        const char* names[kMostBatched];
-        // Closes the batch; true when the run has had its time.
-        const auto closeBatch = [&] {
-            const auto now = std::chrono::steady_clock::now();
-            const auto spent = now - batchStart;
-            noteBatch(names, inBatch, std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
-            if (spent > kShortBatch) batchSize = batchSize > 1 ? batchSize / 2 : 1;
-            else if (inBatch == batchSize && batchSize < kMostBatched) batchSize *= 2;
-            batchStart = now;
-            inBatch = 0;
-            return now - runStart >= kHeldRun;
-        };
-        for (;;) {
-            names[inBatch++] = signal->mSignalName;
-            handle(signal);
-            // A stop is seen as a batch closes: within a batch of handlings
-            // at most, and at once after a long one.
-            if (inBatch == batchSize && (closeBatch() || mStopped)) break;
-            signal = ring ? ring->takeNext() : queue.takeWaiting();
-            if (!signal) {
-                if (inBatch > 0) closeBatch();
-                break;
-            }
-            queue.noteIfHitZero();
-        }
+        // Each handling of the run names its signal in the record.
+        SdlLastDelivery& last = sdlRuntime().lastDelivery();
+        last.local.store(true, std::memory_order_relaxed);
+        if (mRing) runFrom(*mRing, signal);
+        else runFrom(sdlMsgQueue.queue(), signal);
+        last.local.store(false, std::memory_order_relaxed);
     }
     tSdlRouterHere = SdlRouterHere{};
 }
@@ -201,11 +209,14 @@ bool SdlRouter::deliverOne()
     if (!signal) return false;
     const char* name = signal->mSignalName;
     const auto began = std::chrono::steady_clock::now();
+    SdlLastDelivery& last = sdlRuntime().lastDelivery();
+    last.local.store(true, std::memory_order_relaxed);
     {
         // The network thread hears of the writes this handling asks for once, at its end.
         SdlHeldWakes::Delivery held;
         handle(signal);
     }
+    last.local.store(false, std::memory_order_relaxed);
     noteBatch(&name, 1,
               std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count());
     return true;
@@ -236,16 +247,13 @@ namespace {
 // Hands a signal to its local process; false when there is none.
 inline bool deliverLocal(SdlSignal* signal, bool& deleteIt, SignalTraceType traceType, const SdlQueueCounts& counts)
 {
+    sdlRuntime().lastDelivery().begin(signal->mSignalId, signal->mDestinationPid);
     SdlProcessBase* process = SdlProcessControl::getProcessInstance(signal->mDestinationPid);
     if (!process) {
         deleteIt = true;
         return false;
     }
-    SdlLastDelivery& last = sdlRuntime().lastDelivery();
-    last.begin(signal->mSignalId, signal->mDestinationPid);
-    last.local.store(true, std::memory_order_relaxed);
     deleteIt = process->inputSignal(signal, traceType, counts);
-    last.local.store(false, std::memory_order_relaxed);
     return true;
 }
 }  // namespace
@@ -274,15 +282,11 @@ inline void SdlRouter::handle(SdlSignal* signal)
     bool deleteIt = true;
     try {
         const SdlProcessId& to = signal->mDestinationPid;
+        sdlRuntime().lastDelivery().begin(signal->mSignalId, to);
         if (SdlProcessBase* process = SdlProcessControl::getProcessInstance(to)) {
-            SdlLastDelivery& last = sdlRuntime().lastDelivery();
-            last.begin(signal->mSignalId, to);
-            last.local.store(true, std::memory_order_relaxed);
             // A process no thread of its own runs takes it inline.
-            deleteIt = SdlThreadedProcess::mayBeThreaded(to.mSdlProcessNumber)
-                           ? process->inputSignal(signal, SignalRouterThread, kNoCounts)
-                           : process->deliverFromRouter(signal);
-            last.local.store(false, std::memory_order_relaxed);
+            deleteIt = process->hasOwnThread() ? process->inputSignal(signal, SignalRouterThread, kNoCounts)
+                                               : process->deliverFromRouter(signal);
         } else {
             noProcessFor(*signal);
         }
@@ -306,6 +310,8 @@ void SdlRouter::handleAny(SdlSignal* signal)
     try {
         if (signal->mSignalId == SdlProcessStop::myType.id) {
             SdlProcessStop* stop = static_cast<SdlProcessStop*>(signal);
+            // The deletion waits for the process's lock: named, should it never come.
+            sdlRuntime().lastDelivery().begin(signal->mSignalId, signal->mDestinationPid);
             SdlState noted = stop->sdlProcessBase ? stop->sdlProcessBase->currentState() : SdlState::start;
             if (stop->sdlProcessBase) deleteProcess(stop->sdlProcessBase);
             if (traced(*signal)) log()->traceSignal(noted, *signal, SignalRouterThread, counts, 1);

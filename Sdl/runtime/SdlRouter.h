@@ -62,6 +62,10 @@ private:
 
     static void* schedulerInit(void* router);
     void scheduler();
+    // A run of handlings from the signal taken, until the queue is empty or
+    // the run has had its time; of the ring's own type, so its takes are inline.
+    template <class Queue>
+    void runFrom(Queue& queue, SdlSignal* signal);
     // Traces the exception in flight; called from a catch block only.
     void reportCaught() noexcept;
     // Handlings timed together, at most kMostBatched: one clock read closes

@@ -116,7 +116,7 @@ static_assert(SdlProcessControl::MaxNumTypes <= 1024, "every process number has 
 // usual order, whatever the order of the units.
 SdlRuntime sdlruntime_detail::theRuntime __attribute__((init_priority(101)));
 
-SdlRuntime::SdlRuntime() = default;
+SdlRuntime::SdlRuntime() { mServiceRoutes[kResolverServiceNumber].store(kResolverNumber, std::memory_order_relaxed); }
 SdlRuntime::~SdlRuntime() = default;
 
 void SdlRuntime::install(const SdlRuntimeServices& s)

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <list>
 #include <map>
@@ -117,18 +119,34 @@ struct SdlTraceSettings {
 // never while it is stuck in one.
 struct SdlLastDelivery {
     std::atomic<uint32_t> signalId{0};
-    std::atomic<uint32_t> destinationNumber{0};
-    std::atomic<uint32_t> destinationInstance{0};
-    // Set while a signal is handed to a local process, or to a network or
-    // link service.
+    // The destination's process number and instance, as they lie in the id
+    // (number first): one store.
+    std::atomic<uint64_t> destination{0};
+    // Set while the router hands signals to local processes (for the whole
+    // of its run of handlings), or one to a network or link service.
     std::atomic<bool> local{false};
     std::atomic<bool> tcp{false};
 
-    void begin(uint32_t id, const SdlProcessId& destination)
+    void begin(uint32_t id, const SdlProcessId& to)
     {
+        static_assert(offsetof(SdlProcessId, mSdlProcessInstance) ==
+                      offsetof(SdlProcessId, mSdlProcessNumber) + sizeof(uint32_t));
+        uint64_t numberThenInstance;
+        std::memcpy(&numberThenInstance, &to.mSdlProcessNumber, sizeof numberThenInstance);
         signalId.store(id, std::memory_order_relaxed);
-        destinationNumber.store(destination.mSdlProcessNumber, std::memory_order_relaxed);
-        destinationInstance.store(destination.mSdlProcessInstance, std::memory_order_release);
+        destination.store(numberThenInstance, std::memory_order_release);
+    }
+    // The number and instance of the destination last begun.
+    struct Destination {
+        uint32_t number;
+        uint32_t instance;
+    };
+    Destination destinationNow() const
+    {
+        const uint64_t image = destination.load(std::memory_order_acquire);
+        Destination d;
+        std::memcpy(&d, &image, sizeof d);
+        return d;
     }
 };
 
@@ -230,8 +248,9 @@ public:
                                             kRouteBits);
     }
     // True when the router queues the number's signals and delivers them
-    // itself: no service takes them and none of its processes has had a
-    // thread of its own (a number past the table is never known to be so).
+    // itself: no service takes them, none of its processes has had a thread
+    // of its own and it is not the resolver's (a number past the table is
+    // never known to be so).
     bool routerDelivers(uint32_t processNumber) const
     {
         return processNumber < mServiceRoutes.size() &&
@@ -267,9 +286,11 @@ private:
     SdlLastDelivery mLastDelivery;
     // Indexed by process number; read by the router for every local signal.
     static constexpr uint32_t kRoutedProcessNumbers = 1024;
-    // A number's route in the low bits, and kThreadedNumber once one of its
-    // processes has had a thread of its own.
+    // A number's route in the low bits, kThreadedNumber once one of its
+    // processes has had a thread of its own, kResolverNumber on the
+    // resolver's from the start (its service is looked for apart).
     static constexpr uint8_t kRouteBits = 0x3;
+    static constexpr uint8_t kResolverNumber = 0x40;
     static constexpr uint8_t kThreadedNumber = 0x80;
     std::array<std::atomic<uint8_t>, kRoutedProcessNumbers> mServiceRoutes{};
 

@@ -16,7 +16,7 @@
 SdlThreadedProcess::SdlThreadedProcess(const SdlProcessType& type, const SdlProcessId& parent, size_t stackSize,
                                        bool priorities, const char* consoleName, const char* alarmName,
                                        int codeYellowType)
-    : SdlProcessBase(type, parent), mStackSize(stackSize), sdlMsgQueue(sdlRuntime().queueType()),
+    : SdlProcessBase(type, parent, OwnThread{}), mStackSize(stackSize), sdlMsgQueue(sdlRuntime().queueType()),
       mRing(dynamic_cast<SdlMsgQueueCirc*>(&sdlMsgQueue.queue())), usePriorityQueues(priorities)
 {
     noteThreadedType(type->sdlProcessNumber);

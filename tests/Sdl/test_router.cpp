@@ -324,6 +324,41 @@ TEST(SdlRouter, SignalsSentOnTheRoutersThreadGoTheWayTheyGoFromOtherThreads)
     rt.drain();
 }
 
+// A signal the router's queue holds is handled on the thread that delivers
+// its process's signals: the router's own for a plain process, the
+// process's own thread for a threaded one, never the other; traced or not.
+TEST(SdlRouter, WhatTheRouterTakesRunsOnItsThreadOrOnTheThreadedProcesssOwn)
+{
+    for (const bool traced : {true, false}) {
+        TestRuntime rt;
+        sdlRuntime().trace().on = traced;
+        Recorder* plain = new Recorder();
+        std::atomic<long> plainThread{0};
+        plain->handlingA = [&](TSigA&) { plainThread = SdlOS::threadId(); };
+        const SdlProcessId plainId = plain->startProcess();
+        ThreadedRecorder* threaded = new ThreadedRecorder(true);
+        const SdlProcessId threadedId = threaded->startProcess();
+        rt.drain();
+        const int before = threaded->count.load();
+        // Written into the queue itself, past the send's own ways to a thread.
+        SdlMsgQueueBase& q = rt.router.queue();
+        ASSERT_TRUE(q.enqueueSignal(stamped(valued<TSigA>(1), plainId, kNormalPriority), kNormalPriority));
+        ASSERT_TRUE(q.enqueueSignal(stamped(valued<TSigA>(2), threadedId, kNormalPriority), kNormalPriority));
+        rt.drain();
+        const long here = SdlOS::threadId();
+        EXPECT_EQ(plainThread.load(), here) << "traced " << traced;
+        ASSERT_TRUE(eventually([&] { return threaded->count.load() == before + 1; })) << "traced " << traced;
+        EXPECT_NE(threaded->thread.load(), here) << "traced " << traced;
+        const int32_t threadedAlive = ThreadedRecorder::type()->numOfCurrentInstances.load();
+        threaded->stopProcess();
+        plain->stopProcess();
+        EXPECT_TRUE(eventually([&] {
+            rt.drain();
+            return ThreadedRecorder::type()->numOfCurrentInstances.load() == threadedAlive - 1;
+        })) << "traced " << traced;
+    }
+}
+
 // A handler's send on the router's thread to a node or an application of 0
 // is refused as one from any other thread, also while this program's own
 // node or application is 0: the router's own ring takes no such destination.
