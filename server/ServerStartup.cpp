@@ -341,7 +341,7 @@ void* plexorMain(void* arg)
     trace(kTraceError, "Plexor Main Thread - All SDL Processes created & links started, init SUCCESS");
     // What the start-up read and let go, and the code only it ran, are
     // handed back once it has settled.
-    trimAfterStartup();
+    trimSoon();
     ZQProcMon::waitForZQExit();
     sdlstop::step("start-up thread woke");
     ZQProcMon::reportBlockedDelivery();

@@ -58,7 +58,6 @@ struct Trimmer {
     FollowUpTrim followUp;
     std::optional<TrimSchedule::Look> lastLook;
     bool running = false;
-    bool codeAtNextTrim = false;
     // For the report: trims made, and when the last ended.
     unsigned long trims = 0;
     TrimSchedule::Clock::time_point lastTrim;
@@ -110,12 +109,8 @@ struct Trimmer {
         // reads every table once.
         dbl::releaseIdleConnectionCaches();
         malloc_trim(0);
-        bool code = false;
-        if (!isFollowUp) {
-            std::lock_guard<std::mutex> g(lock);
-            code = std::exchange(codeAtNextTrim, false);
-        }
-        if (code) releaseCodePages();
+        // The code a load or the start-up ran comes back as it is used.
+        releaseCodePages();
         const TrimSchedule::Look after = lookNow();
         std::lock_guard<std::mutex> g(lock);
         // A follow-up leaves the schedule as it was: a release meanwhile
@@ -163,12 +158,10 @@ void limitArenas()
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
 }
 
-namespace {
-void scheduleTrim(bool withCode)
+void trimSoon()
 {
     Trimmer& t = trimmer();
     std::lock_guard<std::mutex> g(t.lock);
-    t.codeAtNextTrim |= withCode;
     if (!t.running) {
         try {
             std::thread thread([&t] { t.loop(); });
@@ -183,10 +176,6 @@ void scheduleTrim(bool withCode)
     t.schedule.released(TrimSchedule::Clock::now());
     if (!wasDue) t.wake.notify_one();
 }
-}  // namespace
-
-void trimSoon() { scheduleTrim(false); }
-void trimAfterStartup() { scheduleTrim(true); }
 
 namespace {
 

@@ -16,16 +16,12 @@ void limitArenas();
 
 // Unused memory handed back to the system, on a thread of its own, once
 // releases have paused for the trim delay (or the longest wait has passed
-// since the first release not yet trimmed): the allocator's free pages and
-// the pages the idle database connections keep cached. The caller (a session
-// ending, a line removed, on the router's thread) never waits for it.
+// since the first release not yet trimmed): the allocator's free pages, the
+// pages the idle database connections keep cached, and the pages of code the
+// start-up or a load faulted in (see
+// releaseCodePages). The caller (a session ending, a line removed, on the
+// router's thread) never waits for it.
 void trimSoon();
-// The same once the start-up has settled; that trim also hands back the
-// pages of code faulted in so far (releaseCodePages), as the start-up's code
-// runs once. Later trims leave the code resident: what a running server
-// uses would only come back at its next use, so its resident size would
-// rise and fall with every trim and the work after it.
-void trimAfterStartup();
 constexpr std::chrono::milliseconds kTrimDelay{2000};
 constexpr std::chrono::milliseconds kTrimLongestWait{20000};
 

@@ -1,9 +1,8 @@
 // When the server hands freed memory back: the trim waits for releases to
 // pause, but never longer than its longest wait after the first. And what
-// it hands back of the loaded code, and which trim does.
+// it hands back of the loaded code.
 
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <fstream>
 #include <memory>
@@ -13,7 +12,6 @@
 
 #include "Sdl/runtime/SdlTraceFold.h"
 #include "server/base/ServerMemory.h"
-#include "support/Eventually.h"
 
 namespace {
 
@@ -223,58 +221,6 @@ TEST(CodePages, HandedBackTheyLeaveTheResidentSetWhileCodeDataAndRelocatedTables
     // Handed back again, they come back again at their next use.
     EXPECT_GT(server::releaseCodePages(), 0u);
     EXPECT_EQ(kOps[1 - pick](7), 14);
-}
-
-// The trims made so far, from the heap report.
-long trimsMade()
-{
-    const std::string report = server::heapReport();
-    const size_t at = report.find("trims: ");
-    return at == std::string::npos ? -1 : std::stol(report.substr(at + 7));
-}
-
-// A trim asked that way, made: false when none came within the wait.
-bool trimmed(void (*ask)())
-{
-    const long before = trimsMade();
-    ask();
-    return eventually([&] { return trimsMade() > before; }, 4 * static_cast<int>(server::kTrimLongestWait.count()));
-}
-
-// Reads a byte of every page of this program's code, so that all of it is
-// resident; its size in KB.
-long faultInOwnCode()
-{
-    long kb = 0;
-    dl_iterate_phdr(
-        [](dl_phdr_info* object, size_t, void* out) {
-            if (object->dlpi_name != nullptr && object->dlpi_name[0] != '\0') return 0;  // the program alone
-            for (int i = 0; i < object->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& h = object->dlpi_phdr[i];
-                if (h.p_type != PT_LOAD || !(h.p_flags & PF_X)) continue;
-                const auto* begin = reinterpret_cast<const volatile char*>(object->dlpi_addr + h.p_vaddr);
-                for (size_t at = 0; at < h.p_memsz; at += 4096) (void)begin[at];
-                *static_cast<long*>(out) += static_cast<long>(h.p_memsz / 1024);
-            }
-            return 1;
-        },
-        &kb);
-    return kb;
-}
-
-TEST(CodePages, OnlyTheTrimAfterTheStartUpHandsThemBack)
-{
-    const long codeKb = faultInOwnCode();
-    ASSERT_GT(codeKb, 4096);
-    const long loaded = residentFileKb();
-    ASSERT_TRUE(trimmed(server::trimAfterStartup));
-    EXPECT_LT(residentFileKb(), loaded - codeKb / 2) << "the start-up's code handed back";
-    // Code in use again stays: a later trim, after a release or a load,
-    // keeps it.
-    faultInOwnCode();
-    const long running = residentFileKb();
-    ASSERT_TRUE(trimmed(server::trimSoon));
-    EXPECT_GE(residentFileKb(), running);
 }
 
 }  // namespace
