@@ -57,6 +57,7 @@ StatusTableBase::StatusTableBase(MMFprocessId id, const char* baseName, size_t s
     hDataFile.fill(-1);
     pmmfDataFile.fill(nullptr);
     m_writable.fill(false);
+    m_rowsIn.fill(0);
     if (baseName != nullptr) ipcBaseName.assign(baseName, strnlen(baseName, kBaseNameChars));
     ipcLockName = plexorPath("/dev/shm/" + ipcBaseName + "LOCKID");
     mmfInfoFileName = plexorShmName(ipcBaseName + "INFOFILE");
@@ -227,6 +228,43 @@ void StatusTableBase::closeFile(int file, bool remove)
     }
 }
 
+// A file past the info's count is read by no reader (each reads only the
+// files the count names, under the table's lock), so its pages can go: a
+// hole punched over the whole file frees them and keeps its size. The
+// object stays under its name, so a reader that still maps it finds the
+// same object, made again by createFile, once the count names it again.
+void StatusTableBase::releaseFile(int file)
+{
+    // Up to the end of its last page, which a hole to the file's end would
+    // only clear.
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t span = (dataFileBytes() + page - 1) / page * page;
+    if (hDataFile[file] >= 0 &&
+        ::fallocate(hDataFile[file], FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(span)) != 0)
+        DBTRACE(vtxtrace::kSignificant, "releaseFile: file %s keeps its pages, errno %d", dataFileName(file).c_str(),
+                errno);
+    if (pmmfDataFile[file] != nullptr) ::munmap(pmmfDataFile[file], dataFileBytes());
+    pmmfDataFile[file] = nullptr;
+    m_writable[file] = false;
+}
+
+// A burst of rows leaves the table as many files as it held at its peak.
+// While the last two files hold no row the last leaves the table: one empty
+// file stays past the rows, so rows coming and going at a file's edge do
+// not make and release it each time. Called with the lock held.
+void StatusTableBase::dropEmptyTail()
+{
+    if (accessMode != CREATE || !m_infoWritable) return;
+    for (int n = fileCount(); n >= 2 && mymmfFileCount == n && m_writable[n - 1] && m_rowsIn[n - 1] == 0 &&
+                              m_rowsIn[n - 2] == 0;
+         --n) {
+        setInfoField(vtxinfo::kNumberofFiles, n - 1);
+        --mymmfFileCount;
+        releaseFile(n - 1);
+        DBTRACE(vtxtrace::kDetailed, "dropEmptyTail: infoFn %s now %d files", mmfInfoFileName.c_str(), n - 1);
+    }
+}
+
 bool StatusTableBase::createFile(int file, int first, int last)
 {
     const std::string name = file >= 0 && file < kFiles ? dataFileName(file) : std::string("?");
@@ -271,6 +309,7 @@ bool StatusTableBase::createFile(int file, int first, int last)
     hDataFile[file] = fd;
     pmmfDataFile[file] = bytes;
     m_writable[file] = true;
+    m_rowsIn[file] = 0;
     setFreeHead(file, 0);
     for (int offset = last; offset >= begin; --offset) addToFreeList(file, offset);
     addInfoField(vtxinfo::kNumberofFiles, 1);
@@ -512,6 +551,7 @@ int StatusTableBase::addRow(const SlotCodec& record)
         return 0;
     }
     record.writeFields(slot);
+    ++m_rowsIn[offset / kSlotsPerFile];
     addInfoField(vtxinfo::kTopSequenceNumber, 1);
     st32(slot, 0, 0);
     st32(slot, vtxslot::kSequenceNumber, getTopSequenceNumber());
@@ -568,7 +608,9 @@ bool StatusTableBase::deleteRow(int offset, int seqNum)
     }
     slot[vtxslot::kDeleted] = 1;
     addToFreeList(file, offset);
+    if (m_rowsIn[file] > 0) --m_rowsIn[file];
     addInfoField(vtxinfo::kNumberofTotalElements, -1);
+    dropEmptyTail();
     unlockTable();
     return true;
 }

@@ -3,7 +3,9 @@
 // 500 fixed-size slots and a lock file. The writer creates the table and
 // changes its rows; readers open the same files read-only. Every field is
 // read and written at its stated offset; every offset read from a file is
-// checked against the file it names before it is used.
+// checked against the file it names before it is used. Readers read only
+// the files the info's count names; the writer's trailing files that its
+// rows have left drop out of the count and hand back their pages.
 
 #include <array>
 #include <cstdint>
@@ -124,6 +126,10 @@ private:
     int freeHeadOf(int file) const;
     void setFreeHead(int file, int offset);
     void closeFile(int file, bool remove);
+    // The writer's trailing files that hold no row leave the table (see
+    // StatusTable.cpp); one is kept empty for the next rows.
+    void dropEmptyTail();
+    void releaseFile(int file);
     bool lockTable();
     void unlockTable();
     void syncFiles();
@@ -135,6 +141,8 @@ private:
     std::array<int, kFiles> hDataFile;
     std::array<uint8_t*, kFiles> pmmfDataFile;
     std::array<bool, kFiles> m_writable;
+    // The writer's rows in use in each file.
+    std::array<int, kFiles> m_rowsIn;
     vtxdbFileLock* hLock = nullptr;
     int mymmfFileCount = 0;
     std::string ipcBaseName;

@@ -201,7 +201,8 @@ void idleClients(const ServerCluster& cluster, const Settings& s)
 // Where a first session's resident growth went, per device: the heap its
 // allocations hold, the allocator's free blocks kept, the signal pool's.
 void printResidentParts(const ServerCluster& cluster, int round, double loginSeconds, int devices,
-                        const ServerMemoryUse& before, const ServerMemoryUse& after, const std::string& reportBefore)
+                        const ServerMemoryUse& before, const ServerMemoryUse& after, const std::string& reportBefore,
+                        const std::vector<std::pair<std::string, long>>& byMappingBefore)
 {
     const std::string report = serverReport(cluster.serverPid(), cluster.root()).value_or("");
     auto grew = [&](const char* name) {
@@ -213,6 +214,8 @@ void printResidentParts(const ServerCluster& cluster, int round, double loginSec
                 perItemFromKb(before.anonymousKb, after.anonymousKb, devices), grew("heap in use"),
                 grew("heap free held"), grew("signal pool kept by threads"), grew("signal pool depot"),
                 reportValue(report, "trims") - reportValue(reportBefore, "trims"));
+    std::printf("  first session round %d: by mapping (KB): %s\n", round,
+                residentChange(byMappingBefore, residentByMapping(cluster.serverPid())).c_str());
 }
 
 // Each round a first session of the demo user (nobody else holds its
@@ -233,6 +236,7 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
     for (int round = 0; round < s.rounds; ++round) {
         const ServerMemoryUse before = closed ? idleServerUse(cluster, *closed, none) : serverMemoryUse(cluster);
         const std::string reportBefore = serverReport(cluster.serverPid(), cluster.root()).value_or("");
+        const auto byMappingBefore = residentByMapping(cluster.serverPid());
         auto first = std::make_unique<EventApp>();
         const auto asked = Clock::now();
         if (!first->login(cluster, 10)) {
@@ -244,7 +248,7 @@ void devicesPerSession(const ServerCluster& cluster, const std::vector<PhoneLine
         first->startReading();
         // What the discovery's load left for the allocator's trim goes first.
         const ServerMemoryUse withFirst = idleServerUse(cluster, Clock::now(), none);
-        printResidentParts(cluster, round, loginSeconds, devices, before, withFirst, reportBefore);
+        printResidentParts(cluster, round, loginSeconds, devices, before, withFirst, reportBefore, byMappingBefore);
         firstHeap.push_back(perItem(before.heapBytes, withFirst.heapBytes, devices));
         firstResident.push_back(perItemFromKb(before.residentKb, withFirst.residentKb, devices));
         auto later = std::make_unique<EventApp>();

@@ -40,7 +40,7 @@ public:
         plexor::test::ScopedEnv at("PLEXOR_ROOT", mRoot.path().c_str());
         for (const char* base : {kPlexorProviderTableName, kPlexorDeviceTableName, kPlexorLineTableName}) {
             ::shm_unlink(plexorShmName(std::string(base) + "INFOFILE").c_str());
-            for (int i = 0; i < 3; ++i) ::shm_unlink(plexorShmName(base + std::to_string(i)).c_str());
+            for (int i = 0; i < 4; ++i) ::shm_unlink(plexorShmName(base + std::to_string(i)).c_str());
         }
     }
     std::string file(const std::string& absolute) const { return mRoot.file(absolute); }

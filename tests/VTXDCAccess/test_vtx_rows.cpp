@@ -1,9 +1,13 @@
 // Status table rows: adding, deleting with the sequence check, updating,
-// copying, searching by sequence number, the status counters, and the
-// records' bytes in their slots.
+// copying, searching by sequence number, the status counters, the records'
+// bytes in their slots, and the files rows leave at the table's end.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
+#include "VTXDCAccess/StatusTableReader.h"
 #include "VtxTestSupport.h"
 
 using namespace vtxtest;
@@ -77,6 +81,90 @@ TEST(StatusTableRows, DeleteReuseAndTheSequenceCheck)
     EXPECT_EQ(row.SequenceNumber, 3);
     // The slot freed last is reused first.
     EXPECT_EQ(t.AddNewElement(lineRow(1, "1")), 3);
+}
+
+// The bytes a shared-memory object holds in memory (its size aside).
+long long heldBytes(const std::string& name)
+{
+    const int fd = ::shm_open(name.c_str(), O_RDONLY, 0);
+    if (fd < 0) return -1;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    return ok ? static_cast<long long>(st.st_blocks) * 512 : -1;
+}
+
+TEST(StatusTableRows, TrailingFilesTheRowsLeftDropOutAndComeBackWhole)
+{
+    TableRoot root;
+    const char* base = kPlexorLineTableName;
+    constexpr long long kFileBytes = 12 + 500 * 188 + 4;
+    auto t = std::make_unique<PlexorLineTable>(PLEXORMMF, base);
+    ASSERT_TRUE(t->createMMF());
+    for (int n = 1; n < 2000; ++n) ASSERT_EQ(t->AddNewElement(lineRow(n, "1")), n);
+    ASSERT_EQ(t->getNumberOfFiles(), 4);
+    // A reader that maps all four files, and is not asked again until the
+    // files have gone and come back.
+    PlexorLineTable reader(NOID, base);
+    ASSERT_TRUE(reader.openMMF());
+    reader.refresh();
+    ASSERT_EQ(reader.mappedFileCount(), 4);
+    const auto deleteFile = [&](int file) {
+        for (int offset = std::max(1, file * 500); offset < (file + 1) * 500; ++offset)
+            ASSERT_TRUE(t->DeleteElement(offset, offset)) << offset;
+    };
+    struct Step {
+        int emptied;       // the file whose rows go
+        int files;         // the info's count after
+        int released;      // the file whose pages went (-1: none)
+    } steps[] = {
+        {.emptied = 3, .files = 4, .released = -1},  // one empty file stays past the rows
+        {.emptied = 2, .files = 3, .released = 3},
+        {.emptied = 1, .files = 2, .released = 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.emptied);
+        deleteFile(step.emptied);
+        EXPECT_EQ(t->getNumberOfFiles(), step.files);
+        EXPECT_EQ(i32(shmBytes(infoName(base)), 8), step.files);
+        if (step.released < 0) continue;
+        // Its size and name stay; its pages are gone and it reads as zeros.
+        const auto bytes = shmBytes(dataName(base, step.released));
+        ASSERT_EQ(static_cast<long long>(bytes.size()), kFileBytes);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), kFileBytes);
+        EXPECT_EQ(heldBytes(dataName(base, step.released)), 0);
+    }
+    const StatusTableCopy copy = copyStatusTable(base, 188, std::chrono::milliseconds(500));
+    ASSERT_EQ(copy.read, StatusTableRead::Copied);
+    ASSERT_EQ(copy.rows.size(), 499u);
+    EXPECT_EQ(copy.rows.back().offset, 499);
+
+    // Rows fill the empty file, then the released ones come back made anew,
+    // their slots taken in offset order; the reader's old mappings show them.
+    for (int n = 0; n < 1500; ++n) ASSERT_NE(t->AddNewElement(lineRow(5000 + n, "2")), 0);
+    EXPECT_EQ(t->getNumberOfFiles(), 4);
+    for (int file : {2, 3}) {
+        const auto bytes = shmBytes(dataName(base, file));
+        EXPECT_EQ(i32(bytes, 4), file * 500);
+        EXPECT_EQ(i32(bytes, 8), file * 500 + 499);
+        EXPECT_EQ(heldBytes(dataName(base, file)), kFileBytes + 4096 - kFileBytes % 4096);
+    }
+    PlexorLineElement row;
+    ASSERT_TRUE(t->getCopy(1000, row));
+    EXPECT_EQ(row.CTIconnectionId, 5500);
+    ASSERT_TRUE(reader.getCopy(1000, row));
+    EXPECT_EQ(row.CTIconnectionId, 5500);
+    ASSERT_TRUE(reader.getCopy(1999, row));
+    EXPECT_EQ(row.CTIconnectionId, 6499);
+    EXPECT_EQ(row.SequenceNumber, 1999 + 1500);
+    EXPECT_FALSE(row.deleted);
+
+    // The writer's end removes every file it made, a released one too.
+    for (int offset = 1500; offset < 2000; ++offset) ASSERT_TRUE(t->DeleteElement(offset, 1999 + offset - 499));
+    for (int offset = 1000; offset < 1500; ++offset) ASSERT_TRUE(t->DeleteElement(offset, 1999 + offset - 499));
+    ASSERT_EQ(t->getNumberOfFiles(), 3);
+    t.reset();
+    for (int file = 0; file < 4; ++file) EXPECT_EQ(heldBytes(dataName(base, file)), -1) << file;
 }
 
 TEST(StatusTableRows, SearchFindsNewRowsInOffsetOrder)
