@@ -48,12 +48,6 @@ constexpr int kArenas = 4;
 // arenas, larger ones mapped on their own).
 constexpr int kTrimThreshold = 1 << 20;
 constexpr int kMmapThreshold = 8 << 20;
-// Small blocks freed are merged into their arena's free space at once (each
-// thread's cache still keeps a few of each size). Kept apart in the fast
-// lists, the blocks a logout freed left pages half used beside the next
-// session's, and what a login left resident swung by megabytes from one
-// login to the next.
-constexpr int kFastBlocks = 0;
 
 // The trimming thread's state; it lives as long as the process, so it is
 // never destroyed under the thread that waits on it.
@@ -162,7 +156,6 @@ void limitArenas()
     mallopt(M_ARENA_MAX, kArenas);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
-    mallopt(M_MXFAST, kFastBlocks);
 }
 
 void trimSoon()

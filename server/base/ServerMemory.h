@@ -10,9 +10,8 @@
 
 namespace server {
 
-// The allocator's arenas capped, the free memory it keeps at their tops
-// bounded and small blocks freed merged back at once, before any thread
-// runs.
+// The allocator's arenas capped and the free memory it keeps at their tops
+// bounded, before any thread runs.
 void limitArenas();
 
 // Unused memory handed back to the system, on a thread of its own, once
