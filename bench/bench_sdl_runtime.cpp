@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlThreadedProcess.h"
 #include "Sdl/runtime/SdlTimers.h"
+#include "bench/BenchProcessTime.h"
 #include "bench/BenchSupport.h"
 #include "support/InstalledRuntime.h"
 
@@ -45,6 +47,14 @@ class Ball : public SdlSignal {
 };
 SdlSignalTypeT<Ball> Ball::myType("BenchBall");
 
+// Asks the thread that delivers it to keep to one core (-1: to the cores it had).
+class PinHere : public SdlSignal {
+    SDL_SIGNAL_CLASS(PinHere, SdlSignal)
+public:
+    int core = -1;
+};
+SdlSignalTypeT<PinHere> PinHere::myType("BenchPinHere");
+
 class BenchTimer : public SdlTimer {
     SDL_SIGNAL_CLASS(BenchTimer, SdlTimer)
 };
@@ -52,6 +62,13 @@ SdlSignalTypeT<BenchTimer> BenchTimer::myType("BenchTimer", kTimerSignal);
 
 std::atomic<long> finished{0};
 std::atomic<long> timersSeen{0};
+std::atomic<long> pinsDone{0};
+
+// The calling thread kept to one core while it holds the result; none for -1.
+std::unique_ptr<plexor::bench::PinnedThread> pinnedTo(int core)
+{
+    return core < 0 ? nullptr : std::make_unique<plexor::bench::PinnedThread>(std::vector<int>{core});
+}
 
 // The same player on the router thread (SdlProcess) or on a thread of its
 // own (SdlThreadedProcess); Named gives the process type's name.
@@ -87,7 +104,15 @@ public:
         this->outputOwned(std::move(next), peer);
     }
     void play_Timer(SdlSignal&) { ++timersSeen; }
+    void play_PinHere(SdlSignal& s)
+    {
+        pinned.reset();
+        pinned = pinnedTo(static_cast<PinHere&>(s).core);
+        ++pinsDone;
+        pinsDone.notify_all();
+    }
     SdlProcessId peer;
+    std::unique_ptr<plexor::bench::PinnedThread> pinned;
 
 private:
     static SdlStateMachine<Player>& fsm()
@@ -99,6 +124,7 @@ private:
                 {SdlState::start, SdlStartSig::myType.id, &Player::start_Start},
                 {play, Ball::myType.id, &Player::play_Ball},
                 {play, BenchTimer::myType.id, &Player::play_Timer},
+                {play, PinHere::myType.id, &Player::play_PinHere},
             });
             f->definitionDone();
             return f;
@@ -163,6 +189,18 @@ void playRally(std::pair<P*, P*> players)
     players.first->output(ball, players.second->processId());
     // Asleep while the rally runs, so the measured threads have the cores.
     for (long seen = finished; seen < target; seen = finished) finished.wait(seen);
+}
+
+// The thread that delivers the player's signals kept to a core (-1: to
+// the cores it had), waited for.
+template <class P>
+void pinDeliverer(P* player, int core)
+{
+    long target = pinsDone + 1;
+    PinHere pin;
+    pin.core = core;
+    player->output(pin, player->processId());
+    for (long seen = pinsDone; seen < target; seen = pinsDone) pinsDone.wait(seen);
 }
 
 template <class P>
@@ -348,19 +386,63 @@ struct Alternated {
     SideBySide caf;
 } alternated;
 
+// Where the slices run. A core of this shared machine changes speed for
+// seconds at a time (the same rally 1.7 times slower), and the router's
+// thread and the bench thread, where the floor runs, stayed on different
+// cores for whole runs: the ratio weighed one core against the other. Each
+// side's working thread (the router's; the peer's, which is the bench thread
+// for the floor) runs on the first core the bench may use; the bench
+// thread, while it only starts a rally and waits for its end, on the second,
+// where the scheduler had put it.
+struct SliceCores {
+    int work = -1;
+    int waiter = -1;
+};
+SliceCores sliceCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return {};
+    SliceCores cores;
+    for (int c = 0; c < CPU_SETSIZE && cores.waiter < 0; ++c) {
+        if (!CPU_ISSET(c, &set)) continue;
+        if (cores.work < 0) cores.work = c;
+        else cores.waiter = c;
+    }
+    if (cores.waiter < 0) cores.waiter = cores.work;
+    return cores;
+}
+
+// Whose thread runs a peer's rallies, and how it is kept to a core (-1: to
+// the cores it had).
+struct PeerThread {
+    bool isBenchThread;
+    std::function<void(int)> pin;
+};
+
 // Each iteration is a slice of the router and one of the peer, in turns of
 // either order. NAME_ratio is the router's rate over the peer's in this run,
 // router_lo/hi and NAME_lo/hi the slowest and fastest slice of each side
 // (M/s): a stall shows as one slow slice.
 template <class Rally>
-void besidePeer(benchmark::State& state, SideBySide& result, Rally peerRally, const std::string& name)
+void besidePeer(benchmark::State& state, SideBySide& result, Rally peerRally, const std::string& name,
+                const PeerThread& peerThread)
 {
     auto players = runtime().plain;
+    const SliceCores cores = sliceCores();
+    pinDeliverer(players.first, cores.work);
+    peerThread.pin(cores.work);
     Slices router, peer;
     int pair = 0;
     for (auto _ : state) {
-        const auto routerSlice = [&] { router.run([&] { playRally(players); }); };
-        const auto peerSlice = [&] { peer.run(peerRally); };
+        const auto routerSlice = [&] {
+            const auto waiter = pinnedTo(cores.waiter);
+            router.run([&] { playRally(players); });
+        };
+        const auto peerSlice = [&] {
+            const auto here = pinnedTo(peerThread.isBenchThread ? cores.work : cores.waiter);
+            peer.run(peerRally);
+        };
         if (pair++ % 2 == 0) {
             routerSlice();
             peerSlice();
@@ -369,6 +451,8 @@ void besidePeer(benchmark::State& state, SideBySide& result, Rally peerRally, co
             routerSlice();
         }
     }
+    pinDeliverer(players.first, -1);
+    peerThread.pin(-1);
     result = {router.rate(), peer.rate()};
     state.counters[name + "_ratio"] = peer.rate() > 0 ? router.rate() / peer.rate() : 0;
     state.counters["router_lo"] = router.slowest() / 1e6;
@@ -380,7 +464,7 @@ void besidePeer(benchmark::State& state, SideBySide& result, Rally peerRally, co
 void BM_RouterBesideFloor(benchmark::State& state)
 {
     Floor floor;
-    besidePeer(state, alternated.floor, [&] { floor.playRally(); }, "floor");
+    besidePeer(state, alternated.floor, [&] { floor.playRally(); }, "floor", {true, [](int) {}});
     state.SetLabel("router and floor slices alternated");
 }
 BENCHMARK(BM_RouterBesideFloor)->Iterations(kSlicePairs)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -389,6 +473,7 @@ BENCHMARK(BM_RouterBesideFloor)->Iterations(kSlicePairs)->Unit(benchmark::kMilli
 struct CafPlayerState {
     caf::actor peer;
     caf::actor done;
+    std::unique_ptr<plexor::bench::PinnedThread> pinned;
 };
 
 caf::behavior cafPlayer(caf::stateful_actor<CafPlayerState>* self)
@@ -403,6 +488,12 @@ caf::behavior cafPlayer(caf::stateful_actor<CafPlayerState>* self)
                 self->send(self->state.done, left);
             else
                 self->send(self->state.peer, left - 1);
+        },
+        // The scheduler thread kept to a core (-1: to the cores it had).
+        [=](double core) {
+            self->state.pinned.reset();
+            self->state.pinned = pinnedTo(static_cast<int>(core));
+            self->send(self->state.done, 0);
         },
     };
 }
@@ -424,6 +515,12 @@ public:
     void playRally()
     {
         mSelf->send(mA, kRally);
+        mSelf->receive([](int) {});
+    }
+    // The one scheduler thread kept to a core (-1: to the cores it had), waited for.
+    void pin(int core)
+    {
+        mSelf->send(mA, static_cast<double>(core));
         mSelf->receive([](int) {});
     }
 
@@ -454,7 +551,7 @@ BENCHMARK(BM_CafPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RouterBesideCaf(benchmark::State& state)
 {
     CafPair caf;
-    besidePeer(state, alternated.caf, [&] { caf.playRally(); }, "caf");
+    besidePeer(state, alternated.caf, [&] { caf.playRally(); }, "caf", {false, [&](int core) { caf.pin(core); }});
     state.SetLabel("router and CAF slices alternated");
 }
 BENCHMARK(BM_RouterBesideCaf)->Iterations(kSlicePairs)->Unit(benchmark::kMillisecond)->UseRealTime();
