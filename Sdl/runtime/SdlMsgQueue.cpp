@@ -10,6 +10,10 @@ void SdlMsgQueueBase::doResetQueueCounts()
     for (int32_t r = 0; r < kNumPriorities; ++r)
         mOwnTakenAtReset[r].store(mOwnTaken[r].load(std::memory_order_relaxed), std::memory_order_relaxed);
     queuesHitZeroInLastSecond = false;
+    mReaderAsks.fetch_or(kAskHitZero, std::memory_order_relaxed);
+    // The bit before the flag: a reset asked meanwhile leaves the bit set
+    // at worst, which the next take clears.
+    mReaderAsks.fetch_and(static_cast<uint8_t>(~kAskReset), std::memory_order_relaxed);
     resetQueueCountsFlag = false;
 }
 
@@ -160,6 +164,20 @@ bool SdlMsgQueueCirc::refuseOwn(const SdlSignal& signal, int32_t ring)
     return false;
 }
 
+void SdlMsgQueueCirc::serveAsks(int32_t ring)
+{
+    const uint8_t asks = mReaderAsks.load(std::memory_order_relaxed);
+    if (asks & kAskReset) {
+        if (resetQueueCountsFlag.load(std::memory_order_relaxed)) resetAtOwnTake(ring);
+        else mReaderAsks.fetch_and(static_cast<uint8_t>(~kAskReset), std::memory_order_relaxed);
+    }
+    if (asks & kAskNotice) serveNotice();
+    if (asks & kAskHitZero) {
+        if (queuesHitZeroInLastSecond.load(std::memory_order_relaxed)) setQueuesHitZero();
+        else noteIfHitZero();
+    }
+}
+
 void SdlMsgQueueCirc::resetAtOwnTake(int32_t ring)
 {
     doResetQueueCounts();
@@ -178,7 +196,7 @@ void SdlMsgQueueCirc::serveNotice()
     {
         SdlSpinLockGuard g(lock);
         due = takeDueNotice();
-        mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+        markNotice();
     }
     if (due) due();
 }
@@ -257,10 +275,11 @@ SdlSignal* SdlMsgQueueCirc::takeShared()
         s = popShared(taken);
         if (s) {
             due = takeDueNotice();
-            if (due) mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+            if (due) markNotice();
         }
     }
     if (due) due();
+    if (s) noteIfHitZero();
     return s;
 }
 
@@ -287,7 +306,7 @@ SdlSignal* SdlMsgQueueCirc::getSignalFromAQueue(SdlQueueSizes& sizes)
             wakes = mWake->load();
             if (s) {
                 due = takeDueNotice();
-                if (due) mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+                if (due) markNotice();
             }
         }
         if (due) due();
@@ -332,7 +351,7 @@ void SdlMsgQueueCirc::noticeWhenBelow(int32_t count, void (*notice)())
         SdlSpinLockGuard g(lock);
         setNotice(count, notice);
         due = takeDueNotice();
-        mNoticeSet.store(hasNotice(), std::memory_order_relaxed);
+        markNotice();
     }
     if (due) due();
 }
@@ -379,6 +398,7 @@ SdlSignal* SdlMsgQueueList::takeWaiting()
         }
     }
     if (due) due();
+    if (s) noteIfHitZero();
     return s;
 }
 

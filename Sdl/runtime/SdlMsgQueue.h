@@ -36,6 +36,7 @@ public:
     virtual SdlSignal* getSignalFromAQueue(SdlQueueSizes& sizes) = 0;
     // The next signal when one waits now, in the same order, without a wait
     // and without the sizes: a reader's take between handlings of a run.
+    // It notes the empty queues itself (noteIfHitZero).
     virtual SdlSignal* takeWaiting() = 0;
     virtual void wakeup() = 0;
     // Once the queue holds fewer than count signals, notice is called once,
@@ -44,20 +45,25 @@ public:
     // while the queue was long.
     virtual void noticeWhenBelow(int32_t count, void (*notice)()) = 0;
 
-    void resetQueueCounts() { resetQueueCountsFlag = true; }
+    void resetQueueCounts()
+    {
+        resetQueueCountsFlag = true;
+        mReaderAsks.fetch_or(kAskReset, std::memory_order_relaxed);
+    }
     void doResetQueueCounts();
     int32_t getHandled(int32_t priority) const;
     void setQueuesHitZero()
     {
         if (!queuesHitZeroInLastSecond.load(std::memory_order_relaxed))
             queuesHitZeroInLastSecond.store(true, std::memory_order_relaxed);
+        if (mReaderAsks.load(std::memory_order_relaxed) & kAskHitZero)
+            mReaderAsks.fetch_and(static_cast<uint8_t>(~kAskHitZero), std::memory_order_relaxed);
     }
     // After a take: notes when the high, normal and low queues are empty.
     void noteIfHitZero()
     {
         if (queuesHitZeroInLastSecond.load(std::memory_order_relaxed)) return;
-        if (size(kHighPriority) == 0 && size(kNormalPriority) == 0 && size(kLowPriority) == 0)
-            queuesHitZeroInLastSecond.store(true, std::memory_order_relaxed);
+        if (size(kHighPriority) == 0 && size(kNormalPriority) == 0 && size(kLowPriority) == 0) setQueuesHitZero();
     }
     bool getQueuesHitZero() const { return resetQueueCountsFlag ? false : queuesHitZeroInLastSecond.load(); }
     int32_t size(int32_t priority) const
@@ -99,6 +105,14 @@ protected:
     std::atomic<uint32_t> mOwnTakenAtReset[kNumPriorities] = {};
     std::atomic<bool> resetQueueCountsFlag{false};
     std::atomic<bool> queuesHitZeroInLastSecond{false};
+    // What the reader's next take has to look at besides the signal, in one
+    // byte its takes read at once: a reset of the counts asked, a notice
+    // set, the empty queues not yet noted since the last reset. Changed with
+    // atomic bit operations, on those rare paths alone.
+    static constexpr uint8_t kAskReset = 1;
+    static constexpr uint8_t kAskNotice = 2;
+    static constexpr uint8_t kAskHitZero = 4;
+    std::atomic<uint8_t> mReaderAsks{kAskHitZero};
     std::atomic<uint32_t> mRefused{0};
     bool mWakesMayWait = false;
 
@@ -246,18 +260,27 @@ private:
         own.rd = (own.rd + 1) & own.mask;
         if (!own.empty()) __builtin_prefetch(own.slots[own.rd].signal);
         else mOwnRings &= ~(1u << r);
-        // Counted as handled by the take itself; a reset asked is made here.
+        // Counted as handled by the take itself; a reset asked, a notice
+        // and the empty queues are seen to here, with one look.
         mOwnTaken[r].store(mOwnTaken[r].load(std::memory_order_relaxed) + 1, std::memory_order_release);
-        if (resetQueueCountsFlag.load(std::memory_order_relaxed)) resetAtOwnTake(r);
-        if (mNoticeSet.load(std::memory_order_relaxed)) serveNotice();
+        if (mReaderAsks.load(std::memory_order_relaxed) != 0) [[unlikely]]
+            serveAsks(r);
         return s;
     }
     [[gnu::noinline]] bool refuseOwn(const SdlSignal& signal, int32_t ring);
-    // The counts reset at an own take of ring r, which counts as its first.
-    [[gnu::noinline]] void resetAtOwnTake(int32_t ring);
-    // Out of the reader's path: the notice due, called; what other threads
-    // wrote, taken under the lock.
-    [[gnu::noinline]] void serveNotice();
+    // Out of the reader's path, after an own take of ring r: the counts
+    // reset (the take counts as the first after it), the notice due
+    // called, the empty queues noted, as asked.
+    [[gnu::noinline]] void serveAsks(int32_t ring);
+    void resetAtOwnTake(int32_t ring);
+    // The notice due, called; what other threads wrote, taken under the lock.
+    void serveNotice();
+    // Under the lock: whether a notice is set, told to the reader's takes.
+    void markNotice()
+    {
+        if (hasNotice()) mReaderAsks.fetch_or(kAskNotice, std::memory_order_relaxed);
+        else mReaderAsks.fetch_and(static_cast<uint8_t>(~kAskNotice), std::memory_order_relaxed);
+    }
     [[gnu::noinline]] SdlSignal* takeShared();
     // Under the lock: the first signal other threads wrote, taken, its ring
     // in taken; null when there is none.
@@ -297,8 +320,6 @@ private:
     uint64_t mTakenWritten[kNumPriorities] = {};
     OwnRing mOwn[kNumPriorities];
     uint32_t mOwnRings = 0;   // a bit for each of mOwn that is not empty
-    // A notice is set: the reader's own takes look for it under the lock.
-    std::atomic<bool> mNoticeSet{false};
 };
 
 // The router whose loop runs on this thread when its queue is a ring, and

@@ -171,12 +171,12 @@ void SdlRouter::runFrom(Queue& queue, SdlSignal* signal)
         // A stop is seen as a batch closes: within a batch of handlings
         // at most, and at once after a long one.
         if (inBatch == batchSize && (closeBatch() || mStopped)) return;
+        // The take notes the empty queues itself.
         signal = queue.takeWaiting();
         if (!signal) {
             if (inBatch > 0) closeBatch();
             return;
         }
-        queue.noteIfHitZero();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "tests/Sdl/TestProcesses.h"
@@ -575,8 +576,39 @@ int gBelowNotices = 0;
 void countBelowNotice() { ++gBelowNotices; }
 }  // namespace
 
+// The ways a signal comes into a queue and is taken from it: a list or a
+// ring written by other threads, or a ring's reader's own signals; taken
+// as a reader takes after a wait or between the handlings of a run.
+struct QueueWay {
+    const char* name;
+    SdlMsgQueueType type;
+    bool fromReader;
+    bool betweenHandlings;
+};
+constexpr QueueWay kQueueWays[] = {
+    {"list", kMsgQueueList, false, false},
+    {"list, between handlings", kMsgQueueList, false, true},
+    {"ring", kMsgQueueCirc, false, false},
+    {"ring, between handlings", kMsgQueueCirc, false, true},
+    {"ring, reader's own", kMsgQueueCirc, true, false},
+    {"ring, reader's own, between handlings", kMsgQueueCirc, true, true},
+};
+void putThe(const QueueWay& way, SdlMsgQueueBase& q, SignalPriority priority)
+{
+    TSigA a;
+    SdlSignal* s = a.createCopy();
+    ASSERT_TRUE(way.fromReader ? q.enqueueFromReader(s, priority) : q.enqueueSignal(s, priority));
+}
+void takeThe(const QueueWay& way, SdlMsgQueueBase& q)
+{
+    SdlQueueSizes sizes;
+    SdlSignal* s = way.betweenHandlings ? q.takeWaiting() : q.getSignalFromAQueue(sizes);
+    ASSERT_NE(s, nullptr);
+    delete s;
+}
+
 // A queue's notice that it fell below a count: once, from the take that made
-// it so, or at once when it already holds fewer; for both kinds of queue.
+// it so, or at once when it already holds fewer; for every way in and out.
 TEST(SdlMsgQueues, TheBelowNoticeComesOnceWhenTheQueueFallsUnderItsCount)
 {
     struct Case {
@@ -591,27 +623,53 @@ TEST(SdlMsgQueues, TheBelowNoticeComesOnceWhenTheQueueFallsUnderItsCount)
         {"well above", 20, 5, 16},
         {"empty queue", 0, 1, 0},
     };
-    for (SdlMsgQueueType type : {kMsgQueueCirc, kMsgQueueList}) {
+    for (const QueueWay& way : kQueueWays) {
         for (const Case& c : cases) {
-            std::unique_ptr<SdlMsgQueueBase> q(SdlMsgQueue::initSdlMsgQueue(type));
-            TSigA a;
-            for (int i = 0; i < c.queued; ++i) ASSERT_TRUE(q->enqueueSignal(a.createCopy(), kNormalPriority));
+            SCOPED_TRACE(std::string(way.name) + ", " + c.name);
+            std::unique_ptr<SdlMsgQueueBase> q(SdlMsgQueue::initSdlMsgQueue(way.type));
+            for (int i = 0; i < c.queued; ++i) putThe(way, *q, kNormalPriority);
             gBelowNotices = 0;
             q->noticeWhenBelow(c.count, countBelowNotice);
             int taken = 0;
             while (gBelowNotices == 0 && taken < c.queued) {
-                SdlQueueSizes sizes;
-                delete q->getSignalFromAQueue(sizes);
+                takeThe(way, *q);
                 ++taken;
             }
-            EXPECT_EQ(gBelowNotices, 1) << c.name << " " << type;
-            EXPECT_EQ(taken, c.takenBeforeNotice) << c.name << " " << type;
+            EXPECT_EQ(gBelowNotices, 1);
+            EXPECT_EQ(taken, c.takenBeforeNotice);
             // Once only: the rest of the queue drains without another.
-            while (q->queued() > 0) {
-                SdlQueueSizes sizes;
-                delete q->getSignalFromAQueue(sizes);
+            while (q->queued() > 0) takeThe(way, *q);
+            EXPECT_EQ(gBelowNotices, 1);
+        }
+    }
+}
+
+// A take between handlings notes when the high, normal and low queues are
+// empty, once again after each reset of the counts; a signal of a lower
+// priority still waiting does not keep them from being noted.
+TEST(SdlMsgQueues, TheTakeThatEmptiesTheQueuesNotesItAfterEachReset)
+{
+    for (const QueueWay& way : kQueueWays) {
+        if (!way.betweenHandlings) continue;
+        SCOPED_TRACE(way.name);
+        std::unique_ptr<SdlMsgQueueBase> q(SdlMsgQueue::initSdlMsgQueue(way.type));
+        EXPECT_FALSE(q->getQueuesHitZero());
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            putThe(way, *q, kHighPriority);
+            putThe(way, *q, kNormalPriority);
+            putThe(way, *q, kLowestPriority);
+            if (round > 0) {
+                q->resetQueueCounts();
+                EXPECT_FALSE(q->getQueuesHitZero());
             }
-            EXPECT_EQ(gBelowNotices, 1) << c.name << " " << type;
+            takeThe(way, *q);
+            EXPECT_FALSE(q->getQueuesHitZero()) << "the normal signal still waits";
+            takeThe(way, *q);
+            EXPECT_TRUE(q->getQueuesHitZero());
+            takeThe(way, *q);
+            EXPECT_TRUE(q->getQueuesHitZero());
+            EXPECT_EQ(q->queued(), 0);
         }
     }
 }
