@@ -386,73 +386,57 @@ struct Alternated {
     SideBySide caf;
 } alternated;
 
-// Where the slices run. A core of this shared machine changes speed for
+// Where the slices run: every thread of both sides on one core, the first
+// the bench may use. A core of this shared machine changes speed for
 // seconds at a time (the same rally 1.7 times slower), and the router's
 // thread and the bench thread, where the floor runs, stayed on different
-// cores for whole runs: the ratio weighed one core against the other. Each
-// side's working thread (the router's; the peer's, which is the bench thread
-// for the floor) runs on the first core the bench may use; the bench
-// thread, while it only starts a rally and waits for its end, on the second,
-// where the scheduler had put it.
-struct SliceCores {
-    int work = -1;
-    int waiter = -1;
-};
-SliceCores sliceCores()
+// cores for whole runs, so the ratio weighed one core against the other;
+// and a wake-up across cores cost 20 to 50 us a rally of about 330 us, a
+// cost of this virtual machine's idle cores that the floor, whose rally
+// starts and ends on the bench thread, never pays. -1 when the cores
+// cannot be read.
+int sliceCore()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return {};
-    SliceCores cores;
-    for (int c = 0; c < CPU_SETSIZE && cores.waiter < 0; ++c) {
-        if (!CPU_ISSET(c, &set)) continue;
-        if (cores.work < 0) cores.work = c;
-        else cores.waiter = c;
-    }
-    if (cores.waiter < 0) cores.waiter = cores.work;
-    return cores;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) return c;
+    return -1;
 }
-
-// Whose thread runs a peer's rallies, and how it is kept to a core (-1: to
-// the cores it had).
-struct PeerThread {
-    bool isBenchThread;
-    std::function<void(int)> pin;
-};
 
 // Each iteration is a slice of the router and one of the peer, in turns of
 // either order. NAME_ratio is the router's rate over the peer's in this run,
 // router_lo/hi and NAME_lo/hi the slowest and fastest slice of each side
-// (M/s): a stall shows as one slow slice.
+// (M/s): a stall shows as one slow slice. pinPeer keeps the thread of the
+// peer's own that runs its rallies, if it has one, to a core (-1: to the
+// cores it had).
 template <class Rally>
 void besidePeer(benchmark::State& state, SideBySide& result, Rally peerRally, const std::string& name,
-                const PeerThread& peerThread)
+                const std::function<void(int)>& pinPeer)
 {
     auto players = runtime().plain;
-    const SliceCores cores = sliceCores();
-    pinDeliverer(players.first, cores.work);
-    peerThread.pin(cores.work);
+    const int core = sliceCore();
+    pinDeliverer(players.first, core);
+    pinPeer(core);
     Slices router, peer;
-    int pair = 0;
-    for (auto _ : state) {
-        const auto routerSlice = [&] {
-            const auto waiter = pinnedTo(cores.waiter);
-            router.run([&] { playRally(players); });
-        };
-        const auto peerSlice = [&] {
-            const auto here = pinnedTo(peerThread.isBenchThread ? cores.work : cores.waiter);
-            peer.run(peerRally);
-        };
-        if (pair++ % 2 == 0) {
-            routerSlice();
-            peerSlice();
-        } else {
-            peerSlice();
-            routerSlice();
+    {
+        const auto here = pinnedTo(core);
+        int pair = 0;
+        for (auto _ : state) {
+            const auto routerSlice = [&] { router.run([&] { playRally(players); }); };
+            const auto peerSlice = [&] { peer.run(peerRally); };
+            if (pair++ % 2 == 0) {
+                routerSlice();
+                peerSlice();
+            } else {
+                peerSlice();
+                routerSlice();
+            }
         }
     }
     pinDeliverer(players.first, -1);
-    peerThread.pin(-1);
+    pinPeer(-1);
     result = {router.rate(), peer.rate()};
     state.counters[name + "_ratio"] = peer.rate() > 0 ? router.rate() / peer.rate() : 0;
     state.counters["router_lo"] = router.slowest() / 1e6;
@@ -464,7 +448,7 @@ void besidePeer(benchmark::State& state, SideBySide& result, Rally peerRally, co
 void BM_RouterBesideFloor(benchmark::State& state)
 {
     Floor floor;
-    besidePeer(state, alternated.floor, [&] { floor.playRally(); }, "floor", {true, [](int) {}});
+    besidePeer(state, alternated.floor, [&] { floor.playRally(); }, "floor", [](int) {});
     state.SetLabel("router and floor slices alternated");
 }
 BENCHMARK(BM_RouterBesideFloor)->Iterations(kSlicePairs)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -551,7 +535,7 @@ BENCHMARK(BM_CafPingPong)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RouterBesideCaf(benchmark::State& state)
 {
     CafPair caf;
-    besidePeer(state, alternated.caf, [&] { caf.playRally(); }, "caf", {false, [&](int core) { caf.pin(core); }});
+    besidePeer(state, alternated.caf, [&] { caf.playRally(); }, "caf", [&](int core) { caf.pin(core); });
     state.SetLabel("router and CAF slices alternated");
 }
 BENCHMARK(BM_RouterBesideCaf)->Iterations(kSlicePairs)->Unit(benchmark::kMillisecond)->UseRealTime();
