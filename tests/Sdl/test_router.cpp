@@ -574,7 +574,6 @@ TEST(SdlRouter, StopEndsARunWhoseQueueNeverEmpties)
 namespace {
 int gBelowNotices = 0;
 void countBelowNotice() { ++gBelowNotices; }
-}  // namespace
 
 // The ways a signal comes into a queue and is taken from it: a list or a
 // ring written by other threads, or a ring's reader's own signals; taken
@@ -606,6 +605,7 @@ void takeThe(const QueueWay& way, SdlMsgQueueBase& q)
     ASSERT_NE(s, nullptr);
     delete s;
 }
+}  // namespace
 
 // A queue's notice that it fell below a count: once, from the take that made
 // it so, or at once when it already holds fewer; for every way in and out.
