@@ -15,6 +15,7 @@
 // tables.
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "qbe/CQBEInterface.h"
@@ -119,10 +120,19 @@ uint32_t readMessage(const QbeFrameView& frame, std::unique_ptr<CCtiApiObject>& 
     return r;
 }
 
+// The object of exactly the message's class, as every event is, needs no
+// walk of the class tree; a class derived from it is still taken.
+template <class Class>
+const Class* asMessageClass(const CCtiApiObject& object)
+{
+    if (typeid(object) == typeid(Class)) return static_cast<const Class*>(&object);
+    return dynamic_cast<const Class*>(&object);
+}
+
 template <class M>
 uint32_t buildMessage(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiObject& object)
 {
-    const auto* o = dynamic_cast<const typename M::Class*>(&object);
+    const auto* o = asMessageClass<typename M::Class>(object);
     if (!o) return QbeResult::kUnrecognizablePdu;
     if constexpr (requires { M::kTraceEntry; }) QbeTrace::tracef(Qbe::kTraceAll, "%s", M::kTraceEntry);
     beginFixedPart(out, object, M::kPdu, M::kFixedPart);

@@ -197,6 +197,12 @@ TEST(QbeBuild, RefusesNullInputAndUnknownObjects)
     EXPECT_EQ(codec.Build(&out, &notBuilt), 0x8CCC0051u);
     EXPECT_TRUE(trace.has("Unknown objectID=37"));
     EXPECT_TRUE(trace.has("MX: CQBEInterface::Build(): CTIERR_UNRECOGNIZABLE_PDU"));
+    // An object that names a message of another class is not read as that class.
+    CCtiApiHeartbeat misnamed;
+    misnamed.mApiObjectID = CCtiApiLineNewCallEvent::kApiObjectID;
+    out.mMsgSize = 0;
+    EXPECT_EQ(codec.Build(&out, &misnamed), 0x8CCC0051u);
+    EXPECT_EQ(out.mMsgSize, 32u);
 }
 
 TEST(QbeBuild, AFrameThatWouldNotFitIsCutAtItsLastWholeItem)
