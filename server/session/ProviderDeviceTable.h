@@ -65,22 +65,24 @@ struct SharedDevice {
     AppDeviceInfo whole() const;
     bool operator==(const SharedDevice&) const = default;
 
+    // The numbers and flags first, packed; the texts after.
     uint32_t deviceType = 0;
-    std::string deviceTypeName;
     uint32_t dbDeviceId = 0;
-    bool hotelingAllowed = false;
-    std::wstring loginUserId;
     uint32_t deviceLocale = 0;
-    std::string devicePkId;
     uint32_t protocol = 0;
-    bool deviceRestricted = false;
-    std::string altScript;
     uint32_t outboundCallRollOverMode = 0;
-    bool bibEnabled = false;
     uint32_t dndOption = 0;
     CtiIpAddrMode deviceIpAddrMode = DeviceIpAddrMode_unknown;
     uint32_t deviceSupportsFeature = 0;
+    bool hotelingAllowed = false;
+    bool deviceRestricted = false;
+    bool bibEnabled = false;
     bool isVisitingDevice = false;
+    std::string deviceTypeName;
+    std::wstring loginUserId;
+    std::string altScript;
+    // In place: a key is longer than a short text's room.
+    CCtiApiPKID devicePkId;
 };
 using SharedDeviceData = std::shared_ptr<const SharedDevice>;
 SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& info);
@@ -156,6 +158,7 @@ private:
 
     static std::string key(const CCtiApiDeviceName& name) { return std::string(name.c_str(), name.length()); }
     static AppDeviceInfo whole(const Entry& e);
+    static std::string_view pkidText(const SharedDevice& d);
     // The entry of the info, its data shared.
     static Entry entryOf(const std::string& name, const AppDeviceInfo& info);
     // Stores the info under the name, or under the stored one when known.
