@@ -272,7 +272,6 @@ void DeviceEventRouterImpl::updateDeviceStaticAndDynamicInfo(const DbSimpleDevic
     dy.mbDeviceRestricted = a.mbDeviceRestricted;
     dy.mOutboundCallRollOverMode = static_cast<uint32_t>(a.mOutboundCallRollOverMode);
     dy.mbBIBEnabled = a.mbBIBEnabled;
-    dy.mDevicePoolPKID = a.mDevicePoolPKID;
     dy.mLoginUserId = a.mLoginUserId;
     dy.mDNDStatus = a.mDNDStatus;
     dy.mProfilePkid = a.mProfilePkid;
@@ -339,7 +338,6 @@ void DeviceEventRouterImpl::deviceConfigurationChanged(CtiDbDeviceConfigurationC
 void DeviceEventRouterImpl::devicePoolChanged(CtiDbDevicePoolChangeNotify& notice)
 {
     printObjectInfo("devicePoolChanged", "CtiDbDevicePoolChangeNotify");
-    mDbDevInfoDynamic.mDevicePoolPKID = notice.mDevicePoolPkid;
     for (size_t i = 0; i < 5 && i < kCtiMaxPoolNodes; ++i) mDbDevInfoDynamic.mServerNodeIds[i] = notice.mNodeIds[i];
 }
 

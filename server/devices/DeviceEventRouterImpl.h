@@ -283,7 +283,8 @@ public:
     CtiFlatMap<uint32_t, uint32_t> mEndedLineEnumerations;
     // Made while a single-device request waits, given back once it is answered.
     CtiLazy<DeviceAndLineInfoFetchReqTracker> mDeviceAndLineInfoFetchReqTracker;
-    CtiOutstandingDeviceRequestsMap mOutstandingDeviceRequests;
+    // Few at a time, none for most routers: no bucket array per router.
+    CtiFlatMap<uint32_t, CtiDeviceRequest> mOutstandingDeviceRequests;
 
     // Whether the session waits for a single-device answer served from
     // registration notices (it then gets no registration notice of its own).

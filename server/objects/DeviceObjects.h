@@ -197,23 +197,22 @@ struct DbDeviceInfoDynamic {
     uint32_t mDeviceLocale = 1;
     CCtiApiAltScript mAltScript;
     uint32_t mDNDOption = 0;
-    bool mHotelingAllowed = false;
-    bool mbDeviceRestricted = false;
     uint32_t mOutboundCallRollOverMode = 0;
-    bool mbBIBEnabled = false;
     uint32_t mServerNodeIds[5] = {};
-    bool mbIntercomConfigured = false;
-    CCtiApiPKID mDevicePoolPKID;
-    // Held in its own size: a router per device, most without a user.
-    CtiCompactWide<CCtiApiLoginUserId> mLoginUserId;
     uint32_t mDeviceEnc = 0;       // CtiEnc
     uint32_t mCtiControl = 1;      // CtiDeviceControlType: 1 controllable
     uint32_t mAppDeviceCapability = 0;
     uint32_t mUserDeviceCapability = 0;
+    uint32_t mTerminateMedia = 5;  // no registration
+    bool mHotelingAllowed = false;
+    bool mbDeviceRestricted = false;
+    bool mbBIBEnabled = false;
+    bool mbIntercomConfigured = false;
     bool mDNDStatus = false;
+    // Held in its own size: a router per device, most without a user.
+    CtiCompactWide<CCtiApiLoginUserId> mLoginUserId;
     // In its own size: most devices have no logged-in profile.
     CtiCompactText<CCtiApiPKID> mProfilePkid;
-    uint32_t mTerminateMedia = 5;  // no registration
 };
 
 // Whether two remote-destination numbers differ at most in letter case.

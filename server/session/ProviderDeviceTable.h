@@ -65,7 +65,7 @@ struct SharedDevice {
     AppDeviceInfo whole() const;
     bool operator==(const SharedDevice&) const = default;
 
-    // The numbers and flags first, packed; the texts after.
+    // Packed: the numbers, the key, the flags, then the texts.
     uint32_t deviceType = 0;
     uint32_t dbDeviceId = 0;
     uint32_t deviceLocale = 0;
@@ -74,6 +74,8 @@ struct SharedDevice {
     uint32_t dndOption = 0;
     CtiIpAddrMode deviceIpAddrMode = DeviceIpAddrMode_unknown;
     uint32_t deviceSupportsFeature = 0;
+    // In place: a key is longer than a short text's room.
+    CCtiApiPKID devicePkId;
     bool hotelingAllowed = false;
     bool deviceRestricted = false;
     bool bibEnabled = false;
@@ -81,8 +83,6 @@ struct SharedDevice {
     std::string deviceTypeName;
     std::wstring loginUserId;
     std::string altScript;
-    // In place: a key is longer than a short text's room.
-    CCtiApiPKID devicePkId;
 };
 using SharedDeviceData = std::shared_ptr<const SharedDevice>;
 SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& info);
