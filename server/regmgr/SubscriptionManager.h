@@ -24,7 +24,7 @@ namespace regmgr {
 
 class RegistrationManager;
 
-enum DeviceSubscriptionToDVNStatus : uint32_t {
+enum DeviceSubscriptionToDVNStatus : uint8_t {
     DeviceSubscriptionToDVN_Unknown = 0,
     DeviceSubscriptionToDVN_Subscribed = 1,
     DeviceSubscriptionToDVN_NotSubscribed = 2,
@@ -155,8 +155,15 @@ public:
     void RemoveDeviceFromRegStatusSubscription(const CTIDeviceName& device);
 
 private:
-    typedef CtiHashMap<CTIDeviceName, DevicePoolSubscriptionInfo, CTIDeviceNameHash, CTIDeviceNameEq> PoolMap;
-    typedef CtiHashMap<CTIDeviceName, unsigned, CTIDeviceNameHash, CTIDeviceNameEq> CountMap;
+    // What the table keeps of one device under one copy of its name: how
+    // many subscriptions the applications hold, and its pool nodes once
+    // they are known. It goes when neither is left.
+    struct DeviceEntry {
+        unsigned apps = 0;
+        bool pooled = false;
+        DevicePoolSubscriptionInfo pool;
+    };
+    typedef CtiHashMap<CTIDeviceName, DeviceEntry, CTIDeviceNameHash, CTIDeviceNameEq> DeviceMap;
     typedef CtiHashMap<CTIDeviceName, SdlProcessId, CTIDeviceNameHash, CTIDeviceNameEq> WishMap;
     typedef CtiHashMap<SdlProcessId, AppDevices, CCtiSdlProcessIdHash> AppMap;
 
@@ -179,14 +186,17 @@ private:
     // being subscribed.
     bool unsubscribeLastHolder(const CTIDeviceName& device);
     void uncount(const CTIDeviceName& device, unsigned n);
+    // The device's pool nodes; null while they are not known.
+    DevicePoolSubscriptionInfo* poolOf(const CTIDeviceName& device);
+    const DevicePoolSubscriptionInfo* poolOf(const CTIDeviceName& device) const;
+    void dropIfUnused(DeviceMap::iterator at);
     void forgetDevice(const CTIDeviceName& device, RegistrationManager& reg);
 
     static uint32_t mnDeviceListFetchUniqueId;
     std::map<uint32_t, AppSubscriptionReqInfo> mPendingSubscriptionRequests;
     AppMap mAppSubscribedDeviceListMap;
-    PoolMap mDeviceToDevicePoolSubInfoMap;
+    DeviceMap mDevices;
     std::map<uint32_t, NodeQueue> mTempNodeIdToSubUnsubList;
-    CountMap mDeviceToAppInstanceCountMap;
     WishMap mOneTimePauseNotifySubMap;
     WishMap mRegStatusNotifySubMap;
     CtiZqList mZqClust;

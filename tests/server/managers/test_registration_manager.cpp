@@ -210,7 +210,9 @@ struct FoldCase {
     bool subscribedAfter;
 };
 
-class Folding : public testing::TestWithParam<FoldCase> {
+// The subscription table on its own, with what it sends recorded.
+template <class Base>
+class TablesOf : public Base {
 protected:
     class Out : public regmgr::RegOutput {
     public:
@@ -228,6 +230,8 @@ protected:
     CtiLogStream trace;
     Out out;
 };
+class Folding : public TablesOf<testing::TestWithParam<FoldCase>> {};
+class DeviceTables : public TablesOf<testing::Test> {};
 
 TEST_P(Folding, OneEntryPerDeviceAndNodeGoesOut)
 {
@@ -256,6 +260,46 @@ INSTANTIATE_TEST_SUITE_P(
                     FoldCase{"TwoUnsubscribesSendOne", {'U', 'U'}, {"U:SEP1@2"}, false},
                     FoldCase{"OneSubscribe", {'S'}, {"S:SEP1@2"}, false}),
     [](const testing::TestParamInfo<FoldCase>& i) { return std::string(i.param.name); });
+
+// A device's subscription count and its pool nodes are kept together, and
+// each lasts as long as its own road says: the pool's going takes no count,
+// the last count's going takes the pool with the device, and a device
+// known by its pool alone outlives another device's holders.
+TEST_F(DeviceTables, ADevicesCountAndPoolNodesEachLastTheirOwnTime)
+{
+    regmgr::SubscriptionManager subs(trace, out);
+    regmgr::RegistrationManager reg(trace, subs, out);
+    const CTIDeviceName held("SEPHELD"), pooledOnly("SEPPOOLONLY");
+    const SdlProcessId app(1, 200, 9, 1);
+    const uint32_t nodes[regmgr::kPoolNodes] = {2, 3};
+    regmgr::PoolNodes read{};
+    subs.UpdateNodeISV(2);
+    subs.TrackApplication(app);
+    subs.AddDeviceToAppSubscribedList(app, held);
+    subs.AddDeviceToAppSubscribedList(app, held);
+    EXPECT_EQ(subs.GetAppInstanceCount(held), 2u);
+    EXPECT_FALSE(subs.GetDevicePoolInfo(held, read)) << "no pool before it is known";
+    EXPECT_TRUE(subs.IsSubscriptionCompleteToAllNodes(held));
+    subs.AddOrUpdateDevicePoolForDevice(held, nodes);
+    subs.AddOrUpdateDevicePoolForDevice(pooledOnly, nodes);
+    ASSERT_TRUE(subs.GetDevicePoolInfo(held, read));
+    EXPECT_EQ(read[1], 3u);
+    EXPECT_FALSE(subs.IsSubscriptionCompleteToAllNodes(held)) << "node 2 is in service and not subscribed";
+    subs.UpdateDeviceSubScriptionStatus(held, 2, regmgr::DeviceSubscriptionToDVN_Subscribed);
+    EXPECT_TRUE(subs.IsDeviceSubscribedToDVN(held, 2));
+    EXPECT_FALSE(subs.IsDeviceSubscribedToDVN(pooledOnly, 2)) << "each device keeps its own statuses";
+    subs.RemoveDeviceAndDevicePool(held);
+    EXPECT_FALSE(subs.IsDevicePoolInfoFound(held));
+    EXPECT_FALSE(subs.IsDeviceSubscribedToDVN(held, 2));
+    EXPECT_EQ(subs.GetAppInstanceCount(held), 2u) << "the pool's going takes no count";
+    subs.AddOrUpdateDevicePoolForDevice(held, nodes);
+    EXPECT_FALSE(subs.IsDeviceSubscribedToDVN(held, 2)) << "a pool known again starts unsubscribed";
+    subs.RemoveApplication(app, reg);
+    EXPECT_EQ(subs.GetAppInstanceCount(held), 0u);
+    EXPECT_FALSE(subs.IsDevicePoolInfoFound(held)) << "the last holder's going forgets the device";
+    EXPECT_TRUE(subs.IsDevicePoolInfoFound(pooledOnly));
+    EXPECT_EQ(subs.SubscribeDevicesForISVNode(2), 1u) << "only the device whose pool is known";
+}
 
 // ---------------------------------------------------------------- status
 
