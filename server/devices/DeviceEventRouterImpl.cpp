@@ -150,12 +150,12 @@ void DeviceEventRouterImpl::start_acquireDevice(DeviceObjectCall& c)
     read.mDeviceGroup = CtiDeviceGroup_None;
     send(read, SdlProcessId("CTIDbAccess"));
     mState = DERState_gettingConfig;
-    mPendingAcquireReqs.push_back(request);
+    mPendingAcquireReqs.edit().push_back(request);
 }
 
 void DeviceEventRouterImpl::gettingConfig_acquireDevice(DeviceObjectCall& c)
 {
-    mPendingAcquireReqs.push_back(static_cast<AcquireDeviceReq&>(*c.signal));
+    mPendingAcquireReqs.edit().push_back(static_cast<AcquireDeviceReq&>(*c.signal));
 }
 
 void DeviceEventRouterImpl::ready_acquireDevice(DeviceObjectCall& c)
@@ -227,7 +227,7 @@ void DeviceEventRouterImpl::gettingConfig_dbSimpleDeviceServerRes(DeviceObjectCa
         printSDLTraceInfo(devtrace::kInfo, c.operation, "mDeviceName=%s  mbDeviceRestricted=%d sfeats=%x ",
                           mDeviceName.c_str(), mDbDevInfoDynamic.mbDeviceRestricted ? 1 : 0,
                           mDbDevInfoStatic.mSupportsFeature);
-        for (const AcquireDeviceReq& request : mPendingAcquireReqs) {
+        for (const AcquireDeviceReq& request : mPendingAcquireReqs.get()) {
             mAcquiredAppsInfo[request.mCtiHandlerPid] = true;
             sendAcquireRes(request, true, nullptr);
         }
@@ -237,7 +237,7 @@ void DeviceEventRouterImpl::gettingConfig_dbSimpleDeviceServerRes(DeviceObjectCa
         return;
     }
     printSDLTraceInfo(devtrace::kInfo, c.operation, "deviceName=%s query failed", mDeviceName.c_str());
-    for (const AcquireDeviceReq& request : mPendingAcquireReqs) sendAcquireRes(request, false, &answer);
+    for (const AcquireDeviceReq& request : mPendingAcquireReqs.get()) sendAcquireRes(request, false, &answer);
     mState = DERState_start;
     printSDLTraceInfo(devtrace::kInfo, c.operation,
                       "can delete DER as acquire was not successful State=%d :  (deviceName=%s):", 0,

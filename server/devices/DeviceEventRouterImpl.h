@@ -199,7 +199,7 @@ public:
     void printSDLTraceError(const char* method, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void printObjectInfo(const char* method, const char* signalName);
 
-    size_t pendingAcquires() const { return mPendingAcquireReqs.size(); }
+    size_t pendingAcquires() const { return mPendingAcquireReqs.get().size(); }
     uint32_t sNextAsyncID = 0;
 
 private:
@@ -221,7 +221,8 @@ private:
     void fanOut(Notice& notice, const char* operation, const char* name, uint32_t bit);
     void runEventWork(const char* operation, const std::function<void()>& work);
 
-    std::list<AcquireDeviceReq> mPendingAcquireReqs;
+    // Only while the configuration is being read: most routers hold none.
+    CtiLazy<std::list<AcquireDeviceReq>> mPendingAcquireReqs;
 
 public:
     // A registration being collected from its parts.
