@@ -1,6 +1,7 @@
 #include "server/regmgr/SubscriptionManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "server/regmgr/RegistrationManager.h"
 
@@ -12,6 +13,7 @@ uint32_t SubscriptionManager::mnDeviceListFetchUniqueId = 0;
 
 bool AppDevices::add(const CTIDeviceName& device)
 {
+    if (mNext == std::numeric_limits<uint32_t>::max()) renumber();
     auto [it, fresh] = mHeld.try_emplace(device);
     if (fresh) it->second.order = mNext++;
     ++it->second.count;
@@ -30,6 +32,16 @@ bool AppDevices::takeOne(const CTIDeviceName& device)
     if (it == mHeld.end()) return false;
     if (--it->second.count == 0) mHeld.erase(it);
     return true;
+}
+
+void AppDevices::renumber()
+{
+    std::vector<Held*> held;
+    held.reserve(mHeld.size());
+    for (auto& entry : mHeld) held.push_back(&entry.second);
+    std::sort(held.begin(), held.end(), [](const Held* a, const Held* b) { return a->order < b->order; });
+    mNext = 0;
+    for (Held* h : held) h->order = mNext++;
 }
 
 std::vector<std::pair<CTIDeviceName, unsigned>> AppDevices::inOrder() const

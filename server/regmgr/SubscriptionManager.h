@@ -65,6 +65,8 @@ struct DeviceSubUnsubToDVNInfo {
 // subscriptions count, found by name; listed in the order they were taken.
 class AppDevices {
 public:
+    // The number the first device taken gets (a test starts near the top).
+    explicit AppDevices(uint32_t firstNumber = 0) : mNext(firstNumber) {}
     // Counts one more subscription of the device; false when it was new.
     bool add(const CTIDeviceName& device);
     // The device's count, 0 for one not held.
@@ -77,10 +79,13 @@ public:
 private:
     struct Held {
         unsigned count = 0;
-        uint64_t order = 0;
+        uint32_t order = 0;
     };
+    // Numbers the devices held 0, 1, ... in their order, so that the next
+    // number never wraps past one in use.
+    void renumber();
     CtiHashMap<CTIDeviceName, Held, CTIDeviceNameHash, CTIDeviceNameEq> mHeld;
-    uint64_t mNext = 0;
+    uint32_t mNext;
 };
 
 class SubscriptionManager {

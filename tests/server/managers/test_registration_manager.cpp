@@ -5,6 +5,8 @@
 
 #include "tests/server/managers/RegManagerFixture.h"
 
+#include <limits>
+
 using namespace regtest;
 
 namespace {
@@ -260,6 +262,25 @@ INSTANTIATE_TEST_SUITE_P(
                     FoldCase{"TwoUnsubscribesSendOne", {'U', 'U'}, {"U:SEP1@2"}, false},
                     FoldCase{"OneSubscribe", {'S'}, {"S:SEP1@2"}, false}),
     [](const testing::TestParamInfo<FoldCase>& i) { return std::string(i.param.name); });
+
+// An application's devices list in the order it took them, also when the
+// numbers that order them run out and start again; a device taken again
+// after it was let go counts as taken last.
+TEST(AppDevices, ListInTheOrderTakenAcrossTheEndOfTheirNumbers)
+{
+    for (const uint32_t first : {0u, std::numeric_limits<uint32_t>::max() - 2}) {
+        SCOPED_TRACE(first);
+        regmgr::AppDevices held(first);
+        for (const char* d : {"SEPA", "SEPB", "SEPC", "SEPD", "SEPE"}) EXPECT_TRUE(held.add(CTIDeviceName(d)));
+        EXPECT_FALSE(held.add(CTIDeviceName("SEPB")));
+        EXPECT_TRUE(held.takeOne(CTIDeviceName("SEPA")));
+        EXPECT_TRUE(held.add(CTIDeviceName("SEPA")));
+        std::vector<std::string> order;
+        for (const auto& [device, count] : held.inOrder())
+            order.push_back(std::string(device.c_str()) + ":" + std::to_string(count));
+        EXPECT_EQ(order, (std::vector<std::string>{"SEPB:2", "SEPC:1", "SEPD:1", "SEPE:1", "SEPA:1"}));
+    }
+}
 
 // A device's subscription count and its pool nodes are kept together, and
 // each lasts as long as its own road says: the pool's going takes no count,
