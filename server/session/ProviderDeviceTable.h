@@ -135,10 +135,11 @@ public:
 
 private:
     // What the session itself holds of a device.
+    // Packed to 32 bytes: a node a device in every session.
     struct Entry {
         SharedDeviceData data;
         CCtiApiDeviceHandle localHandle;
-        CtiDeviceRegistrationState state = DeviceState_Unknown;
+        uint8_t state = DeviceState_Unknown;   // a CtiDeviceRegistrationState
         bool inControlList = false;
         bool userLoggedIn = false;
         bool profileActive = false;
@@ -146,15 +147,20 @@ private:
         bool justAcquired = false;
     };
     // Device names without regard to letter case, as the session's keys.
+    // Never throws: the tables keep no hash beside each entry, a rehash
+    // reads the names again.
     struct NameHash {
-        size_t operator()(const std::string& k) const;
+        size_t operator()(const std::string& k) const noexcept;
     };
     struct NameEq {
         bool operator()(const std::string& a, const std::string& b) const;
     };
     using Devices = std::unordered_map<std::string, Entry, NameHash, NameEq>;
     // Device keys (their text in the shared data) to the name the device was last added under.
-    using PkidNames = std::unordered_map<std::string_view, std::string>;
+    struct ViewHash {
+        size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>()(k); }
+    };
+    using PkidNames = std::unordered_map<std::string_view, std::string, ViewHash>;
 
     static std::string key(const CCtiApiDeviceName& name) { return std::string(name.c_str(), name.length()); }
     static AppDeviceInfo whole(const Entry& e);
