@@ -122,8 +122,8 @@ void DeviceEventRouterImpl::send(const SdlSignal& s, const SdlProcessId& to)
 
 void DeviceEventRouterImpl::toAcquirers(const SdlSignal& s, const SdlProcessId* skip)
 {
-    for (const auto& [pid, notices] : mAcquiredAppsInfo) {
-        if (!notices || (skip && pid == *skip)) continue;
+    for (const SdlProcessId& pid : mAcquiredAppsInfo) {
+        if (skip && pid == *skip) continue;
         send(s, pid);
     }
 }
@@ -161,7 +161,7 @@ void DeviceEventRouterImpl::gettingConfig_acquireDevice(DeviceObjectCall& c)
 void DeviceEventRouterImpl::ready_acquireDevice(DeviceObjectCall& c)
 {
     auto& request = static_cast<AcquireDeviceReq&>(*c.signal);
-    mAcquiredAppsInfo[request.mCtiHandlerPid] = true;
+    mAcquiredAppsInfo.insert(request.mCtiHandlerPid);
     sendAcquireRes(request, true, nullptr);
 }
 
@@ -228,7 +228,7 @@ void DeviceEventRouterImpl::gettingConfig_dbSimpleDeviceServerRes(DeviceObjectCa
                           mDeviceName.c_str(), mDbDevInfoDynamic.mbDeviceRestricted ? 1 : 0,
                           mDbDevInfoStatic.mSupportsFeature);
         for (const AcquireDeviceReq& request : mPendingAcquireReqs.get()) {
-            mAcquiredAppsInfo[request.mCtiHandlerPid] = true;
+            mAcquiredAppsInfo.insert(request.mCtiHandlerPid);
             sendAcquireRes(request, true, nullptr);
         }
         mState = DERState_ready;
@@ -322,8 +322,7 @@ void DeviceEventRouterImpl::deviceConfigurationChanged(CtiDbDeviceConfigurationC
     printObjectInfo("dbDeviceConfigurationChanged", "CtiDbDeviceConfigurationChangeNotify");
     printSDLTraceInfo(devtrace::kError, "deviceConfigurationChanged", "devConfig changed deviceName=%s - : (mState=%d)",
                       mDeviceName.c_str(), static_cast<int>(mState));
-    for (const auto& [pid, notices] : mAcquiredAppsInfo) {
-        if (!notices) continue;
+    for (const SdlProcessId& pid : mAcquiredAppsInfo) {
         printSDLTraceInfo(devtrace::kError, "deviceConfigurationChanged",
                           "fwding to ctihandler deviceName=%s - : (mState=%d)", mDeviceName.c_str(),
                           static_cast<int>(mState));

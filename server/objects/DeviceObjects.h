@@ -16,6 +16,7 @@
 
 #include "CtiInterface/CtiCompactText.h"
 #include "CtiInterface/CtiFlatMap.h"
+#include "CtiInterface/CtiFlatSet.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Enums.h"
 #include "CtiInterface/CtiInterface_Handles.h"
@@ -227,9 +228,10 @@ public:
         SdlProcessId mClientPid;
     };
     typedef CtiFlatMap<CCtiApiDeviceHandle, AppDeviceInfo, CCtiApiDeviceHandleEq> OpenedDeviceInfoMap;
-    // Acquiring session handler → it gets registration and configuration notices.
-    // Few sessions acquire one device: no bucket array and node per device.
-    typedef CtiFlatMap<SdlProcessId, bool> AcquiredAppsMap;
+    // The acquiring session handlers: each gets registration and
+    // configuration notices. Few sessions acquire one device: no bucket
+    // array and node per device.
+    typedef CtiFlatSet<SdlProcessId> AcquiredAppsMap;
 
     virtual ~DeviceEventRouter() = default;
 
