@@ -265,7 +265,7 @@ AppDeviceInfo ProviderDeviceTable::whole(const Entry& e)
     out.mbAppAcquired = e.appAcquired;
     out.mbJustAcquired = e.justAcquired;
     out.mLocalDeviceHandle = e.localHandle;
-    out.mDeviceState = static_cast<CtiDeviceRegistrationState>(e.state);
+    out.mDeviceState = e.state;
     return out;
 }
 
@@ -279,7 +279,7 @@ ProviderDeviceTable::Entry ProviderDeviceTable::entryOf(const std::string& name,
     e.appAcquired = info.mbAppAcquired;
     e.justAcquired = info.mbJustAcquired;
     e.localHandle = info.mLocalDeviceHandle;
-    e.state = static_cast<uint8_t>(info.mDeviceState);
+    e.state = info.mDeviceState;
     return e;
 }
 
@@ -486,7 +486,7 @@ void ProviderDeviceTable::updateDeviceState(const CCtiApiDeviceName& name, CtiDe
 {
     AppDeviceInfo entry;
     auto it = mDevices.find(key(name));
-    if (it != mDevices.end()) it->second.state = static_cast<uint8_t>(entry.mDeviceState = state);
+    if (it != mDevices.end()) it->second.state = entry.mDeviceState = state;
     if (!mSink.tableInfoOn()) return;
     char text[256];
     std::snprintf(text, sizeof text, "deviceName=%s state=%d", name.c_str(), static_cast<int>(entry.mDeviceState));

@@ -135,16 +135,16 @@ public:
 
 private:
     // What the session itself holds of a device.
-    // Packed to 32 bytes: a node a device in every session.
+    // Packed to 32 bytes, the flags a bit each: a node a device in every session.
     struct Entry {
         SharedDeviceData data;
         CCtiApiDeviceHandle localHandle;
-        uint8_t state = DeviceState_Unknown;   // a CtiDeviceRegistrationState
-        bool inControlList = false;
-        bool userLoggedIn = false;
-        bool profileActive = false;
-        bool appAcquired = false;
-        bool justAcquired = false;
+        CtiDeviceRegistrationState state = DeviceState_Unknown;
+        bool inControlList : 1 = false;
+        bool userLoggedIn : 1 = false;
+        bool profileActive : 1 = false;
+        bool appAcquired : 1 = false;
+        bool justAcquired : 1 = false;
     };
     // Device names without regard to letter case, as the session's keys.
     // Never throws: the tables keep no hash beside each entry, a rehash
