@@ -269,7 +269,7 @@ void ProcessCTIDeviceLineMgr::toAcquirers(const Notice& n, const char* handler, 
         return;
     }
     if (!routerReady(*router)) return;
-    for (const auto& [pid, flag] : router->mAcquiredAppsInfo) output(n, pid, kNormalPriority);
+    for (const SdlProcessId& pid : router->mAcquiredAppsInfo) output(n, pid, kNormalPriority);
 }
 
 void ProcessCTIDeviceLineMgr::ready_CtiDeviceLineAssociatedInfoChangedNotify(SdlSignal& s)

@@ -256,7 +256,7 @@ void DeviceEventRouterImpl::ready_gettingRegistrationStatus_getLinesFetchReq(Dev
 {
     const auto& fetch = static_cast<const DeviceGetLinesFetchReq&>(*c.signal);
     if (answerEndedEnumeration(fetch)) return;
-    mAcquiredAppsInfo[fetch.mSenderPid] = true;
+    mAcquiredAppsInfo.insert(fetch.mSenderPid);
     saveLinesFetchReqInTracker(fetch);
 }
 

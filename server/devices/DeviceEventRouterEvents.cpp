@@ -90,8 +90,8 @@ void DeviceEventRouterImpl::updateDeviceRegisterInfoNotify(CtiUpdateDeviceRegist
 {
     // Sessions waiting for a single-device answer served from registration
     // notices are skipped.
-    for (const auto& [pid, notices] : mAcquiredAppsInfo)
-        if (notices && !checkIfPendingRequester(pid)) send(notice, pid);
+    for (const SdlProcessId& pid : mAcquiredAppsInfo)
+        if (!checkIfPendingRequester(pid)) send(notice, pid);
 }
 
 // ------------------------------------------------------------ the fan-out rule

@@ -122,8 +122,8 @@ void DeviceEventRouterImpl::send(const SdlSignal& s, const SdlProcessId& to)
 
 void DeviceEventRouterImpl::toAcquirers(const SdlSignal& s, const SdlProcessId* skip)
 {
-    for (const auto& [pid, notices] : mAcquiredAppsInfo) {
-        if (!notices || (skip && pid == *skip)) continue;
+    for (const SdlProcessId& pid : mAcquiredAppsInfo) {
+        if (skip && pid == *skip) continue;
         send(s, pid);
     }
 }
@@ -150,18 +150,18 @@ void DeviceEventRouterImpl::start_acquireDevice(DeviceObjectCall& c)
     read.mDeviceGroup = CtiDeviceGroup_None;
     send(read, SdlProcessId("CTIDbAccess"));
     mState = DERState_gettingConfig;
-    mPendingAcquireReqs.push_back(request);
+    mPendingAcquireReqs.edit().push_back(request);
 }
 
 void DeviceEventRouterImpl::gettingConfig_acquireDevice(DeviceObjectCall& c)
 {
-    mPendingAcquireReqs.push_back(static_cast<AcquireDeviceReq&>(*c.signal));
+    mPendingAcquireReqs.edit().push_back(static_cast<AcquireDeviceReq&>(*c.signal));
 }
 
 void DeviceEventRouterImpl::ready_acquireDevice(DeviceObjectCall& c)
 {
     auto& request = static_cast<AcquireDeviceReq&>(*c.signal);
-    mAcquiredAppsInfo[request.mCtiHandlerPid] = true;
+    mAcquiredAppsInfo.insert(request.mCtiHandlerPid);
     sendAcquireRes(request, true, nullptr);
 }
 
@@ -227,8 +227,8 @@ void DeviceEventRouterImpl::gettingConfig_dbSimpleDeviceServerRes(DeviceObjectCa
         printSDLTraceInfo(devtrace::kInfo, c.operation, "mDeviceName=%s  mbDeviceRestricted=%d sfeats=%x ",
                           mDeviceName.c_str(), mDbDevInfoDynamic.mbDeviceRestricted ? 1 : 0,
                           mDbDevInfoStatic.mSupportsFeature);
-        for (const AcquireDeviceReq& request : mPendingAcquireReqs) {
-            mAcquiredAppsInfo[request.mCtiHandlerPid] = true;
+        for (const AcquireDeviceReq& request : mPendingAcquireReqs.get()) {
+            mAcquiredAppsInfo.insert(request.mCtiHandlerPid);
             sendAcquireRes(request, true, nullptr);
         }
         mState = DERState_ready;
@@ -237,7 +237,7 @@ void DeviceEventRouterImpl::gettingConfig_dbSimpleDeviceServerRes(DeviceObjectCa
         return;
     }
     printSDLTraceInfo(devtrace::kInfo, c.operation, "deviceName=%s query failed", mDeviceName.c_str());
-    for (const AcquireDeviceReq& request : mPendingAcquireReqs) sendAcquireRes(request, false, &answer);
+    for (const AcquireDeviceReq& request : mPendingAcquireReqs.get()) sendAcquireRes(request, false, &answer);
     mState = DERState_start;
     printSDLTraceInfo(devtrace::kInfo, c.operation,
                       "can delete DER as acquire was not successful State=%d :  (deviceName=%s):", 0,
@@ -272,7 +272,6 @@ void DeviceEventRouterImpl::updateDeviceStaticAndDynamicInfo(const DbSimpleDevic
     dy.mbDeviceRestricted = a.mbDeviceRestricted;
     dy.mOutboundCallRollOverMode = static_cast<uint32_t>(a.mOutboundCallRollOverMode);
     dy.mbBIBEnabled = a.mbBIBEnabled;
-    dy.mDevicePoolPKID = a.mDevicePoolPKID;
     dy.mLoginUserId = a.mLoginUserId;
     dy.mDNDStatus = a.mDNDStatus;
     dy.mProfilePkid = a.mProfilePkid;
@@ -323,8 +322,7 @@ void DeviceEventRouterImpl::deviceConfigurationChanged(CtiDbDeviceConfigurationC
     printObjectInfo("dbDeviceConfigurationChanged", "CtiDbDeviceConfigurationChangeNotify");
     printSDLTraceInfo(devtrace::kError, "deviceConfigurationChanged", "devConfig changed deviceName=%s - : (mState=%d)",
                       mDeviceName.c_str(), static_cast<int>(mState));
-    for (const auto& [pid, notices] : mAcquiredAppsInfo) {
-        if (!notices) continue;
+    for (const SdlProcessId& pid : mAcquiredAppsInfo) {
         printSDLTraceInfo(devtrace::kError, "deviceConfigurationChanged",
                           "fwding to ctihandler deviceName=%s - : (mState=%d)", mDeviceName.c_str(),
                           static_cast<int>(mState));
@@ -339,7 +337,6 @@ void DeviceEventRouterImpl::deviceConfigurationChanged(CtiDbDeviceConfigurationC
 void DeviceEventRouterImpl::devicePoolChanged(CtiDbDevicePoolChangeNotify& notice)
 {
     printObjectInfo("devicePoolChanged", "CtiDbDevicePoolChangeNotify");
-    mDbDevInfoDynamic.mDevicePoolPKID = notice.mDevicePoolPkid;
     for (size_t i = 0; i < 5 && i < kCtiMaxPoolNodes; ++i) mDbDevInfoDynamic.mServerNodeIds[i] = notice.mNodeIds[i];
 }
 

@@ -199,7 +199,7 @@ public:
     void printSDLTraceError(const char* method, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void printObjectInfo(const char* method, const char* signalName);
 
-    size_t pendingAcquires() const { return mPendingAcquireReqs.size(); }
+    size_t pendingAcquires() const { return mPendingAcquireReqs.get().size(); }
     uint32_t sNextAsyncID = 0;
 
 private:
@@ -221,7 +221,8 @@ private:
     void fanOut(Notice& notice, const char* operation, const char* name, uint32_t bit);
     void runEventWork(const char* operation, const std::function<void()>& work);
 
-    std::list<AcquireDeviceReq> mPendingAcquireReqs;
+    // Only while the configuration is being read: most routers hold none.
+    CtiLazy<std::list<AcquireDeviceReq>> mPendingAcquireReqs;
 
 public:
     // A registration being collected from its parts.
@@ -283,7 +284,8 @@ public:
     CtiFlatMap<uint32_t, uint32_t> mEndedLineEnumerations;
     // Made while a single-device request waits, given back once it is answered.
     CtiLazy<DeviceAndLineInfoFetchReqTracker> mDeviceAndLineInfoFetchReqTracker;
-    CtiOutstandingDeviceRequestsMap mOutstandingDeviceRequests;
+    // Few at a time, none for most routers: no bucket array per router.
+    CtiFlatMap<uint32_t, CtiDeviceRequest> mOutstandingDeviceRequests;
 
     // Whether the session waits for a single-device answer served from
     // registration notices (it then gets no registration notice of its own).

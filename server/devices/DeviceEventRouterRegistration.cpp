@@ -152,8 +152,8 @@ void DeviceEventRouterImpl::saveAndGenerateDeviceRegisterNotifyWithLineInfo(cons
                   [&](const CtiDeviceAndLineInfoMsg&, bool) {
                       // A session that waits for the single-device answer
                       // gets the registration through it.
-                      for (const auto& [pid, notices] : mAcquiredAppsInfo)
-                          if (notices && !checkIfPendingRequester(pid)) send(packet, pid);
+                      for (const SdlProcessId& pid : mAcquiredAppsInfo)
+                          if (!checkIfPendingRequester(pid)) send(packet, pid);
                   });
     mDeviceAndLineInfoFromRegister.clear();
     printObjectInfo("saveAndGenerateDeviceRegisterNotifyWithLineInfo", "exiting");

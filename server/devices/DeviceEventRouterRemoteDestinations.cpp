@@ -305,8 +305,7 @@ void DeviceEventRouterImpl::rdConfigurationChanged(CtiDbRdConfigChangeNotify& no
         clearOwner();
     }
     mIsActiveRDSet = checkIfActiveRDSet(notice.mRdInfo);
-    for (const auto& [pid, notify] : mAcquiredAppsInfo) {
-        if (!notify) continue;
+    for (const SdlProcessId& pid : mAcquiredAppsInfo) {
         notice.mIsMyAppLastToSetActiveRD = pid == mActiveCTIHandlerPid;
         if (!notice.mIsActiveRdResetChangeNotification) send(notice, pid);
     }

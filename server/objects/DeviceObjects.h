@@ -16,6 +16,7 @@
 
 #include "CtiInterface/CtiCompactText.h"
 #include "CtiInterface/CtiFlatMap.h"
+#include "CtiInterface/CtiFlatSet.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiInterface_Enums.h"
 #include "CtiInterface/CtiInterface_Handles.h"
@@ -197,23 +198,22 @@ struct DbDeviceInfoDynamic {
     uint32_t mDeviceLocale = 1;
     CCtiApiAltScript mAltScript;
     uint32_t mDNDOption = 0;
-    bool mHotelingAllowed = false;
-    bool mbDeviceRestricted = false;
     uint32_t mOutboundCallRollOverMode = 0;
-    bool mbBIBEnabled = false;
     uint32_t mServerNodeIds[5] = {};
-    bool mbIntercomConfigured = false;
-    CCtiApiPKID mDevicePoolPKID;
-    // Held in its own size: a router per device, most without a user.
-    CtiCompactWide<CCtiApiLoginUserId> mLoginUserId;
     uint32_t mDeviceEnc = 0;       // CtiEnc
     uint32_t mCtiControl = 1;      // CtiDeviceControlType: 1 controllable
     uint32_t mAppDeviceCapability = 0;
     uint32_t mUserDeviceCapability = 0;
+    uint32_t mTerminateMedia = 5;  // no registration
+    bool mHotelingAllowed = false;
+    bool mbDeviceRestricted = false;
+    bool mbBIBEnabled = false;
+    bool mbIntercomConfigured = false;
     bool mDNDStatus = false;
+    // Held in its own size: a router per device, most without a user.
+    CtiCompactWide<CCtiApiLoginUserId> mLoginUserId;
     // In its own size: most devices have no logged-in profile.
     CtiCompactText<CCtiApiPKID> mProfilePkid;
-    uint32_t mTerminateMedia = 5;  // no registration
 };
 
 // Whether two remote-destination numbers differ at most in letter case.
@@ -228,9 +228,10 @@ public:
         SdlProcessId mClientPid;
     };
     typedef CtiFlatMap<CCtiApiDeviceHandle, AppDeviceInfo, CCtiApiDeviceHandleEq> OpenedDeviceInfoMap;
-    // Acquiring session handler → it gets registration and configuration notices.
-    // Few sessions acquire one device: no bucket array and node per device.
-    typedef CtiFlatMap<SdlProcessId, bool> AcquiredAppsMap;
+    // The acquiring session handlers: each gets registration and
+    // configuration notices. Few sessions acquire one device: no bucket
+    // array and node per device.
+    typedef CtiFlatSet<SdlProcessId> AcquiredAppsMap;
 
     virtual ~DeviceEventRouter() = default;
 

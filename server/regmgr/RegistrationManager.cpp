@@ -11,46 +11,74 @@ namespace regmgr {
 
 DeviceRegistrationStatus DeviceRegistrationInfo::GetRegistrationStatus() const
 {
-    if (mDeviceRegPidList.empty()) return DeviceRegistration_Unregistered;
-    return mDeviceRegPidList.size() == 1 ? DeviceRegistration_Registered : DeviceRegistration_Paused;
+    const size_t n = stationCount();
+    if (n == 0) return DeviceRegistration_Unregistered;
+    return n == 1 ? DeviceRegistration_Registered : DeviceRegistration_Paused;
 }
 
 DeviceLoginStatus DeviceRegistrationInfo::GetLoginStatus() const
 {
-    return mDeviceRegPidList.size() >= 2 ? DeviceLoginStatus_Unknown : mLoginStatus;
+    return stationCount() >= 2 ? DeviceLoginStatus_Unknown : mLoginStatus;
 }
 
 SdlProcessId DeviceRegistrationInfo::GetStationPid() const
 {
-    return mDeviceRegPidList.size() == 1 ? mDeviceRegPidList.front() : SdlProcessId();
+    return stationCount() == 1 ? mFirst : SdlProcessId();
+}
+
+std::vector<SdlProcessId> DeviceRegistrationInfo::stations() const
+{
+    std::vector<SdlProcessId> all;
+    if (mFirst.isNull()) return all;
+    all.push_back(mFirst);
+    if (mMore) all.insert(all.end(), mMore->begin(), mMore->end());
+    return all;
+}
+
+void DeviceRegistrationInfo::keepOnly(const std::vector<SdlProcessId>& stations)
+{
+    mFirst = stations.empty() ? SdlProcessId() : stations.front();
+    if (stations.size() > 1)
+        mMore = std::make_unique<std::vector<SdlProcessId>>(stations.begin() + 1, stations.end());
+    else
+        mMore.reset();
 }
 
 void DeviceRegistrationInfo::UpdateRegistrationStatus(const SdlProcessId& station, DeviceLoginStatus login)
 {
     if (station.isNull()) return;
-    if (std::find(mDeviceRegPidList.begin(), mDeviceRegPidList.end(), station) != mDeviceRegPidList.end()) return;
-    mDeviceRegPidList.push_back(station);
+    if (mFirst == station || (mMore && std::find(mMore->begin(), mMore->end(), station) != mMore->end())) return;
+    if (mFirst.isNull()) {
+        mFirst = station;
+    } else {
+        if (!mMore) mMore = std::make_unique<std::vector<SdlProcessId>>();
+        mMore->push_back(station);
+    }
     mLoginStatus = login;
 }
 
 void DeviceRegistrationInfo::UpdateUnregistrationStatus(const SdlProcessId& station, DeviceLoginStatus login)
 {
     if (station.isNull()) return;
-    auto end = std::remove(mDeviceRegPidList.begin(), mDeviceRegPidList.end(), station);
-    if (end == mDeviceRegPidList.end()) return;
-    mDeviceRegPidList.erase(end, mDeviceRegPidList.end());
+    std::vector<SdlProcessId> all = stations();
+    auto end = std::remove(all.begin(), all.end(), station);
+    if (end == all.end()) return;
+    all.erase(end, all.end());
+    keepOnly(all);
     mLoginStatus = login;
 }
 
 std::vector<SdlProcessId> DeviceRegistrationInfo::ClearStationPidInNode(uint32_t node)
 {
     std::vector<SdlProcessId> cleared;
-    auto end = std::remove_if(mDeviceRegPidList.begin(), mDeviceRegPidList.end(), [&](const SdlProcessId& p) {
+    std::vector<SdlProcessId> all = stations();
+    auto end = std::remove_if(all.begin(), all.end(), [&](const SdlProcessId& p) {
         if (p.nodeId() != node) return false;
         cleared.push_back(p);
         return true;
     });
-    mDeviceRegPidList.erase(end, mDeviceRegPidList.end());
+    all.erase(end, all.end());
+    keepOnly(all);
     return cleared;
 }
 

@@ -24,17 +24,24 @@ public:
     DeviceRegistrationStatus GetRegistrationStatus() const;
     DeviceLoginStatus GetLoginStatus() const;
     SdlProcessId GetStationPid() const;
-    bool IsRegistered() const { return mDeviceRegPidList.size() == 1; }
+    bool IsRegistered() const { return stationCount() == 1; }
     void UpdateRegistrationStatus(const SdlProcessId& station, DeviceLoginStatus login);
     void UpdateUnregistrationStatus(const SdlProcessId& station, DeviceLoginStatus login);
     // The stations of the node that were removed.
     std::vector<SdlProcessId> ClearStationPidInNode(uint32_t node);
     void setLoginStatus(DeviceLoginStatus login) { mLoginStatus = login; }
-    const std::vector<SdlProcessId>& stations() const { return mDeviceRegPidList; }
+    // In the order they registered.
+    std::vector<SdlProcessId> stations() const;
 
 private:
+    size_t stationCount() const { return (mFirst.isNull() ? 0 : 1) + (mMore ? mMore->size() : 0); }
+    void keepOnly(const std::vector<SdlProcessId>& stations);
+
     DeviceLoginStatus mLoginStatus = DeviceLoginStatus_Unknown;
-    std::vector<SdlProcessId> mDeviceRegPidList;
+    // The first station in place (null when none) and the later ones
+    // beside it: a device is registered at one station nearly always.
+    SdlProcessId mFirst;
+    std::unique_ptr<std::vector<SdlProcessId>> mMore;
 };
 
 // A station id keys by its instance, or by its number when it is instance 1.

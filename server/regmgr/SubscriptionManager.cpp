@@ -1,6 +1,7 @@
 #include "server/regmgr/SubscriptionManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "server/regmgr/RegistrationManager.h"
 
@@ -12,6 +13,7 @@ uint32_t SubscriptionManager::mnDeviceListFetchUniqueId = 0;
 
 bool AppDevices::add(const CTIDeviceName& device)
 {
+    if (mNext == std::numeric_limits<uint32_t>::max()) renumber();
     auto [it, fresh] = mHeld.try_emplace(device);
     if (fresh) it->second.order = mNext++;
     ++it->second.count;
@@ -30,6 +32,16 @@ bool AppDevices::takeOne(const CTIDeviceName& device)
     if (it == mHeld.end()) return false;
     if (--it->second.count == 0) mHeld.erase(it);
     return true;
+}
+
+void AppDevices::renumber()
+{
+    std::vector<Held*> held;
+    held.reserve(mHeld.size());
+    for (auto& entry : mHeld) held.push_back(&entry.second);
+    std::sort(held.begin(), held.end(), [](const Held* a, const Held* b) { return a->order < b->order; });
+    mNext = 0;
+    for (Held* h : held) h->order = mNext++;
 }
 
 std::vector<std::pair<CTIDeviceName, unsigned>> AppDevices::inOrder() const
@@ -69,7 +81,7 @@ void SubscriptionManager::AddDeviceToAppSubscribedList(const SdlProcessId& app, 
     if (!it->second.add(device))
         mTrace.error(" DeviceRegManager - AddDeviceToAppSubscribedList - App CTIHandler", PidText{app},
                      " ALREADY subscribed Device=", device);
-    ++mDeviceToAppInstanceCountMap[device];
+    ++mDevices[device].apps;
 }
 
 std::vector<CTIDeviceName> SubscriptionManager::GetDevicesInAppSubscribedList(const SdlProcessId& app) const
@@ -83,8 +95,8 @@ std::vector<CTIDeviceName> SubscriptionManager::GetDevicesInAppSubscribedList(co
 
 unsigned SubscriptionManager::GetAppInstanceCount(const CTIDeviceName& device) const
 {
-    auto it = mDeviceToAppInstanceCountMap.find(device);
-    return it == mDeviceToAppInstanceCountMap.end() ? 0 : it->second;
+    auto it = mDevices.find(device);
+    return it == mDevices.end() ? 0 : it->second.apps;
 }
 
 unsigned SubscriptionManager::GetAppCountOf(const SdlProcessId& app, const CTIDeviceName& device) const
@@ -95,14 +107,33 @@ unsigned SubscriptionManager::GetAppCountOf(const SdlProcessId& app, const CTIDe
 
 void SubscriptionManager::uncount(const CTIDeviceName& device, unsigned n)
 {
-    auto it = mDeviceToAppInstanceCountMap.find(device);
-    if (it == mDeviceToAppInstanceCountMap.end()) return;
-    if (it->second > n) {
-        it->second -= n;
+    auto it = mDevices.find(device);
+    if (it == mDevices.end() || it->second.apps == 0) return;
+    if (it->second.apps > n) {
+        it->second.apps -= n;
         return;
     }
-    mDeviceToAppInstanceCountMap.erase(it);
-    fitAfterBurst(mDeviceToAppInstanceCountMap);
+    it->second.apps = 0;
+    dropIfUnused(it);
+}
+
+void SubscriptionManager::dropIfUnused(DeviceMap::iterator at)
+{
+    if (at->second.apps != 0 || at->second.pooled) return;
+    mDevices.erase(at);
+    fitAfterBurst(mDevices);
+}
+
+DevicePoolSubscriptionInfo* SubscriptionManager::poolOf(const CTIDeviceName& device)
+{
+    auto it = mDevices.find(device);
+    return it == mDevices.end() || !it->second.pooled ? nullptr : &it->second.pool;
+}
+
+const DevicePoolSubscriptionInfo* SubscriptionManager::poolOf(const CTIDeviceName& device) const
+{
+    auto it = mDevices.find(device);
+    return it == mDevices.end() || !it->second.pooled ? nullptr : &it->second.pool;
 }
 
 void SubscriptionManager::forgetDevice(const CTIDeviceName& device, RegistrationManager& reg)
@@ -279,7 +310,9 @@ void SubscriptionManager::SendSubscriptionResponses()
 void SubscriptionManager::AddOrUpdateDevicePoolForDevice(const CTIDeviceName& device,
                                                          const uint32_t (&nodes)[kPoolNodes])
 {
-    DevicePoolSubscriptionInfo& info = mDeviceToDevicePoolSubInfoMap[device];
+    DeviceEntry& entry = mDevices[device];
+    entry.pooled = true;
+    DevicePoolSubscriptionInfo& info = entry.pool;
     for (size_t k = 0; k < kPoolNodes; ++k) {
         info.mNodeId[k] = nodes[k];
         info.mSubcriptionStatus[k] = DeviceSubscriptionToDVN_NotSubscribed;
@@ -288,15 +321,15 @@ void SubscriptionManager::AddOrUpdateDevicePoolForDevice(const CTIDeviceName& de
 
 bool SubscriptionManager::GetDevicePoolInfo(const CTIDeviceName& device, PoolNodes& nodes) const
 {
-    auto it = mDeviceToDevicePoolSubInfoMap.find(device);
-    if (it == mDeviceToDevicePoolSubInfoMap.end()) return false;
-    std::copy(std::begin(it->second.mNodeId), std::end(it->second.mNodeId), nodes);
+    const DevicePoolSubscriptionInfo* pool = poolOf(device);
+    if (!pool) return false;
+    std::copy(std::begin(pool->mNodeId), std::end(pool->mNodeId), nodes);
     return true;
 }
 
 bool SubscriptionManager::IsDevicePoolInfoFound(const CTIDeviceName& device) const
 {
-    if (mDeviceToDevicePoolSubInfoMap.contains(device)) {
+    if (poolOf(device)) {
         mTrace.arbitrary("IsDevicePoolInfoFound found for Device=", device);
         return true;
     }
@@ -307,39 +340,41 @@ bool SubscriptionManager::IsDevicePoolInfoFound(const CTIDeviceName& device) con
 void SubscriptionManager::RemoveDeviceAndDevicePool(const CTIDeviceName& device)
 {
     mTrace.arbitrary("RemoveDeviceAndDevicePool - Removing Device=", device);
-    mDeviceToDevicePoolSubInfoMap.erase(device);
-    fitAfterBurst(mDeviceToDevicePoolSubInfoMap);
+    auto it = mDevices.find(device);
+    if (it == mDevices.end()) return;
+    it->second.pooled = false;
+    it->second.pool = DevicePoolSubscriptionInfo();
+    dropIfUnused(it);
 }
 
 void SubscriptionManager::UpdateDeviceSubScriptionStatus(const CTIDeviceName& device, uint32_t node,
                                                          DeviceSubscriptionToDVNStatus st)
 {
-    auto it = mDeviceToDevicePoolSubInfoMap.find(device);
-    if (it == mDeviceToDevicePoolSubInfoMap.end()) return;
+    DevicePoolSubscriptionInfo* pool = poolOf(device);
+    if (!pool) return;
     for (size_t k = 0; k < kPoolNodes; ++k)
-        if (it->second.mNodeId[k] == node) {
-            it->second.mSubcriptionStatus[k] = st;
+        if (pool->mNodeId[k] == node) {
+            pool->mSubcriptionStatus[k] = st;
             return;
         }
 }
 
 bool SubscriptionManager::IsDeviceSubscribedToDVN(const CTIDeviceName& device, uint32_t node) const
 {
-    auto it = mDeviceToDevicePoolSubInfoMap.find(device);
-    if (it == mDeviceToDevicePoolSubInfoMap.end()) return false;
+    const DevicePoolSubscriptionInfo* pool = poolOf(device);
+    if (!pool) return false;
     for (size_t k = 0; k < kPoolNodes; ++k)
-        if (it->second.mNodeId[k] == node) return it->second.mSubcriptionStatus[k] == DeviceSubscriptionToDVN_Subscribed;
+        if (pool->mNodeId[k] == node) return pool->mSubcriptionStatus[k] == DeviceSubscriptionToDVN_Subscribed;
     return false;
 }
 
 bool SubscriptionManager::IsSubscriptionCompleteToAllNodes(const CTIDeviceName& device) const
 {
-    auto it = mDeviceToDevicePoolSubInfoMap.find(device);
-    if (it == mDeviceToDevicePoolSubInfoMap.end()) return true;
+    const DevicePoolSubscriptionInfo* pool = poolOf(device);
+    if (!pool) return true;
     for (size_t k = 0; k < kPoolNodes; ++k) {
-        const uint32_t node = it->second.mNodeId[k];
-        if (node != 0 && IsNodeInService(node) &&
-            it->second.mSubcriptionStatus[k] != DeviceSubscriptionToDVN_Subscribed)
+        const uint32_t node = pool->mNodeId[k];
+        if (node != 0 && IsNodeInService(node) && pool->mSubcriptionStatus[k] != DeviceSubscriptionToDVN_Subscribed)
             return false;
     }
     return true;
@@ -347,10 +382,10 @@ bool SubscriptionManager::IsSubscriptionCompleteToAllNodes(const CTIDeviceName& 
 
 void SubscriptionManager::UpdateDeviceSubScriptionStatusForOOSNode(uint32_t node)
 {
-    for (auto& [device, info] : mDeviceToDevicePoolSubInfoMap)
-        for (size_t k = 0; k < kPoolNodes; ++k)
-            if (info.mNodeId[k] == node) {
-                info.mSubcriptionStatus[k] = DeviceSubscriptionToDVN_NotSubscribed;
+    for (auto& [device, entry] : mDevices)
+        for (size_t k = 0; entry.pooled && k < kPoolNodes; ++k)
+            if (entry.pool.mNodeId[k] == node) {
+                entry.pool.mSubcriptionStatus[k] = DeviceSubscriptionToDVN_NotSubscribed;
                 break;
             }
 }
@@ -360,7 +395,9 @@ unsigned SubscriptionManager::SubscribeDevicesForISVNode(uint32_t node)
     mTrace.arbitrary("SubscribeDevicesForISVNode nodeId=", node);
     if (node == 0) return 0;
     unsigned count = 0;
-    for (const auto& [device, info] : mDeviceToDevicePoolSubInfoMap) {
+    for (const auto& [device, entry] : mDevices) {
+        if (!entry.pooled) continue;
+        const DevicePoolSubscriptionInfo& info = entry.pool;
         if (std::find(std::begin(info.mNodeId), std::end(info.mNodeId), node) == std::end(info.mNodeId)) continue;
         if (!SubscribeDeviceToDVN(node, device)) continue;
         mTrace.arbitrary("       Subscribing Device=", device, " to nodeId=", node, " SUCCESS");
@@ -371,9 +408,8 @@ unsigned SubscriptionManager::SubscribeDevicesForISVNode(uint32_t node)
 
 size_t SubscriptionManager::deviceTableBuckets() const
 {
-    size_t buckets = mAppSubscribedDeviceListMap.bucket_count() + mDeviceToDevicePoolSubInfoMap.bucket_count() +
-                     mDeviceToAppInstanceCountMap.bucket_count() + mOneTimePauseNotifySubMap.bucket_count() +
-                     mRegStatusNotifySubMap.bucket_count();
+    size_t buckets = mAppSubscribedDeviceListMap.bucket_count() + mDevices.bucket_count() +
+                     mOneTimePauseNotifySubMap.bucket_count() + mRegStatusNotifySubMap.bucket_count();
     for (const auto& [node, q] : mTempNodeIdToSubUnsubList) buckets += q.byDevice.bucket_count();
     return buckets;
 }

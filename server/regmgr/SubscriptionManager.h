@@ -24,7 +24,7 @@ namespace regmgr {
 
 class RegistrationManager;
 
-enum DeviceSubscriptionToDVNStatus : uint32_t {
+enum DeviceSubscriptionToDVNStatus : uint8_t {
     DeviceSubscriptionToDVN_Unknown = 0,
     DeviceSubscriptionToDVN_Subscribed = 1,
     DeviceSubscriptionToDVN_NotSubscribed = 2,
@@ -65,6 +65,8 @@ struct DeviceSubUnsubToDVNInfo {
 // subscriptions count, found by name; listed in the order they were taken.
 class AppDevices {
 public:
+    // The number the first device taken gets (a test starts near the top).
+    explicit AppDevices(uint32_t firstNumber = 0) : mNext(firstNumber) {}
     // Counts one more subscription of the device; false when it was new.
     bool add(const CTIDeviceName& device);
     // The device's count, 0 for one not held.
@@ -77,10 +79,13 @@ public:
 private:
     struct Held {
         unsigned count = 0;
-        uint64_t order = 0;
+        uint32_t order = 0;
     };
+    // Numbers the devices held 0, 1, ... in their order, so that the next
+    // number never wraps past one in use.
+    void renumber();
     CtiHashMap<CTIDeviceName, Held, CTIDeviceNameHash, CTIDeviceNameEq> mHeld;
-    uint64_t mNext = 0;
+    uint32_t mNext;
 };
 
 class SubscriptionManager {
@@ -155,8 +160,15 @@ public:
     void RemoveDeviceFromRegStatusSubscription(const CTIDeviceName& device);
 
 private:
-    typedef CtiHashMap<CTIDeviceName, DevicePoolSubscriptionInfo, CTIDeviceNameHash, CTIDeviceNameEq> PoolMap;
-    typedef CtiHashMap<CTIDeviceName, unsigned, CTIDeviceNameHash, CTIDeviceNameEq> CountMap;
+    // What the table keeps of one device under one copy of its name: how
+    // many subscriptions the applications hold, and its pool nodes once
+    // they are known. It goes when neither is left.
+    struct DeviceEntry {
+        unsigned apps = 0;
+        bool pooled = false;
+        DevicePoolSubscriptionInfo pool;
+    };
+    typedef CtiHashMap<CTIDeviceName, DeviceEntry, CTIDeviceNameHash, CTIDeviceNameEq> DeviceMap;
     typedef CtiHashMap<CTIDeviceName, SdlProcessId, CTIDeviceNameHash, CTIDeviceNameEq> WishMap;
     typedef CtiHashMap<SdlProcessId, AppDevices, CCtiSdlProcessIdHash> AppMap;
 
@@ -179,14 +191,17 @@ private:
     // being subscribed.
     bool unsubscribeLastHolder(const CTIDeviceName& device);
     void uncount(const CTIDeviceName& device, unsigned n);
+    // The device's pool nodes; null while they are not known.
+    DevicePoolSubscriptionInfo* poolOf(const CTIDeviceName& device);
+    const DevicePoolSubscriptionInfo* poolOf(const CTIDeviceName& device) const;
+    void dropIfUnused(DeviceMap::iterator at);
     void forgetDevice(const CTIDeviceName& device, RegistrationManager& reg);
 
     static uint32_t mnDeviceListFetchUniqueId;
     std::map<uint32_t, AppSubscriptionReqInfo> mPendingSubscriptionRequests;
     AppMap mAppSubscribedDeviceListMap;
-    PoolMap mDeviceToDevicePoolSubInfoMap;
+    DeviceMap mDevices;
     std::map<uint32_t, NodeQueue> mTempNodeIdToSubUnsubList;
-    CountMap mDeviceToAppInstanceCountMap;
     WishMap mOneTimePauseNotifySubMap;
     WishMap mRegStatusNotifySubMap;
     CtiZqList mZqClust;

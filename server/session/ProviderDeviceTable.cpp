@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "signals/SignalsDeviceLineMgr.h"
@@ -63,12 +64,17 @@ bool hasAnyGroup(const AppDeviceInfo& e)
 
 namespace {
 
+template <class Text>
+size_t storedLength(const Text& t)
+{
+    return std::min<size_t>(t.mLength, Text::maxSize());
+}
 // A fixed text's stored characters, as many as its length says.
 template <class Text>
 auto storedText(const Text& t)
 {
     using Char = std::remove_cv_t<std::remove_reference_t<decltype(t.mData[0])>>;
-    return std::basic_string<Char>(t.mData, std::min<size_t>(t.mLength, Text::maxSize()));
+    return std::basic_string<Char>(t.mData, storedLength(t));
 }
 template <class Text, class Stored>
 void restoreText(Text& t, const Stored& s)
@@ -84,7 +90,14 @@ void restoreText(Text& t, const Stored& s)
 // A record is freed, and its name forgotten, when its last holder lets go:
 // a login's records are made among the short-lived allocations of its
 // discovery, and any left behind once every session has ended would keep
-// those pages from going back to the system.
+// those pages from going back to the system. A record is one block with
+// its count and its name; the pool holds only its address, found by name.
+struct DeviceRecord final : SharedDevice, std::enable_shared_from_this<DeviceRecord> {
+    DeviceRecord(std::string n, SharedDevice data) : SharedDevice(std::move(data)), name(std::move(n)) {}
+    ~DeviceRecord();
+    const std::string name;
+};
+
 class DeviceDataPool {
 public:
     static DeviceDataPool& get()
@@ -96,62 +109,86 @@ public:
     SharedDeviceData intern(const std::string& name, SharedDevice data)
     {
         if (SharedDeviceData held = find(name, data)) return held;
-        // Made outside the lock, which its deleter takes; apart from its
-        // count, so that the record's bytes go with its last holder.
-        SharedDeviceData made(new SharedDevice(std::move(data)), Forget{name});
-        // Another session may have made the same meanwhile; if so, this one goes.
-        if (SharedDeviceData held = find(name, *made)) return held;
+        // Made outside the lock, which its end takes.
+        auto made = std::make_shared<DeviceRecord>(name, std::move(data));
+        // Those held here let go after the lock: a last one forgets under it.
+        std::vector<SharedDeviceData> seen;
         std::lock_guard<std::mutex> g(mLock);
-        mByName[name].push_back(made);
+        // Another session may have made the same meanwhile; if so, this one goes.
+        if (SharedDeviceData held = findLocked(name, *made, seen)) {
+            seen.push_back(std::move(made));
+            return held;
+        }
+        mRecords.insert(made.get());
         return made;
     }
     size_t alive()
     {
         std::lock_guard<std::mutex> g(mLock);
         size_t n = 0;
-        for (const auto& [name, records] : mByName)
-            for (const auto& r : records) n += !r.expired();
+        for (const DeviceRecord* r : mRecords) n += !r->weak_from_this().expired();
         return n;
     }
     size_t names()
     {
         std::lock_guard<std::mutex> g(mLock);
-        return mByName.size();
+        std::unordered_set<std::string_view> distinct;
+        for (const DeviceRecord* r : mRecords) distinct.insert(r->name);
+        return distinct.size();
+    }
+    // Called by a record's end, before its members go: it is no longer
+    // found, and a search that raced with its end saw its count at 0.
+    void forget(const DeviceRecord* record)
+    {
+        std::lock_guard<std::mutex> g(mLock);
+        auto [it, end] = mRecords.equal_range(std::string_view(record->name));
+        for (; it != end; ++it)
+            if (*it == record) {
+                mRecords.erase(it);
+                return;
+            }
     }
 
 private:
     SharedDeviceData find(const std::string& name, const SharedDevice& data)
     {
-        // Those held here let go after the lock: a last one forgets under it.
         std::vector<SharedDeviceData> seen;
         std::lock_guard<std::mutex> g(mLock);
-        auto it = mByName.find(name);
-        if (it == mByName.end()) return nullptr;
-        for (const auto& r : it->second) {
-            seen.push_back(r.lock());
-            if (seen.back() && *seen.back() == data) return seen.back();
+        return findLocked(name, data, seen);
+    }
+    SharedDeviceData findLocked(const std::string& name, const SharedDevice& data, std::vector<SharedDeviceData>& seen)
+    {
+        auto [it, end] = mRecords.equal_range(std::string_view(name));
+        for (; it != end; ++it) {
+            std::shared_ptr<const DeviceRecord> r = (*it)->weak_from_this().lock();
+            if (!r) continue;
+            seen.push_back(r);
+            if (static_cast<const SharedDevice&>(*r) == data) return r;
         }
         return nullptr;
     }
-    struct Forget {
-        std::string name;
-        void operator()(const SharedDevice* record) const
+    // Records by their name, the name read from the record: a record stays
+    // whole until its end has taken it out.
+    struct ByName {
+        using is_transparent = void;
+        size_t operator()(std::string_view n) const noexcept { return std::hash<std::string_view>()(n); }
+        size_t operator()(const DeviceRecord* r) const noexcept { return (*this)(std::string_view(r->name)); }
+    };
+    struct SameName {
+        using is_transparent = void;
+        static std::string_view of(std::string_view n) { return n; }
+        static std::string_view of(const DeviceRecord* r) { return r->name; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept
         {
-            delete record;
-            get().forget(name);
+            return of(a) == of(b);
         }
     };
-    void forget(const std::string& name)
-    {
-        std::lock_guard<std::mutex> g(mLock);
-        auto it = mByName.find(name);
-        if (it == mByName.end()) return;
-        std::erase_if(it->second, [](const auto& r) { return r.expired(); });
-        if (it->second.empty()) mByName.erase(it);
-    }
     std::mutex mLock;
-    std::unordered_map<std::string, std::vector<std::weak_ptr<const SharedDevice>>> mByName;
+    std::unordered_multiset<DeviceRecord*, ByName, SameName> mRecords;
 };
+
+DeviceRecord::~DeviceRecord() { DeviceDataPool::get().forget(this); }
 
 }  // namespace
 
@@ -164,7 +201,7 @@ SharedDevice SharedDevice::of(const AppDeviceInfo& info)
     d.hotelingAllowed = info.mbHotelingAllowed;
     d.loginUserId = storedText(info.mLoginUserId);
     d.deviceLocale = info.mDeviceLocale;
-    d.devicePkId = storedText(info.mDevicePkId);
+    restoreText(d.devicePkId, std::string_view(info.mDevicePkId.c_str(), storedLength(info.mDevicePkId)));
     d.protocol = info.mProtocol;
     d.deviceRestricted = info.mbDeviceRestricted;
     d.altScript = storedText(info.mAltScript);
@@ -186,7 +223,7 @@ AppDeviceInfo SharedDevice::whole() const
     out.mbHotelingAllowed = hotelingAllowed;
     restoreText(out.mLoginUserId, loginUserId);
     out.mDeviceLocale = deviceLocale;
-    restoreText(out.mDevicePkId, devicePkId);
+    restoreText(out.mDevicePkId, std::string_view(devicePkId.c_str(), storedLength(devicePkId)));
     out.mProtocol = protocol;
     out.mbDeviceRestricted = deviceRestricted;
     restoreText(out.mAltScript, altScript);
@@ -209,7 +246,7 @@ size_t sharedDeviceNames() { return DeviceDataPool::get().names(); }
 
 // ---------------------------------------------------------------- the table
 
-size_t ProviderDeviceTable::NameHash::operator()(const std::string& k) const
+size_t ProviderDeviceTable::NameHash::operator()(const std::string& k) const noexcept
 {
     return CtiValue::fold(k.c_str(), CCtiApiDeviceName::maxSize(), true);
 }
@@ -276,11 +313,16 @@ bool ProviderDeviceTable::nameOfPkid(const CCtiApiPKID& pkid, CCtiApiDeviceName&
     return true;
 }
 
+std::string_view ProviderDeviceTable::pkidText(const SharedDevice& d)
+{
+    return std::string_view(d.devicePkId.c_str(), storedLength(d.devicePkId));
+}
+
 // The key's text lives in the entry's shared data, which the entry keeps
 // alive; a key is made again on the data of the entry that takes it.
 void ProviderDeviceTable::keepPkid(Devices::iterator at, const CCtiApiDeviceName& asNamed)
 {
-    const std::string_view text(at->second.data->devicePkId);
+    const std::string_view text = pkidText(*at->second.data);
     mPkidNames.erase(text);
     mPkidNames.emplace(text, std::string(asNamed.c_str(), asNamed.length()));
 }
@@ -291,15 +333,15 @@ void ProviderDeviceTable::replace(Devices::iterator at, Entry e)
         at->second = std::move(e);
         return;
     }
-    const std::string& old = at->second.data->devicePkId;
-    auto key = mPkidNames.find(std::string_view(old));
+    const std::string_view old = pkidText(*at->second.data);
+    auto key = mPkidNames.find(old);
     // A key that reads from the data let go moves to the new data.
     const bool moves = key != mPkidNames.end() && key->first.data() == old.data();
     std::string named = moves ? std::move(key->second) : std::string();
     if (moves) mPkidNames.erase(key);
     at->second = std::move(e);
     if (!moves) return;
-    const std::string_view now(at->second.data->devicePkId);
+    const std::string_view now = pkidText(*at->second.data);
     mPkidNames.erase(now);
     mPkidNames.emplace(now, std::move(named));
 }

@@ -65,22 +65,24 @@ struct SharedDevice {
     AppDeviceInfo whole() const;
     bool operator==(const SharedDevice&) const = default;
 
+    // Packed: the numbers, the key, the flags, then the texts.
     uint32_t deviceType = 0;
-    std::string deviceTypeName;
     uint32_t dbDeviceId = 0;
-    bool hotelingAllowed = false;
-    std::wstring loginUserId;
     uint32_t deviceLocale = 0;
-    std::string devicePkId;
     uint32_t protocol = 0;
-    bool deviceRestricted = false;
-    std::string altScript;
     uint32_t outboundCallRollOverMode = 0;
-    bool bibEnabled = false;
     uint32_t dndOption = 0;
     CtiIpAddrMode deviceIpAddrMode = DeviceIpAddrMode_unknown;
     uint32_t deviceSupportsFeature = 0;
+    // In place: a key is longer than a short text's room.
+    CCtiApiPKID devicePkId;
+    bool hotelingAllowed = false;
+    bool deviceRestricted = false;
+    bool bibEnabled = false;
     bool isVisitingDevice = false;
+    std::string deviceTypeName;
+    std::wstring loginUserId;
+    std::string altScript;
 };
 using SharedDeviceData = std::shared_ptr<const SharedDevice>;
 SharedDeviceData sharedDeviceData(const std::string& name, const AppDeviceInfo& info);
@@ -133,29 +135,36 @@ public:
 
 private:
     // What the session itself holds of a device.
+    // Packed to 32 bytes, the flags a bit each: a node a device in every session.
     struct Entry {
         SharedDeviceData data;
         CCtiApiDeviceHandle localHandle;
         CtiDeviceRegistrationState state = DeviceState_Unknown;
-        bool inControlList = false;
-        bool userLoggedIn = false;
-        bool profileActive = false;
-        bool appAcquired = false;
-        bool justAcquired = false;
+        bool inControlList : 1 = false;
+        bool userLoggedIn : 1 = false;
+        bool profileActive : 1 = false;
+        bool appAcquired : 1 = false;
+        bool justAcquired : 1 = false;
     };
     // Device names without regard to letter case, as the session's keys.
+    // Never throws: the tables keep no hash beside each entry, a rehash
+    // reads the names again.
     struct NameHash {
-        size_t operator()(const std::string& k) const;
+        size_t operator()(const std::string& k) const noexcept;
     };
     struct NameEq {
         bool operator()(const std::string& a, const std::string& b) const;
     };
     using Devices = std::unordered_map<std::string, Entry, NameHash, NameEq>;
     // Device keys (their text in the shared data) to the name the device was last added under.
-    using PkidNames = std::unordered_map<std::string_view, std::string>;
+    struct ViewHash {
+        size_t operator()(std::string_view k) const noexcept { return std::hash<std::string_view>()(k); }
+    };
+    using PkidNames = std::unordered_map<std::string_view, std::string, ViewHash>;
 
     static std::string key(const CCtiApiDeviceName& name) { return std::string(name.c_str(), name.length()); }
     static AppDeviceInfo whole(const Entry& e);
+    static std::string_view pkidText(const SharedDevice& d);
     // The entry of the info, its data shared.
     static Entry entryOf(const std::string& name, const AppDeviceInfo& info);
     // Stores the info under the name, or under the stored one when known.

@@ -112,7 +112,7 @@ public:
     void seen(S&)
     {
     }
-    void seen(AcquireDeviceReq& r) { mAcquiredAppsInfo[r.mCtiHandlerPid] = true; }
+    void seen(AcquireDeviceReq& r) { mAcquiredAppsInfo.insert(r.mCtiHandlerPid); }
     bool deAcquireDevice(DeAcquireDeviceReq& r) override
     {
         touch("deAcquireDevice");

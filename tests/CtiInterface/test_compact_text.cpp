@@ -1,7 +1,8 @@
 // Texts held in their own size: the fixed type's bound, the text read back
 // as the fixed type, and the comparisons the tables key on; texts held only
 // while they are not empty, texts that repeat another until they differ,
-// values made at their first change, and maps of a few entries in one block.
+// values made at their first change, and maps and sets of a few entries in
+// one block.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "CtiInterface/CtiCompactText.h"
 #include "CtiInterface/CtiEchoText.h"
 #include "CtiInterface/CtiFlatMap.h"
+#include "CtiInterface/CtiFlatSet.h"
 #include "CtiInterface/CtiHashMap.h"
 #include "CtiInterface/CtiLazy.h"
 #include "CtiInterface/CtiSparseText.h"
@@ -230,6 +232,46 @@ TEST(CtiEchoText, ReadsAsTheEchoedTextUntilItDiffersAndThenAsItsOwn)
         EXPECT_EQ(t.of("other"), c.text);
         t.repeat();
         EXPECT_EQ(t.of(c.echoed), c.echoed);
+    }
+}
+
+TEST(CtiFlatSet, KeepsEachKeyOnceInTheOrderTheyCame)
+{
+    struct Step {
+        const char* name;
+        char op;   // '+' inserted, '-' erased by key, 'i' erased at its place, 'c' cleared
+        int key;
+        bool changed;   // what the insertion or erasure reports
+        std::vector<int> after;
+    };
+    const Step steps[] = {
+        {"first", '+', 7, true, {7}},
+        {"second", '+', 3, true, {7, 3}},
+        {"a key held already stays once, in its place", '+', 7, false, {7, 3}},
+        {"third", '+', 9, true, {7, 3, 9}},
+        {"the middle one erased", '-', 3, true, {7, 9}},
+        {"an absent key erased", '-', 5, false, {7, 9}},
+        {"the first erased at its place", 'i', 7, true, {9}},
+        {"a key erased comes back last", '+', 7, true, {9, 7}},
+        {"cleared", 'c', 0, true, {}},
+        {"used again", '+', 1, true, {1}},
+    };
+    CtiFlatSet<int> set;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.op == '+') EXPECT_EQ(set.insert(s.key), s.changed);
+        if (s.op == '-') EXPECT_EQ(set.erase(s.key), s.changed ? 1u : 0u);
+        if (s.op == 'i') {
+            auto at = set.find(s.key);
+            ASSERT_NE(at, set.end());
+            set.erase(at);
+        }
+        if (s.op == 'c') set.clear();
+        EXPECT_EQ(std::vector<int>(set.begin(), set.end()), s.after);
+        EXPECT_EQ(set.size(), s.after.size());
+        EXPECT_EQ(set.empty(), s.after.empty());
+        for (int key : s.after) EXPECT_TRUE(set.contains(key));
+        EXPECT_FALSE(set.contains(-1));
     }
 }
 

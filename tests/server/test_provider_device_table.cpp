@@ -458,6 +458,32 @@ TEST(ProviderDeviceTable, TablesOnSeveralThreadsLeaveThePoolAsTheyFoundIt)
     EXPECT_EQ(session::sharedDeviceNames(), names);
 }
 
+// A device's key is kept whole at every length it may have, up to its
+// room, and still names the device after another session shares the data.
+TEST(ProviderDeviceTable, KeysOfEveryLengthComeBackWhole)
+{
+    const std::string keys[] = {"", "k", "6a1c0f3e-93b2-4c1d-8e0a-5f2b7d9c4e11",
+                                "0123456789abcdefghijklmnopqrstuvwxyzABCD"};
+    RecordingSink sinkA, sinkB;
+    ProviderDeviceTable a(sinkA), b(sinkB);
+    int d = 0;
+    for (const std::string& k : keys) {
+        SCOPED_TRACE(k);
+        const std::string device = "SEPKEYLEN" + std::to_string(d++);
+        a.add(name(device.c_str()), CtiDeviceGroup_Controllable, info(k.c_str()), false);
+        b.add(name(device.c_str()), CtiDeviceGroup_Controllable, info(k.c_str()), false);
+        AppDeviceInfo out;
+        ASSERT_TRUE(b.findValue(name(device.c_str()), out));
+        EXPECT_EQ(std::string(out.mDevicePkId.c_str(), out.mDevicePkId.length()), k);
+        if (k.empty()) continue;
+        CCtiApiPKID pk;
+        pk = k.c_str();
+        CCtiApiDeviceName mapped;
+        ASSERT_TRUE(a.nameOfPkid(pk, mapped));
+        EXPECT_STREQ(mapped.c_str(), device.c_str());
+    }
+}
+
 // A device's key keeps naming it while its data changes, as another device
 // takes the key over, and after either leaves.
 TEST(ProviderDeviceTable, TheKeyFollowsTheDeviceThroughChanges)

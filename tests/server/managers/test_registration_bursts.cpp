@@ -103,7 +103,9 @@ TEST_F(RegBursts, TablesComeBackOnceTheDevicesAreLetGo)
 {
     auto buckets = [&] { return mgr().subscriptions().deviceTableBuckets() + mgr().registrations().deviceTableBuckets(); };
     const size_t peak = buckets();
-    ASSERT_GT(peak, static_cast<size_t>(3 * kDevices));
+    // The burst grew the devices' table and the registrations' past a
+    // bucket a device each.
+    ASSERT_GT(peak, static_cast<size_t>(2 * kDevices));
     appGone(0);
     appGone(2);
     drainAll();

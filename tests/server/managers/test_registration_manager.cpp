@@ -5,6 +5,8 @@
 
 #include "tests/server/managers/RegManagerFixture.h"
 
+#include <limits>
+
 using namespace regtest;
 
 namespace {
@@ -210,7 +212,9 @@ struct FoldCase {
     bool subscribedAfter;
 };
 
-class Folding : public testing::TestWithParam<FoldCase> {
+// The subscription table on its own, with what it sends recorded.
+template <class Base>
+class TablesOf : public Base {
 protected:
     class Out : public regmgr::RegOutput {
     public:
@@ -228,6 +232,8 @@ protected:
     CtiLogStream trace;
     Out out;
 };
+class Folding : public TablesOf<testing::TestWithParam<FoldCase>> {};
+class DeviceTables : public TablesOf<testing::Test> {};
 
 TEST_P(Folding, OneEntryPerDeviceAndNodeGoesOut)
 {
@@ -256,6 +262,65 @@ INSTANTIATE_TEST_SUITE_P(
                     FoldCase{"TwoUnsubscribesSendOne", {'U', 'U'}, {"U:SEP1@2"}, false},
                     FoldCase{"OneSubscribe", {'S'}, {"S:SEP1@2"}, false}),
     [](const testing::TestParamInfo<FoldCase>& i) { return std::string(i.param.name); });
+
+// An application's devices list in the order it took them, also when the
+// numbers that order them run out and start again; a device taken again
+// after it was let go counts as taken last.
+TEST(AppDevices, ListInTheOrderTakenAcrossTheEndOfTheirNumbers)
+{
+    for (const uint32_t first : {0u, std::numeric_limits<uint32_t>::max() - 2}) {
+        SCOPED_TRACE(first);
+        regmgr::AppDevices held(first);
+        for (const char* d : {"SEPA", "SEPB", "SEPC", "SEPD", "SEPE"}) EXPECT_TRUE(held.add(CTIDeviceName(d)));
+        EXPECT_FALSE(held.add(CTIDeviceName("SEPB")));
+        EXPECT_TRUE(held.takeOne(CTIDeviceName("SEPA")));
+        EXPECT_TRUE(held.add(CTIDeviceName("SEPA")));
+        std::vector<std::string> order;
+        for (const auto& [device, count] : held.inOrder())
+            order.push_back(std::string(device.c_str()) + ":" + std::to_string(count));
+        EXPECT_EQ(order, (std::vector<std::string>{"SEPB:2", "SEPC:1", "SEPD:1", "SEPE:1", "SEPA:1"}));
+    }
+}
+
+// A device's subscription count and its pool nodes are kept together, and
+// each lasts as long as its own road says: the pool's going takes no count,
+// the last count's going takes the pool with the device, and a device
+// known by its pool alone outlives another device's holders.
+TEST_F(DeviceTables, ADevicesCountAndPoolNodesEachLastTheirOwnTime)
+{
+    regmgr::SubscriptionManager subs(trace, out);
+    regmgr::RegistrationManager reg(trace, subs, out);
+    const CTIDeviceName held("SEPHELD"), pooledOnly("SEPPOOLONLY");
+    const SdlProcessId app(1, 200, 9, 1);
+    const uint32_t nodes[regmgr::kPoolNodes] = {2, 3};
+    regmgr::PoolNodes read{};
+    subs.UpdateNodeISV(2);
+    subs.TrackApplication(app);
+    subs.AddDeviceToAppSubscribedList(app, held);
+    subs.AddDeviceToAppSubscribedList(app, held);
+    EXPECT_EQ(subs.GetAppInstanceCount(held), 2u);
+    EXPECT_FALSE(subs.GetDevicePoolInfo(held, read)) << "no pool before it is known";
+    EXPECT_TRUE(subs.IsSubscriptionCompleteToAllNodes(held));
+    subs.AddOrUpdateDevicePoolForDevice(held, nodes);
+    subs.AddOrUpdateDevicePoolForDevice(pooledOnly, nodes);
+    ASSERT_TRUE(subs.GetDevicePoolInfo(held, read));
+    EXPECT_EQ(read[1], 3u);
+    EXPECT_FALSE(subs.IsSubscriptionCompleteToAllNodes(held)) << "node 2 is in service and not subscribed";
+    subs.UpdateDeviceSubScriptionStatus(held, 2, regmgr::DeviceSubscriptionToDVN_Subscribed);
+    EXPECT_TRUE(subs.IsDeviceSubscribedToDVN(held, 2));
+    EXPECT_FALSE(subs.IsDeviceSubscribedToDVN(pooledOnly, 2)) << "each device keeps its own statuses";
+    subs.RemoveDeviceAndDevicePool(held);
+    EXPECT_FALSE(subs.IsDevicePoolInfoFound(held));
+    EXPECT_FALSE(subs.IsDeviceSubscribedToDVN(held, 2));
+    EXPECT_EQ(subs.GetAppInstanceCount(held), 2u) << "the pool's going takes no count";
+    subs.AddOrUpdateDevicePoolForDevice(held, nodes);
+    EXPECT_FALSE(subs.IsDeviceSubscribedToDVN(held, 2)) << "a pool known again starts unsubscribed";
+    subs.RemoveApplication(app, reg);
+    EXPECT_EQ(subs.GetAppInstanceCount(held), 0u);
+    EXPECT_FALSE(subs.IsDevicePoolInfoFound(held)) << "the last holder's going forgets the device";
+    EXPECT_TRUE(subs.IsDevicePoolInfoFound(pooledOnly));
+    EXPECT_EQ(subs.SubscribeDevicesForISVNode(2), 1u) << "only the device whose pool is known";
+}
 
 // ---------------------------------------------------------------- status
 
