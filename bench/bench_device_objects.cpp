@@ -118,7 +118,7 @@ void BM_OpenedDeviceMemory(benchmark::State& state)
             routers.push_back(std::make_unique<DeviceEventRouterImpl>(*rt.owner, name));
             DeviceEventRouterImpl& r = *routers.back();
             r.mState = DERState_ready;
-            r.mAcquiredAppsInfo[rt.apps[k % kMaxApps]->processId()] = true;
+            r.mAcquiredAppsInfo.insert(rt.apps[k % kMaxApps]->processId());
             parties.push_back(std::make_unique<DeviceThirdPartyImpl>(*rt.owner, &r, name));
             DevicePartyCore& core = parties.back()->core();
             core.createLocalDeviceHandle();

@@ -82,7 +82,7 @@ std::unique_ptr<DeviceEventRouterImpl> readRouter(Runtime& rt, const std::string
     r->mCurrentDeviceInServiceState = deviceISVState_InService;
     r->mDbDevInfoStatic.mDeviceType = type;
     r->mDbDevInfoDynamic.mServerNodeIds[0] = kNode;
-    r->mAcquiredAppsInfo[rt.apps[k % kApps]->processId()] = true;
+    r->mAcquiredAppsInfo.insert(rt.apps[k % kApps]->processId());
     return r;
 }
 
