@@ -4,6 +4,7 @@
 // embedded database and the demo user), more phones seeded into its
 // database, plexor started on it, and dorvane-sim as its node's
 // call-control server on the same database. Every wait is bounded.
+// PLEXOR_BENCH_SERVER names another server binary to start in its place.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -262,10 +263,17 @@ public:
         mFirewall = std::make_unique<IpPrefsService>(mRoot + "/tmp/ipprefs.socket");
         mTcpPort = qbetest::freePort();
         mTlsPort = qbetest::freePort();
+        // The link version the stand-in and the server agree on, kept in the
+        // root: a server of another tree's build (PLEXOR_BENCH_SERVER, for an
+        // A/B beside this bench's own stand-in and node) then speaks it too.
+        const std::string version = platform::getProductVersion();
+        std::filesystem::create_directories(mRoot + "/usr/local/platform/conf");
+        if (!(std::ofstream(mRoot + "/usr/local/platform/conf/product.version") << version << "\n"))
+            return "no product version in the root";
         if (options.withSim) {
             std::vector<std::string> args{linktest::SimChild::binary()};
-            for (std::string& a : servertest::simNodeArguments(kClusterNode, mHost, mDvnPort, mCtiPort,
-                                                               platform::getProductVersion(), mDatabase))
+            for (std::string& a :
+                 servertest::simNodeArguments(kClusterNode, mHost, mDvnPort, mCtiPort, version, mDatabase))
                 args.push_back(a);
             args.insert(args.end(), {"--trace", "off", "--record", "off"});
             for (const std::string& peer : options.simPeers) args.insert(args.end(), {"--cti", peer});
@@ -274,7 +282,9 @@ public:
         }
         setenv("PLEXOR_QBE_TCP_PORT", std::to_string(mTcpPort).c_str(), 1);
         setenv("PLEXOR_QBE_TLS_PORT", std::to_string(mTlsPort).c_str(), 1);
-        mServerPid = spawn({build + "/server/plexor"}, mRoot + "/server-output.txt", options.serverCores,
+        const char* server = std::getenv("PLEXOR_BENCH_SERVER");
+        mServerPid = spawn({server && *server ? std::string(server) : build + "/server/plexor"},
+                           mRoot + "/server-output.txt", options.serverCores,
                            std::getenv("PLEXOR_BENCH_SERVER_PRELOAD"));
         qbetest::QbeTestClient probe;
         const bool listening = mServerPid > 0 && eventually([&] { return probe.connect("127.0.0.1", mTcpPort, 1000); },

@@ -55,6 +55,8 @@
 // SCHED_FIFO at priority N once it is up, as its unit's LimitRTPRIO lets
 // them take it; 10 is what they ask), --server-cores=A,B (0,1: the server's two cores; this
 // program and the stand-ins run on the other cores it was started on).
+// PLEXOR_BENCH_SERVER=PATH runs another tree's server beside this bench's own
+// node and stand-ins: an A/B of two servers where the reference point stays.
 
 #include <algorithm>
 #include <filesystem>
