@@ -427,6 +427,8 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
 // starts a thread per connection is shown beside it. After each round, out
 // of the timing, the key work of a handshake is timed on the peers' cores:
 // key_us, and key_ratio the peer's CPU time per handshake over it.
+// bench_tls_handshake splits one handshake's CPU into that key work and the
+// library's other pieces.
 constexpr int kKeyWorkPairs = 25;
 template <class Peer>
 void bareTlsHandshakes(benchmark::State& state, Peer& server)
