@@ -46,259 +46,243 @@ using plexor::bench::threadCpuNs;
 
 // What signs a TLS 1.3 CertificateVerify: 64 spaces, the context string, a
 // zero byte and the transcript hash (48 bytes with SHA-384).
-std::vector<unsigned char> certificateVerifyInput(const std::string &context) {
-  std::string in(64, ' ');
-  in += context;
-  in.push_back('\0');
-  in.append(48, 'Z');
-  return {in.begin(), in.end()};
+std::vector<unsigned char> certificateVerifyInput(const std::string& context)
+{
+    std::string in(64, ' ');
+    in += context;
+    in.push_back('\0');
+    in.append(48, 'Z');
+    return {in.begin(), in.end()};
 }
 
 // The client a peer serves in the intake bench (support/qbe/QbeTestClient).
-SSL_CTX *clientContext(const testcerts::Certs &c) {
-  SSL_CTX *ctx = SSL_CTX_new(TLS_client_method());
-  if (!ctx)
-    return nullptr;
-  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-  const bool ok =
-      SSL_CTX_load_verify_locations(ctx, c.caPem.c_str(), nullptr) == 1 &&
-      SSL_CTX_use_certificate_file(ctx, c.clientPem.c_str(),
-                                   SSL_FILETYPE_PEM) == 1 &&
-      SSL_CTX_use_PrivateKey_file(ctx, c.clientKey.c_str(), SSL_FILETYPE_PEM) ==
-          1 &&
-      SSL_CTX_set1_groups_list(ctx, "P-256:X25519:X448:P-521:P-384") == 1;
-  if (!ok) {
-    SSL_CTX_free(ctx);
-    return nullptr;
-  }
-  return ctx;
+SSL_CTX* clientContext(const testcerts::Certs& c)
+{
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (!ctx) return nullptr;
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    const bool ok = SSL_CTX_load_verify_locations(ctx, c.caPem.c_str(), nullptr) == 1 &&
+                    SSL_CTX_use_certificate_file(ctx, c.clientPem.c_str(), SSL_FILETYPE_PEM) == 1 &&
+                    SSL_CTX_use_PrivateKey_file(ctx, c.clientKey.c_str(), SSL_FILETYPE_PEM) == 1 &&
+                    SSL_CTX_set1_groups_list(ctx, "P-256:X25519:X448:P-521:P-384") == 1;
+    if (!ok) {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
 }
 
-EVP_PKEY *p256Share() {
-  EVP_PKEY_CTX *gen = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
-  EVP_PKEY *key = nullptr;
-  if (gen && EVP_PKEY_keygen_init(gen) == 1 &&
-      EVP_PKEY_CTX_set_group_name(gen, "P-256") == 1)
-    EVP_PKEY_keygen(gen, &key);
-  EVP_PKEY_CTX_free(gen);
-  return key;
+// A P-256 key made as libssl makes a key share: a fresh key pair, or the
+// group alone, for the client's point to be set into.
+enum class P256 { KeyPair, GroupOnly };
+EVP_PKEY* p256(P256 what)
+{
+    EVP_PKEY_CTX* gen = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
+    EVP_PKEY* key = nullptr;
+    const bool pair = what == P256::KeyPair;
+    const bool ready = gen && (pair ? EVP_PKEY_keygen_init(gen) : EVP_PKEY_paramgen_init(gen)) == 1 &&
+                       EVP_PKEY_CTX_set_group_name(gen, "P-256") == 1;
+    if (ready && pair) EVP_PKEY_keygen(gen, &key);
+    if (ready && !pair) EVP_PKEY_paramgen(gen, &key);
+    EVP_PKEY_CTX_free(gen);
+    return key;
 }
 
-bool pssSign(EVP_PKEY *key, const std::vector<unsigned char> &in,
-             std::vector<unsigned char> &signature) {
-  EVP_MD_CTX *md = EVP_MD_CTX_new();
-  EVP_PKEY_CTX *pk = nullptr;
-  signature.resize(512);
-  size_t length = signature.size();
-  const bool ok =
-      md &&
-      EVP_DigestSignInit_ex(md, &pk, "SHA256", nullptr, nullptr, key,
-                            nullptr) == 1 &&
-      EVP_PKEY_CTX_set_rsa_padding(pk, RSA_PKCS1_PSS_PADDING) == 1 &&
-      EVP_PKEY_CTX_set_rsa_pss_saltlen(pk, RSA_PSS_SALTLEN_DIGEST) == 1 &&
-      EVP_DigestSign(md, signature.data(), &length, in.data(), in.size()) == 1;
-  EVP_MD_CTX_free(md);
-  signature.resize(ok ? length : 0);
-  return ok;
+bool pssSign(EVP_PKEY* key, const std::vector<unsigned char>& in, std::vector<unsigned char>& signature)
+{
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    EVP_PKEY_CTX* pk = nullptr;
+    signature.resize(512);
+    size_t length = signature.size();
+    const bool ok = md && EVP_DigestSignInit_ex(md, &pk, "SHA256", nullptr, nullptr, key, nullptr) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(pk, RSA_PKCS1_PSS_PADDING) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_pss_saltlen(pk, RSA_PSS_SALTLEN_DIGEST) == 1 &&
+                    EVP_DigestSign(md, signature.data(), &length, in.data(), in.size()) == 1;
+    EVP_MD_CTX_free(md);
+    signature.resize(ok ? length : 0);
+    return ok;
 }
 
-bool pssVerify(EVP_PKEY *key, const std::vector<unsigned char> &in,
-               const std::vector<unsigned char> &signature) {
-  EVP_MD_CTX *md = EVP_MD_CTX_new();
-  EVP_PKEY_CTX *pk = nullptr;
-  const bool ok =
-      md &&
-      EVP_DigestVerifyInit_ex(md, &pk, "SHA256", nullptr, nullptr, key,
-                              nullptr) == 1 &&
-      EVP_PKEY_CTX_set_rsa_padding(pk, RSA_PKCS1_PSS_PADDING) == 1 &&
-      EVP_PKEY_CTX_set_rsa_pss_saltlen(pk, RSA_PSS_SALTLEN_DIGEST) == 1 &&
-      EVP_DigestVerify(md, signature.data(), signature.size(), in.data(),
-                       in.size()) == 1;
-  EVP_MD_CTX_free(md);
-  return ok;
+bool pssVerify(EVP_PKEY* key, const std::vector<unsigned char>& in, const std::vector<unsigned char>& signature)
+{
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    EVP_PKEY_CTX* pk = nullptr;
+    const bool ok = md && EVP_DigestVerifyInit_ex(md, &pk, "SHA256", nullptr, nullptr, key, nullptr) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_padding(pk, RSA_PKCS1_PSS_PADDING) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_pss_saltlen(pk, RSA_PSS_SALTLEN_DIGEST) == 1 &&
+                    EVP_DigestVerify(md, signature.data(), signature.size(), in.data(), in.size()) == 1;
+    EVP_MD_CTX_free(md);
+    return ok;
 }
 
 // The peers' context, the client's, and what the pieces start from.
 class Handshakes {
 public:
-  Handshakes() {
-    const testcerts::Certs &c = testcerts::get();
-    mReady = plexor::bench::serverLikeContext(mServer, c);
-    mClient = clientContext(c);
-    X509 *clientCert = nullptr;
-    if (BIO *in = BIO_new_file(c.clientPem.c_str(), "r")) {
-      clientCert = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
-      BIO_free(in);
+    Handshakes()
+    {
+        const testcerts::Certs& c = testcerts::get();
+        mReady = plexor::bench::serverLikeContext(mServer, c);
+        mClient = clientContext(c);
+        X509* clientCert = nullptr;
+        if (BIO* in = BIO_new_file(c.clientPem.c_str(), "r")) {
+            clientCert = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
+            BIO_free(in);
+        }
+        unsigned char* der = nullptr;
+        const int derLength = clientCert ? i2d_X509(clientCert, &der) : -1;
+        if (derLength > 0) mClientDer.assign(der, der + derLength);
+        OPENSSL_free(der);
+        X509_free(clientCert);
+        mClientShare = p256(P256::KeyPair);
+        unsigned char* point = nullptr;
+        const size_t pointLength = mClientShare ? EVP_PKEY_get1_encoded_public_key(mClientShare, &point) : 0;
+        if (pointLength > 0) mClientPoint.assign(point, point + pointLength);
+        OPENSSL_free(point);
+        mServerProof = certificateVerifyInput("TLS 1.3, server CertificateVerify");
+        mClientProof = certificateVerifyInput("TLS 1.3, client CertificateVerify");
+        EVP_PKEY* clientKey = nullptr;
+        if (BIO* in = BIO_new_file(c.clientKey.c_str(), "r")) {
+            clientKey = PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr);
+            BIO_free(in);
+        }
+        mReady = mReady && mClient && !mClientDer.empty() && !mClientPoint.empty() && clientKey &&
+                 pssSign(clientKey, mClientProof, mClientSignature);
+        EVP_PKEY_free(clientKey);
+        ERR_clear_error();
     }
-    unsigned char *der = nullptr;
-    const int derLength = clientCert ? i2d_X509(clientCert, &der) : -1;
-    if (derLength > 0)
-      mClientDer.assign(der, der + derLength);
-    OPENSSL_free(der);
-    X509_free(clientCert);
-    mClientShare = p256Share();
-    unsigned char *point = nullptr;
-    const size_t pointLength =
-        mClientShare ? EVP_PKEY_get1_encoded_public_key(mClientShare, &point)
-                     : 0;
-    if (pointLength > 0)
-      mClientPoint.assign(point, point + pointLength);
-    OPENSSL_free(point);
-    mServerProof = certificateVerifyInput("TLS 1.3, server CertificateVerify");
-    mClientProof = certificateVerifyInput("TLS 1.3, client CertificateVerify");
-    EVP_PKEY *clientKey = nullptr;
-    if (BIO *in = BIO_new_file(c.clientKey.c_str(), "r")) {
-      clientKey = PEM_read_bio_PrivateKey(in, nullptr, nullptr, nullptr);
-      BIO_free(in);
+    ~Handshakes()
+    {
+        dropPieces();
+        SSL_CTX_free(mClient);
+        EVP_PKEY_free(mClientShare);
     }
-    mReady = mReady && mClient && !mClientDer.empty() &&
-             !mClientPoint.empty() && clientKey &&
-             pssSign(clientKey, mClientProof, mClientSignature);
-    EVP_PKEY_free(clientKey);
-    ERR_clear_error();
-  }
-  ~Handshakes() {
-    dropPieces();
-    SSL_CTX_free(mClient);
-    EVP_PKEY_free(mClientShare);
-  }
-  Handshakes(const Handshakes &) = delete;
-  Handshakes &operator=(const Handshakes &) = delete;
+    Handshakes(const Handshakes&) = delete;
+    Handshakes& operator=(const Handshakes&) = delete;
 
-  bool ready() const { return mReady; }
-  const plexor::bench::HandshakeKeyWork &keyWork() const { return mKeyWork; }
+    bool ready() const { return mReady; }
+    const plexor::bench::HandshakeKeyWork& keyWork() const { return mKeyWork; }
 
-  // One full handshake; the server side's CPU nanoseconds, or -1 when it
-  // did not complete.
-  double serverSide() {
-    SSL *client = SSL_new(mClient);
-    double ns = 0;
-    double start = threadCpuNs();
-    SSL *server = SSL_new(mServer.context());
-    ns += threadCpuNs() - start;
-    BIO *clientEnd = nullptr;
-    BIO *serverEnd = nullptr;
-    if (!client || !server ||
-        BIO_new_bio_pair(&clientEnd, 0, &serverEnd, 0) != 1) {
-      SSL_free(client);
-      SSL_free(server);
-      return -1;
-    }
-    SSL_set_bio(client, clientEnd, clientEnd);
-    SSL_set_bio(server, serverEnd, serverEnd);
-    SSL_set_connect_state(client);
-    SSL_set_accept_state(server);
-    int clientDone = 0, serverDone = 0;
-    // A TLS 1.3 handshake takes two turns of each side; a few more are room.
-    for (int turn = 0; turn < 8 && (clientDone != 1 || serverDone != 1);
-         ++turn) {
-      if (clientDone != 1)
-        clientDone = SSL_do_handshake(client);
-      if (serverDone != 1) {
-        start = threadCpuNs();
-        serverDone = SSL_do_handshake(server);
+    // One full handshake; the server side's CPU nanoseconds, or -1 when it
+    // did not complete.
+    double serverSide()
+    {
+        SSL* client = SSL_new(mClient);
+        double ns = 0;
+        double start = threadCpuNs();
+        SSL* server = SSL_new(mServer.context());
         ns += threadCpuNs() - start;
-      }
+        BIO* clientEnd = nullptr;
+        BIO* serverEnd = nullptr;
+        if (!client || !server || BIO_new_bio_pair(&clientEnd, 0, &serverEnd, 0) != 1) {
+            SSL_free(client);
+            SSL_free(server);
+            return -1;
+        }
+        SSL_set_bio(client, clientEnd, clientEnd);
+        SSL_set_bio(server, serverEnd, serverEnd);
+        SSL_set_connect_state(client);
+        SSL_set_accept_state(server);
+        int clientDone = 0, serverDone = 0;
+        // A TLS 1.3 handshake takes two turns of each side; a few more are room.
+        for (int turn = 0; turn < 8 && (clientDone != 1 || serverDone != 1); ++turn) {
+            if (clientDone != 1) clientDone = SSL_do_handshake(client);
+            if (serverDone != 1) {
+                start = threadCpuNs();
+                serverDone = SSL_do_handshake(server);
+                ns += threadCpuNs() - start;
+            }
+        }
+        start = threadCpuNs();
+        if (serverDone == 1) SSL_shutdown(server);
+        SSL_free(server);
+        ns += threadCpuNs() - start;
+        SSL_free(client);
+        ERR_clear_error();
+        return serverDone == 1 && clientDone == 1 ? ns : -1;
     }
-    start = threadCpuNs();
-    if (serverDone == 1)
-      SSL_shutdown(server);
-    SSL_free(server);
-    ns += threadCpuNs() - start;
-    SSL_free(client);
-    ERR_clear_error();
-    return serverDone == 1 && clientDone == 1 ? ns : -1;
-  }
 
-  // The pieces, each true when it did its work.
-  bool sign() {
-    std::vector<unsigned char> signature;
-    return pssSign(SSL_CTX_get0_privatekey(mServer.context()), mServerProof,
-                   signature);
-  }
-  bool share() {
-    EVP_PKEY *mine = p256Share();
-    unsigned char *point = nullptr;
-    const bool ok = mine && EVP_PKEY_get1_encoded_public_key(mine, &point) > 0;
-    OPENSSL_free(point);
-    EVP_PKEY_free(std::exchange(mShare, mine));
-    return ok;
-  }
-  bool peer() {
-    EVP_PKEY_CTX *gen = EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr);
-    EVP_PKEY *theirs = nullptr;
-    if (gen && EVP_PKEY_paramgen_init(gen) == 1 &&
-        EVP_PKEY_CTX_set_group_name(gen, "P-256") == 1)
-      EVP_PKEY_paramgen(gen, &theirs);
-    EVP_PKEY_CTX_free(gen);
-    const bool ok =
-        theirs && EVP_PKEY_set1_encoded_public_key(theirs, mClientPoint.data(),
-                                                   mClientPoint.size()) == 1;
-    EVP_PKEY_free(std::exchange(mPeer, theirs));
-    return ok;
-  }
-  bool exchange() {
-    EVP_PKEY_CTX *derive =
-        mShare ? EVP_PKEY_CTX_new_from_pkey(nullptr, mShare, nullptr) : nullptr;
-    unsigned char secret[64];
-    size_t length = sizeof secret;
-    const bool ok = derive && mPeer && EVP_PKEY_derive_init(derive) == 1 &&
-                    EVP_PKEY_derive_set_peer(derive, mPeer) == 1 &&
-                    EVP_PKEY_derive(derive, secret, &length) == 1;
-    EVP_PKEY_CTX_free(derive);
-    return ok;
-  }
-  bool decode() {
-    X509 *cert = X509_new_ex(nullptr, nullptr);
-    const unsigned char *p = mClientDer.data();
-    const bool ok =
-        cert &&
-        d2i_X509(&cert, &p, static_cast<long>(mClientDer.size())) != nullptr &&
-        X509_get0_pubkey(cert) != nullptr;
-    if (!ok)
-      X509_free(std::exchange(cert, nullptr));
-    X509_free(std::exchange(mDecoded, cert));
-    return ok;
-  }
-  bool chain() {
-    X509_STORE_CTX *verify = X509_STORE_CTX_new();
-    const bool ok =
-        verify && mDecoded &&
-        X509_STORE_CTX_init(verify, SSL_CTX_get_cert_store(mServer.context()),
-                            mDecoded, nullptr) == 1 &&
-        X509_STORE_CTX_set_default(verify, "ssl_client") == 1 &&
-        X509_verify_cert(verify) == 1;
-    X509_STORE_CTX_free(verify);
-    return ok;
-  }
-  bool proof() {
-    EVP_PKEY *key = mDecoded ? X509_get0_pubkey(mDecoded) : nullptr;
-    return key && pssVerify(key, mClientProof, mClientSignature);
-  }
-  // What the pieces of one handshake made, let go.
-  void dropPieces() {
-    EVP_PKEY_free(std::exchange(mShare, nullptr));
-    EVP_PKEY_free(std::exchange(mPeer, nullptr));
-    X509_free(std::exchange(mDecoded, nullptr));
-  }
+    // The pieces, each true when it did its work.
+    bool sign()
+    {
+        std::vector<unsigned char> signature;
+        return pssSign(SSL_CTX_get0_privatekey(mServer.context()), mServerProof, signature);
+    }
+    bool share()
+    {
+        EVP_PKEY* mine = p256(P256::KeyPair);
+        unsigned char* point = nullptr;
+        const bool ok = mine && EVP_PKEY_get1_encoded_public_key(mine, &point) > 0;
+        OPENSSL_free(point);
+        EVP_PKEY_free(std::exchange(mShare, mine));
+        return ok;
+    }
+    bool peer()
+    {
+        EVP_PKEY* theirs = p256(P256::GroupOnly);
+        const bool ok =
+            theirs && EVP_PKEY_set1_encoded_public_key(theirs, mClientPoint.data(), mClientPoint.size()) == 1;
+        EVP_PKEY_free(std::exchange(mPeer, theirs));
+        return ok;
+    }
+    bool exchange()
+    {
+        EVP_PKEY_CTX* derive = mShare ? EVP_PKEY_CTX_new_from_pkey(nullptr, mShare, nullptr) : nullptr;
+        unsigned char secret[64];
+        size_t length = sizeof secret;
+        const bool ok = derive && mPeer && EVP_PKEY_derive_init(derive) == 1 &&
+                        EVP_PKEY_derive_set_peer(derive, mPeer) == 1 && EVP_PKEY_derive(derive, secret, &length) == 1;
+        EVP_PKEY_CTX_free(derive);
+        return ok;
+    }
+    bool decode()
+    {
+        X509* cert = X509_new_ex(nullptr, nullptr);
+        const unsigned char* p = mClientDer.data();
+        const bool ok = cert && d2i_X509(&cert, &p, static_cast<long>(mClientDer.size())) != nullptr &&
+                        X509_get0_pubkey(cert) != nullptr;
+        if (!ok) X509_free(std::exchange(cert, nullptr));
+        X509_free(std::exchange(mDecoded, cert));
+        return ok;
+    }
+    bool chain()
+    {
+        X509_STORE_CTX* verify = X509_STORE_CTX_new();
+        const bool ok =
+            verify && mDecoded &&
+            X509_STORE_CTX_init(verify, SSL_CTX_get_cert_store(mServer.context()), mDecoded, nullptr) == 1 &&
+            X509_STORE_CTX_set_default(verify, "ssl_client") == 1 && X509_verify_cert(verify) == 1;
+        X509_STORE_CTX_free(verify);
+        return ok;
+    }
+    bool proof()
+    {
+        EVP_PKEY* key = mDecoded ? X509_get0_pubkey(mDecoded) : nullptr;
+        return key && pssVerify(key, mClientProof, mClientSignature);
+    }
+    // What the pieces of one handshake made, let go.
+    void dropPieces()
+    {
+        EVP_PKEY_free(std::exchange(mShare, nullptr));
+        EVP_PKEY_free(std::exchange(mPeer, nullptr));
+        X509_free(std::exchange(mDecoded, nullptr));
+    }
 
 private:
-  SdlSSLContext mServer;
-  SSL_CTX *mClient = nullptr;
-  bool mReady = false;
-  const plexor::bench::HandshakeKeyWork mKeyWork;
-  std::vector<unsigned char> mClientDer, mClientPoint, mServerProof,
-      mClientProof, mClientSignature;
-  EVP_PKEY *mClientShare = nullptr;
-  EVP_PKEY *mShare = nullptr;
-  EVP_PKEY *mPeer = nullptr;
-  X509 *mDecoded = nullptr;
+    SdlSSLContext mServer;
+    SSL_CTX* mClient = nullptr;
+    bool mReady = false;
+    const plexor::bench::HandshakeKeyWork mKeyWork;
+    std::vector<unsigned char> mClientDer, mClientPoint, mServerProof, mClientProof, mClientSignature;
+    EVP_PKEY* mClientShare = nullptr;
+    EVP_PKEY* mShare = nullptr;
+    EVP_PKEY* mPeer = nullptr;
+    X509* mDecoded = nullptr;
 };
 
 struct Piece {
-  const char *counter;
-  bool (Handshakes::*run)();
+    const char* counter;
+    bool (Handshakes::*run)();
 };
 // In the order a server meets them; each may use what the one before made.
 constexpr std::array<Piece, 7> kPieces = {{
@@ -311,55 +295,53 @@ constexpr std::array<Piece, 7> kPieces = {{
     {.counter = "proof_us", .run = &Handshakes::proof},
 }};
 
-void BM_HandshakeAndItsPieces(benchmark::State &state) {
-  static Handshakes h;
-  if (!h.ready())
-    return state.SkipWithError(
-        "the peers' or the client's TLS context could not be made");
-  double handshakeNs = 0, keyUs = 0;
-  std::array<double, kPieces.size()> pieceNs{};
-  int failed = 0, done = 0;
-  for (auto _ : state) {
-    const double ns = h.serverSide();
-    if (ns < 0) {
-      ++failed;
-      continue;
+void BM_HandshakeAndItsPieces(benchmark::State& state)
+{
+    static Handshakes h;
+    if (!h.ready()) return state.SkipWithError("the peers' or the client's TLS context could not be made");
+    double handshakeNs = 0, keyUs = 0;
+    std::array<double, kPieces.size()> pieceNs{};
+    int failed = 0, done = 0;
+    for (auto _ : state) {
+        const double ns = h.serverSide();
+        if (ns < 0) {
+            ++failed;
+            continue;
+        }
+        handshakeNs += ns;
+        ++done;
+        keyUs += h.keyWork().timed(1);
+        for (size_t i = 0; i < kPieces.size(); ++i) {
+            const double start = threadCpuNs();
+            const bool ok = (h.*kPieces[i].run)();
+            pieceNs[i] += threadCpuNs() - start;
+            if (!ok) return state.SkipWithError((std::string("a piece failed: ") + kPieces[i].counter).c_str());
+        }
+        h.dropPieces();
+        ERR_clear_error();
     }
-    handshakeNs += ns;
-    ++done;
-    keyUs += h.keyWork().timed(1);
+    if (done == 0) return state.SkipWithError("no handshake completed");
+    const double handshakeUs = handshakeNs / 1000.0 / done;
+    double piecesUs = 0;
     for (size_t i = 0; i < kPieces.size(); ++i) {
-      const double start = threadCpuNs();
-      const bool ok = (h.*kPieces[i].run)();
-      pieceNs[i] += threadCpuNs() - start;
-      if (!ok)
-        return state.SkipWithError(
-            (std::string("a piece failed: ") + kPieces[i].counter).c_str());
+        state.counters[kPieces[i].counter] = pieceNs[i] / 1000.0 / done;
+        piecesUs += pieceNs[i] / 1000.0 / done;
     }
-    h.dropPieces();
-    ERR_clear_error();
-  }
-  if (done == 0)
-    return state.SkipWithError("no handshake completed");
-  const double handshakeUs = handshakeNs / 1000.0 / done;
-  double piecesUs = 0;
-  for (size_t i = 0; i < kPieces.size(); ++i) {
-    state.counters[kPieces[i].counter] = pieceNs[i] / 1000.0 / done;
-    piecesUs += pieceNs[i] / 1000.0 / done;
-  }
-  keyUs /= done;
-  state.counters["failed"] = failed;
-  state.counters["handshake_us"] = handshakeUs;
-  state.counters["key_us"] = keyUs;
-  state.counters["key_ratio"] = keyUs > 0 ? handshakeUs / keyUs : 0;
-  state.counters["rest_us"] = handshakeUs - piecesUs;
+    keyUs /= done;
+    state.counters["failed"] = failed;
+    state.counters["handshake_us"] = handshakeUs;
+    state.counters["key_us"] = keyUs;
+    state.counters["key_ratio"] = keyUs > 0 ? handshakeUs / keyUs : 0;
+    state.counters["rest_us"] = handshakeUs - piecesUs;
 }
 
-double minimum(const std::vector<double> &v) {
-  return *std::min_element(v.begin(), v.end());
+double minimum(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
 }
-double maximum(const std::vector<double> &v) {
-  return *std::max_element(v.begin(), v.end());
+double maximum(const std::vector<double>& v)
+{
+    return *std::max_element(v.begin(), v.end());
 }
 
 BENCHMARK(BM_HandshakeAndItsPieces)
@@ -369,8 +351,9 @@ BENCHMARK(BM_HandshakeAndItsPieces)
     ->ComputeStatistics("min", minimum)
     ->ComputeStatistics("max", maximum);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv) {
-  return plexor::bench::runWithRatios(argc, argv, {});
+int main(int argc, char** argv)
+{
+    return plexor::bench::runWithRatios(argc, argv, {});
 }
