@@ -180,8 +180,24 @@ dbl::Connector& CDBNotifyClient::connection()
     return *mDb;
 }
 
+bool CDBNotifyClient::holdsNothing() const
+{
+    std::lock_guard<std::mutex> g(mLock);
+    return mQueue.empty() && mTaken.empty();
+}
+
 bool CDBNotifyClient::pollOnce()
 {
+    ++mPolls;
+    // Taken before the read: a commit after it moves the next stamp.
+    std::optional<dbl::CommitWatch::Stamp> stamp;
+    if (mWatch)
+        stamp = mWatch->stamp();
+    if (stamp && stamp == mQuietAt && !mFailing && holdsNothing()) {
+        ++mReadsSpared;
+        return true;
+    }
+    mQuietAt.reset();
     // The pollers of an embedded file take turns, from taking the connection
     // to giving it back: two polling at once would each hold one, and the
     // second, used again before its linger ends, would stay open beside the
@@ -198,8 +214,8 @@ bool CDBNotifyClient::pollOnce()
             std::lock_guard<std::mutex> g(mLock);
             idle = mQueue.empty() && mTaken.empty();
         }
-        if (idle)
-            fetch(db);
+        if (idle && !fetch(db))
+            mQuietAt = stamp;
         if (mFailing) {
             debug_significant("CDBNotifyClient %s: the change table is read again", mName.c_str());
             mFailing = false;
@@ -210,9 +226,12 @@ bool CDBNotifyClient::pollOnce()
         mTakesTurns = db.driverKind() == dbl::DriverKind::SQLite;
         if (mTakesTurns)
             dropConnection();
+        if (mTakesTurns && !mWatch)
+            mWatch = std::make_unique<dbl::CommitWatch>(mConnection);
         return true;
     } catch (const odbc::SQLException& e) {
         dropConnection();
+        mQuietAt.reset();
         if (!mFailing)
             debug_error("CDBNotifyClient %s: the change table cannot be read, trying again every %lld ms: %s",
                         mName.c_str(), static_cast<long long>(mPeriod.count()), e.what());
@@ -255,7 +274,7 @@ void CDBNotifyClient::deleteTaken(dbl::Connector& db)
     mSweepDue = true;   // the poll thread's own
 }
 
-void CDBNotifyClient::fetch(dbl::Connector& db)
+bool CDBNotifyClient::fetch(dbl::Connector& db)
 {
     if (!mFetch)
         mFetch = db.prepareStatement(kFetch);
@@ -277,10 +296,11 @@ void CDBNotifyClient::fetch(dbl::Connector& db)
             db.executeUpdate(kSweep);
             mSweepDue = false;
         }
-        return;
+        return false;
     }
     std::lock_guard<std::mutex> g(mLock);
     for (auto& r : records)
         mQueue.push_back(std::move(r));
     mRecordReady.notify_all();
+    return true;
 }

@@ -9,19 +9,25 @@
 // A client is known to the database by its name, this host and the
 // installation root, so servers sharing one database each get every change.
 // A database that cannot be reached is traced and polled again after the
-// period; delivery goes on when it returns.
+// period; delivery goes on when it returns. On an embedded file a poll
+// reads only when something was committed to the file since the last read
+// that found nothing (dbl::CommitWatch); a database server is read at
+// every poll.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/CDBString.h"
+#include "platform/dbl/CommitWatch.h"
 
 namespace odbc {
 class PreparedStatement;
@@ -60,6 +66,10 @@ public:
     const std::string& clientName() const { return mName; }
     // The name the database knows this client by.
     const std::string& subscriberName() const { return mSubscriber; }
+    // Polls made, and those of them that found nothing committed since the
+    // last read and so did not read (for tests and benchmarks).
+    uint64_t polls() const { return mPolls.load(); }
+    uint64_t readsSpared() const { return mReadsSpared.load(); }
 
     // The record text of one change row.
     static CDBString recordText(const std::string& table, const std::string& action, long long time,
@@ -71,7 +81,10 @@ private:
     // reads the next rows when none are waiting. False on a database failure.
     bool pollOnce();
     void deleteTaken(dbl::Connector& db);
-    void fetch(dbl::Connector& db);
+    // False when it found no rows.
+    bool fetch(dbl::Connector& db);
+    // Nothing waits to be handed out or deleted.
+    bool holdsNothing() const;
     dbl::Connector& connection();
 
     const std::string mName;
@@ -97,6 +110,11 @@ private:
     bool mFailing = false;
     bool mSweepDue = false;
     bool mTakesTurns = true;   // polls an embedded file (or does not know yet)
+    // An embedded file's: its stamp when a read last found nothing.
+    std::unique_ptr<dbl::CommitWatch> mWatch;
+    std::optional<dbl::CommitWatch::Stamp> mQuietAt;
+    std::atomic<uint64_t> mPolls{0};
+    std::atomic<uint64_t> mReadsSpared{0};
 
     std::mutex mJoinLock;
 

@@ -8,20 +8,21 @@ void SdlMsgQueueBase::doResetQueueCounts()
 {
     for (auto& h : mHandled) h.store(0, std::memory_order_relaxed);
     for (int32_t r = 0; r < kNumPriorities; ++r)
-        mOwnTakenAtReset[r].store(mOwnTaken[r].load(std::memory_order_relaxed), std::memory_order_relaxed);
-    queuesHitZeroInLastSecond = false;
+        mOwnTakenAtReset[r].store(mOwnTaken[r].load(std::memory_order_relaxed), std::memory_order_release);
+    // The empty queues not noted before the reset ends, so no reader sees
+    // them noted from before it. A reset asked meanwhile is this one: no
+    // take came between.
     mReaderAsks.fetch_or(kAskHitZero, std::memory_order_relaxed);
-    // The bit before the flag: a reset asked meanwhile leaves the bit set
-    // at worst, which the next take clears.
-    mReaderAsks.fetch_and(static_cast<uint8_t>(~kAskReset), std::memory_order_relaxed);
-    resetQueueCountsFlag = false;
+    mReaderAsks.fetch_and(static_cast<uint8_t>(~kAskReset), std::memory_order_release);
 }
 
 int32_t SdlMsgQueueBase::getHandled(int32_t priority) const
 {
-    if (resetQueueCountsFlag || priority == kDeletePriority) return 0;
-    const uint32_t own = mOwnTaken[priority].load() - mOwnTakenAtReset[priority].load();
-    return mHandled[priority].load() + static_cast<int32_t>(own);
+    if (resetQueueCountsFlag() || priority == kDeletePriority) return 0;
+    // The mark before the count it is taken from, so the difference is never below zero.
+    const uint32_t atReset = mOwnTakenAtReset[priority].load(std::memory_order_acquire);
+    const uint32_t own = mOwnTaken[priority].load(std::memory_order_acquire) - atReset;
+    return mHandled[priority].load(std::memory_order_relaxed) + static_cast<int32_t>(own);
 }
 
 inline void SdlMsgQueueBase::noteEnqueued(int32_t ring)
@@ -167,21 +168,16 @@ bool SdlMsgQueueCirc::refuseOwn(const SdlSignal& signal, int32_t ring)
 void SdlMsgQueueCirc::serveAsks(int32_t ring)
 {
     const uint8_t asks = mReaderAsks.load(std::memory_order_relaxed);
-    if (asks & kAskReset) {
-        if (resetQueueCountsFlag.load(std::memory_order_relaxed)) resetAtOwnTake(ring);
-        else mReaderAsks.fetch_and(static_cast<uint8_t>(~kAskReset), std::memory_order_relaxed);
-    }
+    if (asks & kAskReset) resetAtOwnTake(ring);
     if (asks & kAskNotice) serveNotice();
-    if (asks & kAskHitZero) {
-        if (queuesHitZeroInLastSecond.load(std::memory_order_relaxed)) setQueuesHitZero();
-        else noteIfHitZero();
-    }
+    // The bit read again: a reset just made sets it.
+    noteIfHitZero();
 }
 
 void SdlMsgQueueCirc::resetAtOwnTake(int32_t ring)
 {
     doResetQueueCounts();
-    mOwnTakenAtReset[ring].store(mOwnTaken[ring].load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    mOwnTakenAtReset[ring].store(mOwnTaken[ring].load(std::memory_order_relaxed) - 1, std::memory_order_release);
 }
 
 inline void SdlMsgQueueCirc::fillSizes(SdlQueueSizes& sizes, int32_t taken) const

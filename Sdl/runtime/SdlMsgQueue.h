@@ -45,27 +45,30 @@ public:
     // while the queue was long.
     virtual void noticeWhenBelow(int32_t count, void (*notice)()) = 0;
 
-    void resetQueueCounts()
-    {
-        resetQueueCountsFlag = true;
-        mReaderAsks.fetch_or(kAskReset, std::memory_order_relaxed);
-    }
+    // A reset of the handled counts, made lazily by the reader's next take:
+    // until then every count reads 0 and the empty queues read not noted.
+    void resetQueueCounts() { mReaderAsks.fetch_or(kAskReset, std::memory_order_release); }
+    bool resetQueueCountsFlag() const { return mReaderAsks.load(std::memory_order_acquire) & kAskReset; }
     void doResetQueueCounts();
     int32_t getHandled(int32_t priority) const;
+    // The high, normal and low queues were found empty since the last reset.
+    bool queuesHitZeroInLastSecond() const { return !(mReaderAsks.load(std::memory_order_acquire) & kAskHitZero); }
     void setQueuesHitZero()
     {
-        if (!queuesHitZeroInLastSecond.load(std::memory_order_relaxed))
-            queuesHitZeroInLastSecond.store(true, std::memory_order_relaxed);
         if (mReaderAsks.load(std::memory_order_relaxed) & kAskHitZero)
             mReaderAsks.fetch_and(static_cast<uint8_t>(~kAskHitZero), std::memory_order_relaxed);
     }
     // After a take: notes when the high, normal and low queues are empty.
     void noteIfHitZero()
     {
-        if (queuesHitZeroInLastSecond.load(std::memory_order_relaxed)) return;
+        if (!(mReaderAsks.load(std::memory_order_relaxed) & kAskHitZero)) return;
         if (size(kHighPriority) == 0 && size(kNormalPriority) == 0 && size(kLowPriority) == 0) setQueuesHitZero();
     }
-    bool getQueuesHitZero() const { return resetQueueCountsFlag ? false : queuesHitZeroInLastSecond.load(); }
+    // Noted, and no reset pending.
+    bool getQueuesHitZero() const
+    {
+        return (mReaderAsks.load(std::memory_order_acquire) & (kAskReset | kAskHitZero)) == 0;
+    }
     int32_t size(int32_t priority) const
     {
         return mSize[priority].load(std::memory_order_relaxed) + ownSize(priority);
@@ -103,12 +106,12 @@ protected:
     std::atomic<uint32_t> mOwnPut[kNumPriorities] = {};
     std::atomic<uint32_t> mOwnTaken[kNumPriorities] = {};
     std::atomic<uint32_t> mOwnTakenAtReset[kNumPriorities] = {};
-    std::atomic<bool> resetQueueCountsFlag{false};
-    std::atomic<bool> queuesHitZeroInLastSecond{false};
     // What the reader's next take has to look at besides the signal, in one
     // byte its takes read at once: a reset of the counts asked, a notice
-    // set, the empty queues not yet noted since the last reset. Changed with
-    // atomic bit operations, on those rare paths alone.
+    // set, the empty queues not yet noted since the last reset. It is the
+    // one record of the reset and of the empty queues; the readers above
+    // derive from it. Changed with atomic bit operations, on those rare
+    // paths alone, so no change overwrites another thread's.
     static constexpr uint8_t kAskReset = 1;
     static constexpr uint8_t kAskNotice = 2;
     static constexpr uint8_t kAskHitZero = 4;
@@ -128,7 +131,7 @@ protected:
     void incHandled(int32_t priority)
     {
         if (priority == kDeletePriority) return;
-        if (resetQueueCountsFlag.load(std::memory_order_relaxed)) {
+        if (mReaderAsks.load(std::memory_order_relaxed) & kAskReset) {
             doResetQueueCounts();
             mHandled[priority].store(1, std::memory_order_relaxed);
         } else {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "Sdl/runtime/SdlHeldWakes.h"
 #include "tests/Sdl/TestProcesses.h"
@@ -671,6 +672,79 @@ TEST(SdlMsgQueues, TheTakeThatEmptiesTheQueuesNotesItAfterEachReset)
             EXPECT_TRUE(q->getQueuesHitZero());
             EXPECT_EQ(q->queued(), 0);
         }
+    }
+}
+
+namespace {
+std::atomic<int> gRacedNotices{0};
+void countRacedNotice() { gRacedNotices.fetch_add(1); }
+}  // namespace
+
+// Resets of the counts and notices asked from another thread while the
+// reader takes, its queues emptying at each take: every reset is made (the
+// counts read after it never hold takes from well before it), every notice
+// comes, and once both sides are quiet a reset still reads 0 until the next
+// take, which counts 1.
+TEST(SdlMsgQueues, ResetsAndNoticesAskedWhileTheReaderTakesAreEachServed)
+{
+    constexpr int kRounds = 10000;
+    constexpr int kTakesBetweenRounds = 8;
+    constexpr int kRoundsPerNotice = 10;
+    const auto soon = [](auto f) { return eventually(f, testwait::kWaitMs, std::chrono::milliseconds(0)); };
+    for (const QueueWay& way : kQueueWays) {
+        SCOPED_TRACE(way.name);
+        std::unique_ptr<SdlMsgQueueBase> q(SdlMsgQueue::initSdlMsgQueue(way.type));
+        std::atomic<bool> stop{false};
+        std::atomic<int64_t> taken{0};
+        std::thread reader([&] {
+            while (!stop.load()) {
+                putThe(way, *q, kNormalPriority);
+                putThe(way, *q, kNormalPriority);
+                for (int i = 0; i < 2; ++i) {
+                    takeThe(way, *q);
+                    if (!way.betweenHandlings) q->noteIfHitZero();   // as the router's take after a wait
+                    taken.fetch_add(1);
+                }
+            }
+        });
+        // The worst count read after a reset, beyond the takes that can have come after it.
+        int64_t worstExcess = 0;
+        int32_t lowest = 0;
+        bool readerGoes = true;
+        int noticesAsked = 0;
+        for (int round = 0; round < kRounds && readerGoes; ++round) {
+            const int64_t before = taken.load();
+            q->resetQueueCounts();
+            const int32_t handled = q->getHandled(kNormalPriority);
+            const int64_t after = taken.load();
+            // The take under way as the reset was asked, and the one as it was read.
+            worstExcess = std::max(worstExcess, handled - (after - before + 2));
+            lowest = std::min(lowest, handled);
+            // Asked at once after a reset, while the reader makes it.
+            if (round % kRoundsPerNotice == 0) {
+                ++noticesAsked;
+                q->noticeWhenBelow(1, countRacedNotice);
+                readerGoes = soon([&] { return gRacedNotices.load() == noticesAsked; });
+            }
+            // Every other reset at once after the last, the others after some takes.
+            const int64_t next = after + (round % 2 == 0 ? 0 : kTakesBetweenRounds);
+            readerGoes = readerGoes && soon([&] { return taken.load() >= next; });
+        }
+        stop = true;
+        reader.join();
+        EXPECT_TRUE(readerGoes) << "a notice did not come, or the reader stopped taking";
+        EXPECT_LE(worstExcess, 0) << "a reset was lost";
+        EXPECT_GE(lowest, 0);
+        gRacedNotices = 0;
+
+        q->resetQueueCounts();
+        EXPECT_EQ(q->getHandled(kNormalPriority), 0);
+        EXPECT_FALSE(q->getQueuesHitZero());
+        putThe(way, *q, kNormalPriority);
+        takeThe(way, *q);
+        if (!way.betweenHandlings) q->noteIfHitZero();
+        EXPECT_EQ(q->getHandled(kNormalPriority), 1);
+        EXPECT_TRUE(q->getQueuesHitZero());
     }
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -279,6 +283,58 @@ TEST_P(ChangeNotification, ADirectoryPasswordChangeLeavesNoTextInTheChangeRows)
     EXPECT_EQ(r.getValue("table"), "ldapauthentication");
     EXPECT_EQ(r.find("S3cretManagerPw"), std::string::npos) << r;
     EXPECT_EQ(r.getNewValue("ldappassword"), "");
+}
+
+// An embedded file's polls read only after a commit: a change written after
+// polls that read nothing, by this process or another, is still delivered,
+// and the polls go back to reading nothing once it is. A database server is
+// read at every poll.
+TEST_P(ChangeNotification, AChangeWrittenAfterPollsThatDidNotReadIsStillDelivered)
+{
+    const bool embedded = GetParam() == Backend::SQLite;
+    auto c = client("Plexor", {"devicepool"});
+    // A few polls with nothing new, spared on an embedded file.
+    const auto quietPolls = [&] {
+        const uint64_t spared = c->readsSpared();
+        const uint64_t polls = c->polls();
+        return eventually([&] { return embedded ? c->readsSpared() >= spared + 2 : c->polls() >= polls + 3; });
+    };
+    struct Writer {
+        const char* name;
+        bool embeddedOnly;
+        std::function<void(const std::string& value)> write;
+    };
+    const Writer writers[] = {
+        {"this process", false, [&](const std::string& v) { run("UPDATE DevicePool SET Name = ? WHERE pkid = ?", {v, kPool}); }},
+        {"another process", true,
+         [&](const std::string& v) {
+             const std::string file = dbl::detail::embeddedPathOf(mConnection);
+             const std::string sql = "UPDATE DevicePool SET Name = '" + v + "' WHERE pkid = '" + kPool + "'";
+             const pid_t child = fork();
+             ASSERT_GE(child, 0);
+             if (child == 0) {
+                 execl("/usr/bin/sqlite3", "sqlite3", "-bail", "-cmd", ".timeout 10000", file.c_str(), sql.c_str(),
+                       static_cast<char*>(nullptr));
+                 _exit(127);
+             }
+             int status = -1;
+             ASSERT_TRUE(eventually([&] { return waitpid(child, &status, WNOHANG) == child; }));
+             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+         }},
+    };
+    for (const Writer& w : writers) {
+        if (w.embeddedOnly && !embedded)
+            continue;
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(quietPolls());
+        const std::string value = std::string("written by ") + w.name;
+        w.write(value);
+        EXPECT_EQ(next(*c).getNewValue("name"), value);
+    }
+    EXPECT_TRUE(quietPolls());
+    if (!embedded) {
+        EXPECT_EQ(c->readsSpared(), 0u);
+    }
 }
 
 PLEXOR_INSTANTIATE_BACKENDS(ChangeNotification);
