@@ -7,6 +7,8 @@
 // budget (further values count as "other").
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace server::metrics {
@@ -34,6 +36,14 @@ public:
 private:
     std::vector<uint64_t> mCalls;
 };
+
+// The call figures as they would be published now.
+struct CallFigures {
+    uint64_t inProgress = 0;
+    uint64_t started = 0;
+    std::map<std::string, uint64_t> ended;   // by label, those counted
+};
+CallFigures callFigures();
 
 // The label a cause or a login result is counted under.
 const char* causeLabel(uint32_t cause);
