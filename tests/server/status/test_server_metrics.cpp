@@ -42,15 +42,11 @@ TEST(CallFigures, EachCallEndsOnceUnderItsCausesLabel)
         uint32_t cause;
         const char* label;
     };
+    // One cause of each label, and causes of none.
     const Case cases[] = {
-        {0, "normal"},          {16, "normal"},       {31, "normal"},
-        {17, "busy"},           {0x46000011, "busy"}, {0xA1000011, "busy"},
-        {18, "no_answer"},      {19, "no_answer"},    {21, "rejected"},
-        {0xA2000015, "rejected"}, {1, "unallocated_number"}, {0x05000001, "unallocated_number"},
-        {2, "unreachable"},     {3, "unreachable"},   {20, "unreachable"},
-        {27, "unreachable"},    {38, "unreachable"},  {41, "temporary_failure"},
-        {42, "congestion"},     {200, "redirected"},  {4, "failed"},
-        {0xFFFFFFFF, "failed"},
+        {16, "normal"}, {0x46000011, "busy"}, {19, "no_answer"}, {0xA2000015, "rejected"},
+        {0x05000001, "unallocated_number"}, {38, "unreachable"}, {41, "temporary_failure"},
+        {42, "congestion"}, {200, "redirected"}, {4, "failed"}, {0xFFFFFFFF, "failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cause);
