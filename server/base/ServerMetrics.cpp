@@ -299,7 +299,7 @@ void callEnded(uint32_t cause)
 
 WatchedCalls::~WatchedCalls()
 {
-    for (size_t i = 0; i < mCalls.size(); ++i) {
+    for (size_t i = 0; i < mFewCount + mMore.size(); ++i) {
         figures().callsInProgress.fetch_sub(1, std::memory_order_relaxed);
         figures().callsEnded.add(kUnwatched);
     }
@@ -307,20 +307,40 @@ WatchedCalls::~WatchedCalls()
 
 void WatchedCalls::started(uint64_t call)
 {
-    for (uint64_t c : mCalls)
+    for (uint8_t i = 0; i < mFewCount; ++i)
+        if (mFew[i] == call) return;
+    for (uint64_t c : mMore)
         if (c == call) return;
-    mCalls.push_back(call);
+    if (mFewCount < kInPlace)
+        mFew[mFewCount++] = call;
+    else
+        mMore.push_back(call);
     callStarted();
+}
+
+bool WatchedCalls::forget(uint64_t call)
+{
+    for (uint8_t i = 0; i < mFewCount; ++i)
+        if (mFew[i] == call) {
+            mFew[i] = mFew[--mFewCount];
+            // The place it leaves goes to a call held beyond the few.
+            if (!mMore.empty()) {
+                mFew[mFewCount++] = mMore.back();
+                mMore.pop_back();
+            }
+            return true;
+        }
+    for (auto it = mMore.begin(); it != mMore.end(); ++it)
+        if (*it == call) {
+            mMore.erase(it);
+            return true;
+        }
+    return false;
 }
 
 void WatchedCalls::ended(uint64_t call, uint32_t cause)
 {
-    for (auto it = mCalls.begin(); it != mCalls.end(); ++it)
-        if (*it == call) {
-            mCalls.erase(it);
-            callEnded(cause);
-            return;
-        }
+    if (forget(call)) callEnded(cause);
 }
 
 const char* causeLabel(uint32_t cause) { return kEndLabelTexts[endLabelOf(cause)]; }

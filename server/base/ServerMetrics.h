@@ -34,7 +34,13 @@ public:
     void ended(uint64_t call, uint32_t cause);
 
 private:
-    std::vector<uint64_t> mCalls;
+    // A line seldom holds more than two calls at once: those lie in place,
+    // so counting one reads no memory of its own; more go to mMore.
+    static constexpr uint8_t kInPlace = 2;
+    bool forget(uint64_t call);
+    uint64_t mFew[kInPlace] = {};
+    uint8_t mFewCount = 0;
+    std::vector<uint64_t> mMore;
 };
 
 // The call figures as they would be published now.

@@ -91,6 +91,18 @@ TEST(CallFigures, ACallIsCountedOnceHoweverOftenItIsHeard)
              w.ended(uint64_t{1} << 32 | 1, 17);
          },
          3, 2, {{"busy", 1}, {"unwatched", 2}}},
+        {"more calls than a line usually holds, ended in any order",
+         [](WatchedCalls& w) {
+             for (uint64_t call = 1; call <= 5; ++call) w.started(call);
+             w.ended(1, 16);
+             w.ended(4, 17);
+             w.ended(5, 16);
+             w.ended(2, 17);
+             w.started(3);
+             w.started(4);
+             w.ended(1, 16);
+         },
+         6, 2, {{"normal", 2}, {"busy", 2}, {"unwatched", 2}}},
         {"a call started again after its end",
          [](WatchedCalls& w) {
              w.started(5);
