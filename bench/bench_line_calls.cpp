@@ -6,7 +6,9 @@
 // between), beside the bare round trip of one signal to the station and
 // one back; and call-state events delivered per second to the sessions when
 // 1, 10 and 100 applications have the line open, beside the same number of
-// bare signal sends. Each figure is the minimum, median and maximum over
+// bare signal sends; and a call's life on a line two applications have open
+// (its new call and its idle state, the call counted in the server's
+// figures). Each figure is the minimum, median and maximum over
 // five rounds.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include "db/MmmanService.h"
 #include "server/lines/ServerLine.h"
 #include "signals/SignalsZQStationCall.h"
+#include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
 
 namespace {
@@ -145,6 +148,31 @@ void BM_CallStateFanOut(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * apps);
 }
 
+// A call's first and last events on a line two applications have open:
+// its new call and its idle state, each handed on to both, and the call
+// counted as started and ended in the server's figures.
+void BM_CallLife(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    std::unique_ptr<ServerLine> line = rt.line(2, kCall);
+    CtiNewCallNotify fresh;
+    fresh.mNewCallEvent.edit().lineHandle = line->mLocalHandle;
+    CtiCallStateNotify idle;
+    idle.mCallStateEvent.edit().lineHandle = line->mLocalHandle;
+    idle.mCallStateEvent.edit().callState = static_cast<CtiCallState>(1);
+    idle.mCallStateEvent.edit().stateChangeCause = static_cast<CtiCallStateChangeCause>(16);
+    uint32_t leg = 1000;
+    for (auto _ : state) {
+        const CCtiApiCallHandle call(2, ++leg);
+        fresh.mNewCallEvent.edit().callHandle = call;
+        idle.mCallStateEvent.edit().callHandle = call;
+        line->newCallNotify(fresh);
+        line->callStateNotify(idle);
+        rt.drain();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The sends alone: one copy of the event to each session.
 void BM_BareFanOut(benchmark::State& state)
 {
@@ -172,6 +200,8 @@ int main(int argc, char** argv)
                  ->Arg(1)
                  ->Arg(10)
                  ->Arg(100))
+        ->Unit(benchmark::kMicrosecond);
+    inRounds(benchmark::RegisterBenchmark("a call's new call and idle state on a line of two applications", BM_CallLife))
         ->Unit(benchmark::kMicrosecond);
     inRounds(benchmark::RegisterBenchmark("bare event sends", BM_BareFanOut)->Arg(1)->Arg(10)->Arg(100))
         ->Unit(benchmark::kMicrosecond);

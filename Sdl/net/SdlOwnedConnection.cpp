@@ -234,6 +234,11 @@ void SdlOwnedStream::flushDue()
         c->mFlushAsked = false;
         c->handleFlush();
     }
+    // The list's room is kept for the next run, unless flushes were asked meanwhile.
+    if (tFlushDue.empty()) {
+        due.clear();
+        due.swap(tFlushDue);
+    }
 }
 
 void SdlOwnedStream::star_SdlStreamTurn(SdlSignal&)

@@ -57,10 +57,42 @@ private:
     std::map<std::string, uint64_t> mCounts;
 };
 
+// Counts by a label of a fixed list, one atomic each: no lock and no text
+// built for a count.
+template <size_t N>
+class FixedTally {
+public:
+    explicit constexpr FixedTally(const char* const (&labels)[N]) : mLabels(labels) {}
+    void add(size_t label) { mCounts[label].fetch_add(1, std::memory_order_relaxed); }
+    // The labels counted so far.
+    std::map<std::string, uint64_t> copy() const
+    {
+        std::map<std::string, uint64_t> out;
+        for (size_t i = 0; i < N; ++i)
+            if (const uint64_t n = mCounts[i].load(std::memory_order_relaxed)) out[mLabels[i]] += n;
+        return out;
+    }
+
+private:
+    const char* const (&mLabels)[N];
+    std::atomic<uint64_t> mCounts[N]{};
+};
+
+// How a call ended; a cause's row in kCauses names its label here.
+enum EndLabel : uint8_t {
+    kNormal, kBusy, kNoAnswer, kRejected, kUnallocatedNumber, kUnreachable, kTemporaryFailure, kCongestion,
+    kRedirected, kFailed, kUnwatched, kEndLabels
+};
+constexpr const char* kEndLabelTexts[kEndLabels] = {
+    "normal", "busy", "no_answer", "rejected", "unallocated_number", "unreachable", "temporary_failure", "congestion",
+    "redirected", "failed", "unwatched",
+};
+
 struct Figures {
     std::atomic<int64_t> callsInProgress{0};
     std::atomic<uint64_t> callsStarted{0}, logins{0}, backlogDrops{0};
-    Tally callsEnded, requests, refusals, loginFailures;
+    FixedTally<kEndLabels> callsEnded{kEndLabelTexts};
+    Tally requests, refusals, loginFailures;
     std::mutex linksLock;
     std::map<uint32_t, bool> links;
     const time_t startedAt = std::time(nullptr);
@@ -78,12 +110,24 @@ struct Label {
     const char* label;
 };
 
-constexpr Label kCauses[] = {
-    {0, "normal"}, {16, "normal"}, {31, "normal"}, {17, "busy"}, {0x46000011, "busy"}, {0xA1000011, "busy"},
-    {18, "no_answer"}, {19, "no_answer"}, {21, "rejected"}, {0xA2000015, "rejected"}, {1, "unallocated_number"},
-    {0x05000001, "unallocated_number"}, {2, "unreachable"}, {3, "unreachable"}, {20, "unreachable"},
-    {27, "unreachable"}, {38, "unreachable"}, {41, "temporary_failure"}, {42, "congestion"}, {200, "redirected"},
+struct Cause {
+    uint32_t code;
+    EndLabel label;
 };
+
+constexpr Cause kCauses[] = {
+    {0, kNormal}, {16, kNormal}, {31, kNormal}, {17, kBusy}, {0x46000011, kBusy}, {0xA1000011, kBusy},
+    {18, kNoAnswer}, {19, kNoAnswer}, {21, kRejected}, {0xA2000015, kRejected}, {1, kUnallocatedNumber},
+    {0x05000001, kUnallocatedNumber}, {2, kUnreachable}, {3, kUnreachable}, {20, kUnreachable},
+    {27, kUnreachable}, {38, kUnreachable}, {41, kTemporaryFailure}, {42, kCongestion}, {200, kRedirected},
+};
+
+EndLabel endLabelOf(uint32_t cause)
+{
+    for (const Cause& c : kCauses)
+        if (c.code == cause) return c.label;
+    return kFailed;
+}
 
 constexpr Label kLoginFailureLabels[] = {
     {0x8CCC0060, "invalid_credentials"}, {0x8CCC005F, "not_cti_user"}, {0x8CCC005E, "directory_unavailable"},
@@ -162,12 +206,12 @@ public:
     void publish()
     {
         Figures& f = figures();
-        const int64_t inProgress = f.callsInProgress.load();
-        set(kCalls, 0, kFirst, static_cast<uint64_t>(inProgress < 0 ? 0 : inProgress));
-        set(kCalls, 0, kSecond, f.callsStarted.load());
+        const CallFigures calls = callFigures();
+        set(kCalls, 0, kFirst, calls.inProgress);
+        set(kCalls, 0, kSecond, calls.started);
         set(kApplications, 0, kFirst, f.logins.load());
         set(kApplications, 0, kSecond, f.backlogDrops.load());
-        tally(kCallsEnded, f.callsEnded.copy());
+        tally(kCallsEnded, calls.ended);
         tally(kRequests, f.requests.copy());
         tally(kRefusals, f.refusals.copy());
         tally(kLoginFailures, f.loginFailures.copy());
@@ -250,36 +294,64 @@ void callStarted()
 void callEnded(uint32_t cause)
 {
     figures().callsInProgress.fetch_sub(1, std::memory_order_relaxed);
-    figures().callsEnded.add(causeLabel(cause));
+    figures().callsEnded.add(endLabelOf(cause));
 }
 
 WatchedCalls::~WatchedCalls()
 {
-    for (size_t i = 0; i < mCalls.size(); ++i) {
+    for (size_t i = 0; i < mFewCount + mMore.size(); ++i) {
         figures().callsInProgress.fetch_sub(1, std::memory_order_relaxed);
-        figures().callsEnded.add("unwatched");
+        figures().callsEnded.add(kUnwatched);
     }
 }
 
 void WatchedCalls::started(uint64_t call)
 {
-    for (uint64_t c : mCalls)
+    for (uint8_t i = 0; i < mFewCount; ++i)
+        if (mFew[i] == call) return;
+    for (uint64_t c : mMore)
         if (c == call) return;
-    mCalls.push_back(call);
+    if (mFewCount < kInPlace)
+        mFew[mFewCount++] = call;
+    else
+        mMore.push_back(call);
     callStarted();
+}
+
+bool WatchedCalls::forget(uint64_t call)
+{
+    for (uint8_t i = 0; i < mFewCount; ++i)
+        if (mFew[i] == call) {
+            mFew[i] = mFew[--mFewCount];
+            // The place it leaves goes to a call held beyond the few.
+            if (!mMore.empty()) {
+                mFew[mFewCount++] = mMore.back();
+                mMore.pop_back();
+            }
+            return true;
+        }
+    for (auto it = mMore.begin(); it != mMore.end(); ++it)
+        if (*it == call) {
+            mMore.erase(it);
+            return true;
+        }
+    return false;
 }
 
 void WatchedCalls::ended(uint64_t call, uint32_t cause)
 {
-    for (auto it = mCalls.begin(); it != mCalls.end(); ++it)
-        if (*it == call) {
-            mCalls.erase(it);
-            callEnded(cause);
-            return;
-        }
+    if (forget(call)) callEnded(cause);
 }
 
-const char* causeLabel(uint32_t cause) { return labelOf(kCauses, cause, "failed"); }
+const char* causeLabel(uint32_t cause) { return kEndLabelTexts[endLabelOf(cause)]; }
+CallFigures callFigures()
+{
+    const Figures& f = figures();
+    const int64_t inProgress = f.callsInProgress.load(std::memory_order_relaxed);
+    return {static_cast<uint64_t>(inProgress < 0 ? 0 : inProgress), f.callsStarted.load(std::memory_order_relaxed),
+            f.callsEnded.copy()};
+}
+
 const char* loginFailureLabel(uint32_t code) { return labelOf(kLoginFailureLabels, code, kOtherLabel); }
 
 void startPublishing()

@@ -7,6 +7,8 @@
 // budget (further values count as "other").
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace server::metrics {
@@ -32,8 +34,22 @@ public:
     void ended(uint64_t call, uint32_t cause);
 
 private:
-    std::vector<uint64_t> mCalls;
+    // A line seldom holds more than two calls at once: those lie in place,
+    // so counting one reads no memory of its own; more go to mMore.
+    static constexpr uint8_t kInPlace = 2;
+    bool forget(uint64_t call);
+    uint64_t mFew[kInPlace] = {};
+    uint8_t mFewCount = 0;
+    std::vector<uint64_t> mMore;
 };
+
+// The call figures as they would be published now.
+struct CallFigures {
+    uint64_t inProgress = 0;
+    uint64_t started = 0;
+    std::map<std::string, uint64_t> ended;   // by label, those counted
+};
+CallFigures callFigures();
 
 // The label a cause or a login result is counted under.
 const char* causeLabel(uint32_t cause);

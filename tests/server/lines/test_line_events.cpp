@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "server/base/ServerMetrics.h"
 #include "server/objects/LineDelivery.h"
 #include "signals/SignalsZQStationCallRecords.h"
 #include "signals/SignalsZQStationCallState.h"
@@ -150,6 +151,53 @@ TEST_F(LineTest, NewCallsAreLearnedAndIdleCallsForgotten)
     rt.drain();
     EXPECT_EQ(toApp<CtiCallStateNotify>(0).size(), 1u);
     EXPECT_FALSE(line->openedLine(appHandle)->knowsCall(kCall));
+}
+
+// However many applications have the line open, a call on it is one call
+// in the figures; one the line still holds when it goes ends unwatched.
+TEST_F(LineTest, ACallIsCountedOnceForTheLineWhateverItsOpens)
+{
+    openReady(0, filter({2, 3, 4, 9}));
+    openReady(1, filter({2, 3, 4, 9}));
+    const CCtiApiCallHandle other(2, 78);
+    auto fresh = [&](const CCtiApiCallHandle& call) {
+        CtiNewCallNotify e;
+        e.mNewCallEvent.edit().lineHandle = line->mLocalHandle;
+        e.mNewCallEvent.edit().callHandle = call;
+        line->newCallNotify(e);
+    };
+    auto idle = [&](const CCtiApiCallHandle& call, uint32_t cause) {
+        CtiCallStateNotify e;
+        e.mCallStateEvent.edit().lineHandle = line->mLocalHandle;
+        e.mCallStateEvent.edit().callHandle = call;
+        e.mCallStateEvent.edit().callState = static_cast<CtiCallState>(1);
+        e.mCallStateEvent.edit().stateChangeCause = static_cast<CtiCallStateChangeCause>(cause);
+        line->callStateNotify(e);
+    };
+    const server::metrics::CallFigures before = server::metrics::callFigures();
+    auto ended = [&](const char* label) {
+        const auto now = server::metrics::callFigures().ended;
+        const auto was = before.ended.find(label);
+        const auto is = now.find(label);
+        return (is == now.end() ? 0 : is->second) - (was == before.ended.end() ? 0 : was->second);
+    };
+    fresh(kCall);
+    fresh(kCall);
+    fresh(other);
+    rt.drain();
+    EXPECT_EQ(server::metrics::callFigures().started - before.started, 2u);
+    EXPECT_EQ(server::metrics::callFigures().inProgress - before.inProgress, 2u);
+    idle(kCall, 17);
+    idle(kCall, 17);
+    rt.drain();
+    ASSERT_GE(toApp<CtiCallStateNotify>(0).size(), 1u);
+    ASSERT_GE(toApp<CtiCallStateNotify>(1).size(), 1u);
+    EXPECT_EQ(ended("busy"), 1u);
+    EXPECT_EQ(server::metrics::callFigures().inProgress - before.inProgress, 1u);
+    line.reset();
+    EXPECT_EQ(ended("unwatched"), 1u);
+    EXPECT_EQ(server::metrics::callFigures().inProgress, before.inProgress);
+    EXPECT_EQ(server::metrics::callFigures().started - before.started, 2u);
 }
 
 TEST_F(LineTest, ExistingCallsAreReportedOnceAndTheLastEndsTheReport)
