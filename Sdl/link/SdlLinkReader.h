@@ -55,10 +55,10 @@ SdlLinkIntake sdlHandOnWhole(SdlLinkFramer& framer, const SdlProcessId& connecti
                              SdlLinkWriteLane& lane, bool readMore,
                              const std::function<void(const SdlLinkFramer::Piece&)>& deliver);
 
-// The read side of one link connection on the link control's thread,
-// shared by the connection (its start, wake-up and stop on the network
-// service's thread) and that thread, which reads under its lock, so the
-// descriptor is never read once the connection has stopped with it.
+// The read side of one link connection on the links' own thread, shared by
+// the connection (its start, wake-up and stop on the network service's
+// thread) and that thread, which reads under its lock, so the descriptor is
+// never read once the connection has stopped with it.
 class SdlLinkReader : public SdlStreamReader {
 public:
     // The most bytes one read takes, and the most signal messages one
@@ -133,7 +133,7 @@ public:
     void remove(const SdlLinkReader* reader);
     // From any thread but a signal handler: the reader of fd reads.
     void ready(int fd);
-    // On the link control's thread: every reader the bits name reads.
+    // On a reading thread: every reader the bits name reads.
     void readReady(uint64_t bits);
 
     static uint64_t bitOf(int fd) { return uint64_t{1} << (static_cast<unsigned>(fd) & 63u); }
