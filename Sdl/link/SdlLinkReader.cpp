@@ -1,6 +1,7 @@
 #include "Sdl/link/SdlLinkReader.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -153,6 +154,16 @@ void SdlLinkReader::askConnection() const
     toRouter(wake);
 }
 
+bool SdlLinkReader::directNoticesTo(pid_t tid)
+{
+    SdlMutexGuard g(mMutex);
+    if (!mReading) return false;
+    f_owner_ex owner{};
+    owner.type = F_OWNER_TID;
+    owner.pid = tid;
+    return fcntl(mFd, F_SETOWN_EX, &owner) == 0;
+}
+
 void SdlLinkReader::stop()
 {
     SdlMutexGuard g(mMutex);
@@ -244,10 +255,19 @@ void SdlLinkReaders::attached()
     // with the link control's thread.
     if (!router || !unblockHere()) return;
     tRouter = router;
-    SdlMutexGuard g(mMutex);
-    if (mDetached) return;
-    mOnRouter.store(true, std::memory_order_release);
-    mTid.store(static_cast<pid_t>(SdlOS::threadId()), std::memory_order_release);
+    const pid_t here = static_cast<pid_t>(SdlOS::threadId());
+    uint64_t bits = 0;
+    {
+        SdlMutexGuard g(mMutex);
+        if (mDetached) return;
+        mOnRouter.store(true, std::memory_order_release);
+        mTid.store(here, std::memory_order_release);
+        // Links that started before: their notices come here from now on,
+        // and what waits already is read here.
+        for (const auto& r : mReaders)
+            if (r->directNoticesTo(here)) bits |= bitOf(r->fd());
+    }
+    if (bits) router->noteInputReady(bits);
 }
 
 void SdlLinkReaders::noteReady(uint64_t bits)

@@ -75,6 +75,9 @@ public:
     void read(SdlLinkDecodeHere* decoder);
     // No more reading, from now on (the connection stops or drains).
     void stop();
+    // The socket's readiness goes to that thread from now on; false once
+    // reading stopped (the descriptor may be the connection's to close).
+    bool directNoticesTo(pid_t tid);
     // The connection's wake-up: a reader held back by the queues reads
     // again. True when the link must close instead (a bad header was read).
     bool wakeup();

@@ -987,3 +987,24 @@ TEST_F(LinkLoopback, OnTheRoutersThreadReadsBeforeTheConnectionIsPlacedWaitBehin
     }
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
+
+// A link that came in service while its notices went to the link control's
+// thread moves to the router's once that runs its own: its socket's notices
+// go there, and its echoes arrive with the link control's thread held.
+TEST_F(LinkLoopback, ALinkInServiceBeforeTheRouterRunsIsReadOnItsThreadOnceItDoes)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    SimEchoData got;
+    ASSERT_TRUE(peer.sendBytes(echoMessage(1, "before")));
+    ASSERT_TRUE(echoed(1, got));
+    ASSERT_NO_FATAL_FAILURE(runRouter());
+    ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    ThreadHold hold(linkControlThread());
+    ASSERT_TRUE(hold.held);
+    ASSERT_TRUE(peer.sendBytes(echoMessage(2, "after")));
+    ASSERT_TRUE(echoed(2, got));
+    EXPECT_EQ(got.data, "after");
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
