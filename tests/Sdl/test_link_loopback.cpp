@@ -179,6 +179,17 @@ protected:
         ASSERT_TRUE(eventually([&] { return readerThread() != 0 && readerThread() != linkControlThread(); }));
     }
     pid_t readerThread() { return lc->readers()->threadId(); }
+    // An echo the peer sends arrives with the link control's thread held:
+    // it was decoded where it was read.
+    void echoedWithLinkControlHeld(RawPeer& peer, uint32_t seq)
+    {
+        ThreadHold hold(linkControlThread());
+        ASSERT_TRUE(hold.held);
+        ASSERT_TRUE(peer.sendBytes(echoMessage(seq, "with the link control held")));
+        SimEchoData got;
+        ASSERT_TRUE(echoed(seq, got));
+        EXPECT_EQ(got.data, "with the link control held");
+    }
     static pid_t linkControlThread()
     {
         const std::vector<pid_t> linkThreads = turnstest::threadsNamed("SdlLinkControl");
@@ -978,13 +989,7 @@ TEST_F(LinkLoopback, OnTheRoutersThreadReadsBeforeTheConnectionIsPlacedWaitBehin
     ASSERT_EQ(order.size(), 30u);
     for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(order[i], i + 1);
     EXPECT_TRUE(readOnLinkThread(2, 100));
-    {
-        ThreadHold hold(linkControlThread());
-        ASSERT_TRUE(hold.held);
-        ASSERT_TRUE(peer.sendBytes(echoMessage(31, "with the link control held")));
-        ASSERT_TRUE(echoed(31, got));
-        EXPECT_EQ(got.data, "with the link control held");
-    }
+    ASSERT_NO_FATAL_FAILURE(echoedWithLinkControlHeld(peer, 31));
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
 
@@ -1001,10 +1006,6 @@ TEST_F(LinkLoopback, ALinkInServiceBeforeTheRouterRunsIsReadOnItsThreadOnceItDoe
     ASSERT_TRUE(echoed(1, got));
     ASSERT_NO_FATAL_FAILURE(runRouter());
     ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
-    ThreadHold hold(linkControlThread());
-    ASSERT_TRUE(hold.held);
-    ASSERT_TRUE(peer.sendBytes(echoMessage(2, "after")));
-    ASSERT_TRUE(echoed(2, got));
-    EXPECT_EQ(got.data, "after");
+    ASSERT_NO_FATAL_FAILURE(echoedWithLinkControlHeld(peer, 2));
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
