@@ -11,6 +11,8 @@
 #include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -45,6 +47,41 @@ const char* kProtocol = "plexor-link-1";
 constexpr int kPollPeriodMs = 10000;     // between two polls of a link
 constexpr int kAttemptWaitMs = 5000;     // for a new connection to say who it is
 constexpr int kReconnectMs = 10000;      // before a connecting side tries again
+
+// Holds a thread in a signal handler while it lives: a thread that waited
+// for its queue holds no lock meanwhile.
+std::atomic<bool> gHold{false};
+std::atomic<bool> gHeld{false};
+void holdHere(int)
+{
+    gHeld = true;
+    while (gHold.load()) sched_yield();
+    gHeld = false;
+}
+class ThreadHold {
+public:
+    explicit ThreadHold(pid_t tid)
+    {
+        struct sigaction sa {};
+        sa.sa_handler = holdHere;
+        sa.sa_flags = SA_RESTART;
+        sigaction(kSignal, &sa, &mBefore);
+        gHold = true;
+        held = tid > 0 && syscall(SYS_tgkill, getpid(), tid, kSignal) == 0 && eventually([] { return gHeld.load(); });
+    }
+    ~ThreadHold()
+    {
+        gHold = false;
+        eventually([] { return !gHeld.load(); });
+        sigaction(kSignal, &mBefore, nullptr);
+    }
+    bool held = false;
+
+private:
+    static constexpr int kSignalOffset = 2;
+    const int kSignal = SIGRTMAX - kSignalOffset;
+    struct sigaction mBefore {};
+};
 
 // Records link notices and echoes; runs on the router thread.
 class LinkTester
@@ -117,6 +154,7 @@ protected:
                    SdlTCPListener::myType()->numOfCurrentInstances == 0;
         }, 10000);
         timers.stop();
+        if (routerRuns) router.stop();
         for (int i = 0; i < 100000 && queued() > 0; ++i) router.deliverOne();
         // The network service's threads live on and may still trace: they
         // get the shared runtime back, never a missing log or router.
@@ -129,8 +167,33 @@ protected:
     // waits; the clock stands still.
     void pump()
     {
-        for (int n = 0; n < 10000 && queued() > 0; ++n) router.deliverOne();
+        if (!routerRuns)
+            for (int n = 0; n < 10000 && queued() > 0; ++n) router.deliverOne();
         timers.poll();
+    }
+    // The router runs its own thread from now on, which then reads the links.
+    void runRouter()
+    {
+        ASSERT_TRUE(router.startScheduler());
+        routerRuns = true;
+        ASSERT_TRUE(eventually([&] { return readerThread() != 0 && readerThread() != linkControlThread(); }));
+    }
+    pid_t readerThread() { return lc->readers()->threadId(); }
+    // An echo the peer sends arrives with the link control's thread held:
+    // it was decoded where it was read.
+    void echoedWithLinkControlHeld(RawPeer& peer, uint32_t seq)
+    {
+        ThreadHold hold(linkControlThread());
+        ASSERT_TRUE(hold.held);
+        ASSERT_TRUE(peer.sendBytes(echoMessage(seq, "with the link control held")));
+        SimEchoData got;
+        ASSERT_TRUE(echoed(seq, got));
+        EXPECT_EQ(got.data, "with the link control held");
+    }
+    static pid_t linkControlThread()
+    {
+        const std::vector<pid_t> linkThreads = turnstest::threadsNamed("SdlLinkControl");
+        return linkThreads.size() == 1 ? linkThreads[0] : 0;
     }
     template <class F>
     bool until(F f, int ms = testwait::kWaitMs)
@@ -173,6 +236,7 @@ protected:
         }, ms);
     }
     int32_t queued() { return queuedSignals(router); }
+    bool routerRuns = false;
     SimChild& startSim(unsigned node, const char* address, int simPort, const std::string& simRoot)
     {
         sims.emplace_back(new SimChild());
@@ -242,8 +306,9 @@ protected:
         if (!link || !link->handler()) return nullptr;
         return dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(link->handler()->tcpPid()));
     }
-    // Whether the link control's own thread reads the link: its socket's
-    // readiness comes to that thread as the link signal.
+    // Whether the links' own thread reads the link: its socket's readiness
+    // comes to that thread as the link signal. That thread is the link
+    // control's, or the router's once that runs its own.
     bool readOnLinkThread(unsigned node, unsigned app)
     {
         SdlConnectionBase* c = connectionOf(node, app);
@@ -251,9 +316,9 @@ protected:
         if (!protocol || !protocol->readOnLinkThread()) return false;
         f_owner_ex owner{};
         if (fcntl(c->handle(), F_GETOWN_EX, &owner) != 0 || owner.type != F_OWNER_TID) return false;
-        const std::vector<pid_t> linkThreads = turnstest::threadsNamed("SdlLinkControl");
-        return fcntl(c->handle(), F_GETSIG) == SdlLinkReaders::signal() && owner.pid == lc->readers()->threadId() &&
-               std::find(linkThreads.begin(), linkThreads.end(), owner.pid) != linkThreads.end();
+        const bool linkControls = owner.pid == linkControlThread();
+        return fcntl(c->handle(), F_GETSIG) == SdlLinkReaders::signal() && owner.pid == readerThread() &&
+               linkControls != routerRuns;
     }
     // One signal message of (2, 100)'s echo process to the tester.
     std::string echoMessage(uint32_t seq, const std::string& data)
@@ -875,5 +940,72 @@ TEST_F(LinkLoopback, WritesThatFillTheSocketGoOnWhenThePeerReadsAgain)
         EXPECT_EQ(static_cast<SimEchoData&>(*back).data, data) << seq;
     }
     EXPECT_EQ(net->mOverflowPolls.load(), pollsBefore);
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// Once the router runs its own thread, that thread reads the links and
+// decodes their messages itself: a placed link's echo arrives with the link
+// control's thread held. What it reads of a connection the link control has
+// not placed yet (its first messages and the echoes behind them, read in two
+// reads while the link control's thread is held) waits in the link control's
+// queue and is handled there in order, and what it reads while those still
+// wait is queued behind them: the link comes in service and every echo
+// arrives once, in order.
+TEST_F(LinkLoopback, OnTheRoutersThreadReadsBeforeTheConnectionIsPlacedWaitBehindItsSetUp)
+{
+    ASSERT_NO_FATAL_FAILURE(runRouter());
+    ASSERT_EQ(lc->add(2, 100, "127.0.0.2", 1), 0);
+    lc->registerLinkStatus(testerId, SdlLinkId{2, 100});
+    ASSERT_EQ(lc->startLink(2, 100), 0);
+    RawPeer peer;
+    peer.pump = pumper();
+    const auto echoes = [&](uint32_t from, uint32_t to) {
+        std::string run;
+        for (uint32_t seq = from; seq <= to; ++seq) run += echoMessage(seq, "early " + std::to_string(seq));
+        return run;
+    };
+    // The connection is known, as one waiting to say who it is.
+    ASSERT_TRUE(peer.connectTo("127.0.0.2", "127.0.0.1", port));
+    ASSERT_TRUE(until([&] { return lc->waitingConnections() == 1; }));
+    {
+        ThreadHold hold(linkControlThread());
+        ASSERT_TRUE(hold.held);
+        ASSERT_TRUE(peer.sendBytes(control(4, 2, 100) + versionInfo(2, 100, "peer 1.0", kProtocol) + echoes(1, 10)));
+        // Read, and left for the held thread.
+        ASSERT_TRUE(eventually([&] { return lc->queue().queued() >= 1; }));
+        const int32_t before = lc->queue().queued();
+        ASSERT_TRUE(peer.sendBytes(echoes(11, 20)));
+        ASSERT_TRUE(eventually([&] { return lc->queue().queued() > before; }));
+        EXPECT_TRUE(tester->all<SimEchoData>().empty());
+    }
+    EXPECT_EQ(peer.readMessage(), versionInfo(1, 200, "9.1", kProtocol));
+    EXPECT_EQ(peer.readMessage(), control(1, 1, 200));
+    ASSERT_TRUE(peer.sendBytes(control(1, 2, 100) + control(2, 2, 100) + echoes(21, 30)));
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == 1; }));
+    SimEchoData got;
+    ASSERT_TRUE(echoed(30, got));
+    EXPECT_EQ(got.data, "early 30");
+    std::vector<uint32_t> order = echoesFrom(1);
+    ASSERT_EQ(order.size(), 30u);
+    for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(order[i], i + 1);
+    EXPECT_TRUE(readOnLinkThread(2, 100));
+    ASSERT_NO_FATAL_FAILURE(echoedWithLinkControlHeld(peer, 31));
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// A link that came in service while its notices went to the link control's
+// thread moves to the router's once that runs its own: its socket's notices
+// go there, and its echoes arrive with the link control's thread held.
+TEST_F(LinkLoopback, ALinkInServiceBeforeTheRouterRunsIsReadOnItsThreadOnceItDoes)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    SimEchoData got;
+    ASSERT_TRUE(peer.sendBytes(echoMessage(1, "before")));
+    ASSERT_TRUE(echoed(1, got));
+    ASSERT_NO_FATAL_FAILURE(runRouter());
+    ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    ASSERT_NO_FATAL_FAILURE(echoedWithLinkControlHeld(peer, 2));
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
