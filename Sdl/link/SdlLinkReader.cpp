@@ -14,6 +14,7 @@
 #include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetTrace.h"
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlThreadedProcess.h"
@@ -25,6 +26,11 @@ thread_local SdlLinkReaders* tReaders = nullptr;
 // On the router's thread once it reads links: the router, which outlives
 // the readers (a notice after they went is dropped by its next look).
 thread_local SdlRouter* tRouter = nullptr;
+// The readers whose link control's thread reads what comes while the
+// router's thread is busy; a notice's handler on that thread counts itself
+// in while it may use them, and the readers' detach waits for it to leave.
+std::atomic<SdlLinkReaders*> gWhileBusy{nullptr};
+std::atomic<int> gInHandler{0};
 
 // The bands of a notice that reading alone answers.
 constexpr long kReadBands = POLLIN | POLLRDNORM | POLLRDBAND | POLLPRI | POLLMSG;
@@ -205,8 +211,18 @@ void SdlLinkReaders::onReadiness(int, siginfo_t* info, void*)
     if (!reads || !named) SdlNetworkService::pollEverything();
     else if ((info->si_band & ~kReadBands) != 0) SdlNetworkService::passOnNotice(info->si_fd);
     const uint64_t bits = named ? bitOf(info->si_fd) : ~uint64_t{0};
-    if (self) self->mThread.noteOutsideReady(bits);
-    else if (router) router->noteInputReady(bits);
+    if (self) {
+        self->mThread.noteOutsideReady(bits);
+    } else if (router && !router->noteInputIfWaiting(bits)) {
+        // Busy: the link control's thread reads and decodes meanwhile, so a
+        // burst is still worked on by two threads.
+        gInHandler.fetch_add(1, std::memory_order_seq_cst);
+        if (SdlLinkReaders* readers = gWhileBusy.load(std::memory_order_seq_cst))
+            readers->mThread.noteOutsideReady(bits);
+        else
+            router->noteInputReady(bits);
+        gInHandler.fetch_sub(1, std::memory_order_release);
+    }
     errno = saved;
 }
 
@@ -260,6 +276,7 @@ void SdlLinkReaders::attached()
     {
         SdlMutexGuard g(mMutex);
         if (mDetached) return;
+        gWhileBusy.store(this, std::memory_order_seq_cst);
         mOnRouter.store(true, std::memory_order_release);
         mTid.store(here, std::memory_order_release);
         // Links that started before: their notices come here from now on,
@@ -272,14 +289,20 @@ void SdlLinkReaders::attached()
 
 void SdlLinkReaders::noteReady(uint64_t bits)
 {
-    if (mOnRouter.load(std::memory_order_acquire)) mRouter.load(std::memory_order_relaxed)->noteInputReady(bits);
-    else mThread.noteOutsideReady(bits);
+    // The router's thread reads when it waits, this one's when it is busy.
+    if (!mOnRouter.load(std::memory_order_acquire) ||
+        !mRouter.load(std::memory_order_relaxed)->noteInputIfWaiting(bits))
+        mThread.noteOutsideReady(bits);
 }
 
 void SdlLinkReaders::detach()
 {
-    // A take under way on the router's thread ends first.
+    // A take under way on the router's thread ends first, and so does a
+    // notice's handler there that may hand to this thread.
     if (SdlRouter* router = mRouter.load(std::memory_order_acquire)) router->detachInput(this);
+    SdlLinkReaders* self = this;
+    gWhileBusy.compare_exchange_strong(self, nullptr, std::memory_order_seq_cst);
+    while (gInHandler.load(std::memory_order_seq_cst) != 0) SdlOS::yield();
     SdlMutexGuard g(mMutex);
     mDetached = true;
     mTid.store(0, std::memory_order_release);
@@ -319,8 +342,11 @@ void SdlLinkReaders::readReady(uint64_t bits)
         for (const auto& r : mReaders)
             if (bits & bitOf(r->fd())) turn.push_back(r);
     }
-    // The router's thread decodes at once; the link control's queues to itself.
-    SdlLinkDecodeHere* decoder = tRouter ? mDecoder.load(std::memory_order_acquire) : nullptr;
+    // Either thread decodes at once where the connection's order allows it;
+    // the signals of a read wake the router once (on its own thread they go
+    // into its own ring).
+    SdlLinkDecodeHere* decoder = mDecoder.load(std::memory_order_acquire);
+    SdlHeldWakes::Delivery held;
     for (const auto& r : turn) r->read(decoder);
     turn.clear();
 }

@@ -196,7 +196,9 @@ void SdlRouter::scheduler()
         // Input read on this thread goes into its own ring, inside the run:
         // the frames it leads to leave with the run's.
         takeInput();
+        mWaiting.store(true, std::memory_order_relaxed);
         SdlSignal* signal = take();
+        mWaiting.store(false, std::memory_order_relaxed);
         if (!signal) continue;
         // Each handling of the run names its signal in the record.
         SdlLastDelivery& last = sdlRuntime().lastDelivery();

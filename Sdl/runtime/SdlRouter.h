@@ -68,6 +68,15 @@ public:
     // Input is ready (bits as the input counts them). Safe in a signal
     // handler on any thread.
     void noteInputReady(uint64_t bits);
+    // The same only while the router's thread waits for work, with its queue
+    // empty; false while it is busy, the input left to the caller to read
+    // elsewhere. Exact in a signal handler on the router's thread.
+    bool noteInputIfWaiting(uint64_t bits)
+    {
+        if (!mWaiting.load(std::memory_order_relaxed)) return false;
+        noteInputReady(bits);
+        return true;
+    }
 
 private:
     // A handler's signal on the router's own thread for a process the
@@ -114,5 +123,7 @@ private:
     SdlRouterInput* mInput = nullptr;
     bool mInputAttached = false;
     std::atomic<uint64_t> mInputBits{0};
+    // Set while the router's thread waits for a signal.
+    std::atomic<bool> mWaiting{false};
     SdlThread mThread;
 };
