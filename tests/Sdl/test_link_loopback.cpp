@@ -15,9 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "Sdl/link/SdlLink.h"
 #include "Sdl/link/SdlLinkCompletor.h"
@@ -33,6 +38,7 @@
 #include "Sdl/net/SdlTCP.h"
 #include "sim/SimSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
+#include "tests/Sdl/TestProcesses.h"
 #include "tests/Sdl/ThreadTurns.h"
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
@@ -81,6 +87,43 @@ private:
     static constexpr int kSignalOffset = 2;
     const int kSignal = SIGRTMAX - kSignalOffset;
     struct sigaction mBefore {};
+};
+
+// Keeps the router's running thread busy in a handling until released: a
+// recorder on that thread whose handling runs the work, then waits.
+class RouterBusy {
+public:
+    RouterBusy(SdlRouter& router, std::function<void()> work) : mProcess(new Recorder()), mPid(mProcess->startProcess())
+    {
+        mProcess->handlingA = [this, work = std::move(work)](TSigA&) {
+            mInside = true;
+            work();
+            while (mHold.load()) sched_yield();
+            mDone = true;
+        };
+        auto* a = new TSigA();
+        a->mDestinationPid = mPid;
+        a->mSenderPid = mPid;
+        a->mPriority = kNormalPriority;
+        router.enqueueSignal(a);
+        busy = eventually([this] { return mInside.load(); });
+    }
+    ~RouterBusy()
+    {
+        release();
+        eventually([this] { return mDone.load(); });
+        mProcess->stopProcess();
+    }
+    void release() { mHold = false; }
+    bool done() const { return mDone.load(); }
+    bool busy = false;
+
+private:
+    Recorder* mProcess;
+    SdlProcessId mPid;
+    std::atomic<bool> mHold{true};
+    std::atomic<bool> mInside{false};
+    std::atomic<bool> mDone{false};
 };
 
 // Records link notices and echoes; runs on the router thread.
@@ -1008,4 +1051,120 @@ TEST_F(LinkLoopback, ALinkInServiceBeforeTheRouterRunsIsReadOnItsThreadOnceItDoe
     ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
     ASSERT_NO_FATAL_FAILURE(echoedWithLinkControlHeld(peer, 2));
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// While the router's thread is busy with a handling, what the peer sends is
+// read and decoded on the link control's thread, into the router's queue,
+// so a burst is worked on by two threads; before and after, the router's
+// thread reads while it waits. The echoes of the three reads arrive once,
+// in order.
+TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrder)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    ASSERT_NO_FATAL_FAILURE(runRouter());
+    ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    const auto echoes = [&](uint32_t from, uint32_t to) {
+        std::string run;
+        for (uint32_t seq = from; seq <= to; ++seq) run += echoMessage(seq, "burst " + std::to_string(seq));
+        return run;
+    };
+    ASSERT_TRUE(peer.sendBytes(echoes(1, 10)));
+    SimEchoData got;
+    ASSERT_TRUE(echoed(10, got));
+    {
+        RouterBusy busy(router, [] {});
+        ASSERT_TRUE(busy.busy);
+        const int32_t before = queued();
+        ASSERT_TRUE(peer.sendBytes(echoes(11, 20)));
+        const bool decodedMeanwhile = eventually([&] { return queued() >= before + 10; });
+        EXPECT_FALSE(busy.done());
+        EXPECT_TRUE(decodedMeanwhile) << "the link waited for the router's thread";
+        EXPECT_TRUE(tester->all<SimEchoData>().size() == 10u);
+    }
+    ASSERT_TRUE(peer.sendBytes(echoes(21, 30)));
+    ASSERT_TRUE(echoed(30, got));
+    EXPECT_EQ(got.data, "burst 30");
+    const std::vector<uint32_t> order = echoesFrom(1);
+    ASSERT_EQ(order.size(), 30u);
+    for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(order[i], i + 1);
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// A link's readiness notice that reaches the router's thread while it is
+// busy interrupts whatever that thread does; a timed wait there still runs
+// its whole time and ends as a timeout, never early or failed: the
+// runtime's condition wait and sleep, and the standard ones.
+TEST_F(LinkLoopback, TimedWaitsOnTheRoutersThreadRunTheirTimeThroughLinkNotices)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    ASSERT_NO_FATAL_FAILURE(runRouter());
+    ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kWait = std::chrono::milliseconds(3);
+    std::atomic<bool> more{true};
+    // The kind of wait the handling runs over and over, and the one it runs now.
+    constexpr size_t kKinds = 4;
+    std::atomic<size_t> kind{0};
+    std::atomic<size_t> running{kKinds};
+    std::vector<std::string> faults;
+    const auto waits = [&] {
+        SdlCondition sdlCondition;
+        std::mutex mutex;
+        std::condition_variable condition;
+        const std::function<bool()> kinds[kKinds] = {
+            [&] {
+                SdlGuard<SdlConditionBase> g(sdlCondition);
+                return sdlCondition.timedWait(static_cast<long>(kWait.count())) == ETIMEDOUT;
+            },
+            [&] {
+                std::unique_lock<std::mutex> g(mutex);
+                return condition.wait_for(g, kWait) == std::cv_status::timeout;
+            },
+            [&] {
+                const timespec pause{0, std::chrono::nanoseconds(kWait).count()};
+                return SdlOS::nanosleep(&pause, nullptr) == 0;
+            },
+            [&] {
+                std::this_thread::sleep_for(kWait);
+                return true;
+            },
+        };
+        const char* names[] = {"runtime condition", "standard condition", "runtime sleep", "standard sleep"};
+        static_assert(std::size(names) == std::size(kinds));
+        while (more.load()) {
+            const size_t k = kind.load();
+            running = k;
+            const auto began = Clock::now();
+            const bool ended = kinds[k]();
+            if (!ended || Clock::now() - began < kWait) faults.push_back(names[k]);
+        }
+    };
+    {
+        RouterBusy busy(router, waits);
+        // Ends the waits before the router's thread is released, also on a failure.
+        const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> endWaits(
+            &more, [](std::atomic<bool>* m) { *m = false; });
+        ASSERT_TRUE(busy.busy);
+        uint32_t seq = 0;
+        for (size_t k = 0; k < kKinds; ++k) {
+            kind = k;
+            ASSERT_TRUE(eventually([&] { return running.load() == k; }));
+            for (int n = 0; n < 3; ++n) {
+                const int32_t before = queued();
+                ASSERT_TRUE(peer.sendBytes(echoMessage(++seq, "during the waits")));
+                // Decoded while the router's thread waits in its handling: its notice came there.
+                ASSERT_TRUE(eventually([&] { return queued() > before; }));
+            }
+        }
+    }
+    std::string faulted;
+    for (const std::string& f : faults) faulted += f + "; ";
+    EXPECT_TRUE(faults.empty()) << faulted;
+    SimEchoData got;
+    ASSERT_TRUE(echoed(4 * 3, got));
+    EXPECT_EQ(echoesFrom(1).size(), 4u * 3);
 }
