@@ -1,14 +1,16 @@
 #pragma once
-// Links read on one thread of their own choosing: the router's where it runs
-// a thread of its own, the link control's otherwise. A link socket's
-// readiness is directed at that thread as a real-time signal of its own,
-// whose handler only notes which link may read and ends the thread's queue
-// wait; the thread then reads the socket until it is empty. The router's
-// thread decodes the messages of a placed connection there, into its own
-// queue, so a burst from a node wakes that one thread and no other; the link
-// control's thread queues them to itself. The network service still
-// connects, accepts, writes and closes the socket; where none of this can be
-// set up, it reads the link as well (SdlLinkProtocol).
+// Links read on the router's thread while it waits for work, where it runs
+// a thread of its own, and on the link control's otherwise. A link socket's
+// readiness is directed at the router's thread as a real-time signal of its
+// own, whose handler only notes which link may read and ends the thread's
+// queue wait, or, while that thread is busy, hands the notice to the link
+// control's thread; the reading thread then reads the socket until it is
+// empty and decodes the messages of a placed connection at once, under the
+// reader's lock, so their order holds whichever thread read them. A burst
+// from a quiet node wakes one thread; one that comes while the router is busy
+// is decoded beside its handling. The network service still connects,
+// accepts, writes and closes the socket; where none of this can be set up,
+// it reads the link as well (SdlLinkProtocol).
 
 #include <signal.h>
 #include <sys/types.h>
@@ -119,9 +121,10 @@ public:
     // False when that cannot be (links are then read by the network service).
     bool attachThisThread();
     // Then: once the router runs a thread of its own, that thread reads the
-    // links that start from then on and every reader asked to read, and
-    // decodes what it reads as the decoder allows. False when the router
-    // cannot take input.
+    // links while it waits for work, this one while the router is busy; both
+    // decode what they read as the decoder allows. False when the router
+    // cannot take input (this thread then reads every link, decoding as the
+    // decoder allows).
     bool attachRouter(SdlRouter& router, SdlLinkDecodeHere& decoder);
     // The kernel id of the reading thread; 0 until it attached and once detached.
     pid_t threadId() const { return mTid.load(std::memory_order_acquire); }
