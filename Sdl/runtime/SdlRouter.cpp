@@ -173,6 +173,8 @@ void SdlRouter::runFrom(Queue& queue, SdlSignal* signal)
         if (inBatch == batchSize && (closeBatch() || mStopped)) return;
         // The take notes the empty queues itself.
         signal = queue.takeWaiting();
+        // Input that came during the run continues it.
+        if (!signal && takeInput()) signal = queue.takeWaiting();
         if (!signal) {
             if (inBatch > 0) closeBatch();
             return;
@@ -191,7 +193,12 @@ void SdlRouter::scheduler()
         // writes to the network thread with one wake-up, for a short while
         // at most: its own wake-up per handling cost more than the writes.
         SdlHeldWakes::Delivery run;
+        // Input read on this thread goes into its own ring, inside the run:
+        // the frames it leads to leave with the run's.
+        takeInput();
+        mWaiting.store(true, std::memory_order_relaxed);
         SdlSignal* signal = take();
+        mWaiting.store(false, std::memory_order_relaxed);
         if (!signal) continue;
         // Each handling of the run names its signal in the record.
         SdlLastDelivery& last = sdlRuntime().lastDelivery();
@@ -201,6 +208,47 @@ void SdlRouter::scheduler()
         last.local.store(false, std::memory_order_relaxed);
     }
     tSdlRouterHere = SdlRouterHere{};
+}
+
+bool SdlRouter::attachInput(SdlRouterInput* input)
+{
+    if (!input || !mRing) return false;
+    {
+        std::lock_guard<std::mutex> g(mInputMutex);
+        if (mInput) return false;
+        mInput = input;
+        mInputAttached = false;
+    }
+    // Every bit, so that the thread looks at once and is told first.
+    noteInputReady(~uint64_t{0});
+    return true;
+}
+
+void SdlRouter::detachInput(SdlRouterInput* input)
+{
+    std::lock_guard<std::mutex> g(mInputMutex);
+    if (mInput != input) return;
+    mInput = nullptr;
+    mInputAttached = false;
+}
+
+void SdlRouter::noteInputReady(uint64_t bits)
+{
+    mInputBits.fetch_or(bits, std::memory_order_release);
+    if (mRing) mRing->wakeup();
+}
+
+bool SdlRouter::takeInputNow()
+{
+    std::lock_guard<std::mutex> g(mInputMutex);
+    const uint64_t bits = mInputBits.exchange(0, std::memory_order_acquire);
+    if (!mInput) return false;
+    if (!mInputAttached) {
+        mInputAttached = true;
+        mInput->attached();
+    }
+    if (bits) mInput->take(bits);
+    return true;
 }
 
 bool SdlRouter::deliverOne()
