@@ -24,13 +24,9 @@ namespace {
 // before any readiness is directed at it, read by the signal's handler.
 thread_local SdlLinkReaders* tReaders = nullptr;
 // On the router's thread once it reads links: the router, which outlives
-// the readers (a notice after they went is dropped by its next look).
+// the readers (a notice after they went is dropped by its next look). The
+// notice reaches that thread only while it waits for work.
 thread_local SdlRouter* tRouter = nullptr;
-// The readers whose link control's thread reads what comes while the
-// router's thread is busy; a notice's handler on that thread counts itself
-// in while it may use them, and the readers' detach waits for it to leave.
-std::atomic<SdlLinkReaders*> gWhileBusy{nullptr};
-std::atomic<int> gInHandler{0};
 
 // The bands of a notice that reading alone answers.
 constexpr long kReadBands = POLLIN | POLLRDNORM | POLLRDBAND | POLLPRI | POLLMSG;
@@ -211,18 +207,8 @@ void SdlLinkReaders::onReadiness(int, siginfo_t* info, void*)
     if (!reads || !named) SdlNetworkService::pollEverything();
     else if ((info->si_band & ~kReadBands) != 0) SdlNetworkService::passOnNotice(info->si_fd);
     const uint64_t bits = named ? bitOf(info->si_fd) : ~uint64_t{0};
-    if (self) {
-        self->mThread.noteOutsideReady(bits);
-    } else if (router && !router->noteInputIfWaiting(bits)) {
-        // Busy: the link control's thread reads and decodes meanwhile, so a
-        // burst is still worked on by two threads.
-        gInHandler.fetch_add(1, std::memory_order_seq_cst);
-        if (SdlLinkReaders* readers = gWhileBusy.load(std::memory_order_seq_cst))
-            readers->mThread.noteOutsideReady(bits);
-        else
-            router->noteInputReady(bits);
-        gInHandler.fetch_sub(1, std::memory_order_release);
-    }
+    if (self) self->mThread.noteOutsideReady(bits);
+    else if (router) router->noteInputReady(bits);
     errno = saved;
 }
 
@@ -267,16 +253,15 @@ bool SdlLinkReaders::attachRouter(SdlRouter& router, SdlLinkDecodeHere& decoder)
 void SdlLinkReaders::attached()
 {
     SdlRouter* router = mRouter.load(std::memory_order_acquire);
-    // Unblocked before any notice is directed here; refused, links stay
-    // with the link control's thread.
-    if (!router || !unblockHere()) return;
+    // Handled before any notice is directed here (the router lets it in
+    // while it waits); refused, links stay with the link control's thread.
+    if (!router || !setHandler()) return;
     tRouter = router;
     const pid_t here = static_cast<pid_t>(SdlOS::threadId());
     uint64_t bits = 0;
     {
         SdlMutexGuard g(mMutex);
         if (mDetached) return;
-        gWhileBusy.store(this, std::memory_order_seq_cst);
         mOnRouter.store(true, std::memory_order_release);
         mTid.store(here, std::memory_order_release);
         // Links that started before: their notices come here from now on,
@@ -297,12 +282,8 @@ void SdlLinkReaders::noteReady(uint64_t bits)
 
 void SdlLinkReaders::detach()
 {
-    // A take under way on the router's thread ends first, and so does a
-    // notice's handler there that may hand to this thread.
+    // A take under way on the router's thread ends first.
     if (SdlRouter* router = mRouter.load(std::memory_order_acquire)) router->detachInput(this);
-    SdlLinkReaders* self = this;
-    gWhileBusy.compare_exchange_strong(self, nullptr, std::memory_order_seq_cst);
-    while (gInHandler.load(std::memory_order_seq_cst) != 0) SdlOS::yield();
     SdlMutexGuard g(mMutex);
     mDetached = true;
     mTid.store(0, std::memory_order_release);

@@ -2,13 +2,14 @@
 // Links read on the router's thread while it waits for work, where it runs
 // a thread of its own, and on the link control's otherwise. A link socket's
 // readiness is directed at the router's thread as a real-time signal of its
-// own, whose handler only notes which link may read and ends the thread's
-// queue wait, or, while that thread is busy, hands the notice to the link
-// control's thread; the reading thread then reads the socket until it is
+// own, let in on that thread only while it waits for work (nothing else the
+// thread runs is interrupted by it), whose handler only notes which link may
+// read and ends the queue wait; one that comes while the thread is busy is
+// taken when its run ends. The reading thread reads the socket until it is
 // empty and decodes the messages of a placed connection at once, under the
-// reader's lock, so their order holds whichever thread read them. A burst
-// from a quiet node wakes one thread; one that comes while the router is busy
-// is decoded beside its handling. The network service still connects,
+// reader's lock, so their order holds whichever thread read them (a reader
+// woken from another thread while the router is busy is read on the link
+// control's). A burst from a quiet node wakes one thread. The network service still connects,
 // accepts, writes and closes the socket; where none of this can be set up,
 // it reads the link as well (SdlLinkProtocol).
 
@@ -121,7 +122,8 @@ public:
     // False when that cannot be (links are then read by the network service).
     bool attachThisThread();
     // Then: once the router runs a thread of its own, that thread reads the
-    // links while it waits for work, this one while the router is busy; both
+    // links, their notices taken while it waits for work; a reader woken
+    // from another thread while the router is busy is read on this one. Both
     // decode what they read as the decoder allows. False when the router
     // cannot take input (this thread then reads every link, decoding as the
     // decoder allows).
@@ -132,6 +134,7 @@ public:
     void detach();
 
     // The router's side (SdlRouterInput).
+    int noticeSignal() const override { return signal(); }
     void attached() override;
     void take(uint64_t bits) override { readReady(bits); }
 

@@ -1,5 +1,7 @@
 #include "Sdl/runtime/SdlRouter.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -196,9 +198,7 @@ void SdlRouter::scheduler()
         // Input read on this thread goes into its own ring, inside the run:
         // the frames it leads to leave with the run's.
         takeInput();
-        mWaiting.store(true, std::memory_order_relaxed);
-        SdlSignal* signal = take();
-        mWaiting.store(false, std::memory_order_relaxed);
+        SdlSignal* signal = waitForWork();
         if (!signal) continue;
         // Each handling of the run names its signal in the record.
         SdlLastDelivery& last = sdlRuntime().lastDelivery();
@@ -208,6 +208,19 @@ void SdlRouter::scheduler()
         last.local.store(false, std::memory_order_relaxed);
     }
     tSdlRouterHere = SdlRouterHere{};
+}
+
+SdlSignal* SdlRouter::waitForWork()
+{
+    // The input's notices reach this thread only here: one that came during
+    // the run is taken as the wait starts, and one that comes as it ends
+    // still finds the thread waiting.
+    mWaiting.store(true, std::memory_order_relaxed);
+    const bool open = mNoticesHeld && pthread_sigmask(SIG_UNBLOCK, &mNotices, nullptr) == 0;
+    SdlSignal* signal = take();
+    if (open) pthread_sigmask(SIG_BLOCK, &mNotices, nullptr);
+    mWaiting.store(false, std::memory_order_relaxed);
+    return signal;
 }
 
 bool SdlRouter::attachInput(SdlRouterInput* input)
@@ -245,10 +258,21 @@ bool SdlRouter::takeInputNow()
     if (!mInput) return false;
     if (!mInputAttached) {
         mInputAttached = true;
+        holdNotices(mInput->noticeSignal());
         mInput->attached();
     }
     if (bits) mInput->take(bits);
     return true;
+}
+
+void SdlRouter::holdNotices(int signal)
+{
+    if (mNoticesHeld || signal <= 0) return;
+    sigemptyset(&mNotices);
+    sigaddset(&mNotices, signal);
+    // The kernel's word that a queue of such notices overflowed.
+    sigaddset(&mNotices, SIGIO);
+    mNoticesHeld = pthread_sigmask(SIG_BLOCK, &mNotices, nullptr) == 0;
 }
 
 bool SdlRouter::deliverOne()

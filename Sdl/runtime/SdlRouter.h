@@ -3,6 +3,8 @@
 // services, queues everything else by priority and delivers it on the router
 // thread, answering signals for missing processes with SdlProcessNE.
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -98,6 +100,10 @@ private:
         return mInputBits.load(std::memory_order_relaxed) != 0 && takeInputNow();
     }
     [[gnu::noinline]] bool takeInputNow();
+    // The next signal, waited for with the input's notices let in.
+    SdlSignal* waitForWork();
+    // The input's notice signal is held back on this thread from now on.
+    void holdNotices(int signal);
     // Handlings timed together, at most kMostBatched: one clock read closes
     // the batch. A batch of one is exact.
     static constexpr size_t kMostBatched = 64;
@@ -125,5 +131,9 @@ private:
     std::atomic<uint64_t> mInputBits{0};
     // Set while the router's thread waits for a signal.
     std::atomic<bool> mWaiting{false};
+    // The router's thread's own: the input's notice signal, let in only
+    // while it waits.
+    sigset_t mNotices{};
+    bool mNoticesHeld = false;
     SdlThread mThread;
 };

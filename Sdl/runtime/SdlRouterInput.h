@@ -8,7 +8,12 @@
 class SdlRouterInput {
 public:
     virtual ~SdlRouterInput() = default;
-    // On the router's thread, once, before its first take.
+    // The signal the input's readiness reaches the router's thread as, 0
+    // for none. The thread takes it only while it waits for work: whatever
+    // else runs there (a handler's poll or connect) never sees it.
+    virtual int noticeSignal() const { return 0; }
+    // On the router's thread, once, before its first take; the notice
+    // signal is held back on the thread by then.
     virtual void attached() = 0;
     // On the router's thread: the input the bits name is ready (the bits of
     // every notice since the last take, or'ed).

@@ -9,6 +9,7 @@
 #include <ace/INET_Addr.h>
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -88,6 +89,17 @@ private:
     const int kSignal = SIGRTMAX - kSignalOffset;
     struct sigaction mBefore {};
 };
+
+// Whether a link's notice waits on that thread, held back there.
+bool linkNoticeHeldOn(pid_t tid)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    const std::string field = "SigPnd:";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, field.size(), field) == 0)
+            return (std::stoull(line.substr(field.size()), nullptr, 16) >> (SdlLinkReaders::signal() - 1)) & 1u;
+    return false;
+}
 
 // Keeps the router's running thread busy in a handling until released: a
 // recorder on that thread whose handling runs the work, then waits.
@@ -1053,12 +1065,11 @@ TEST_F(LinkLoopback, ALinkInServiceBeforeTheRouterRunsIsReadOnItsThreadOnceItDoe
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
 
-// While the router's thread is busy with a handling, what the peer sends is
-// read and decoded on the link control's thread, into the router's queue,
-// so a burst is worked on by two threads; before and after, the router's
-// thread reads while it waits. The echoes of the three reads arrive once,
-// in order.
-TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrder)
+// While the router's thread is busy with a handling, a link's notice is
+// held back on it, so nothing reads or decodes the link meanwhile; the
+// thread takes it once it waits again. Before and after, it reads while it
+// waits. The echoes of the three reads arrive once, in order.
+TEST_F(LinkLoopback, ABusyRoutersThreadTakesItsLinkNoticesOnceItWaitsInOrder)
 {
     RawPeer peer;
     SdlConnectionBase* c = nullptr;
@@ -1078,11 +1089,12 @@ TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrde
         ASSERT_TRUE(busy.busy);
         const int32_t before = queued();
         ASSERT_TRUE(peer.sendBytes(echoes(11, 20)));
-        const bool decodedMeanwhile = eventually([&] { return queued() >= before + 10; });
+        EXPECT_TRUE(eventually([&] { return linkNoticeHeldOn(readerThread()); })) << "the notice reached the busy thread";
+        EXPECT_LT(queued(), before + 10) << "the link was decoded while the router's thread was busy";
         EXPECT_FALSE(busy.done());
-        EXPECT_TRUE(decodedMeanwhile) << "the link waited for the router's thread";
-        EXPECT_TRUE(tester->all<SimEchoData>().size() == 10u);
+        EXPECT_EQ(tester->all<SimEchoData>().size(), 10u);
     }
+    ASSERT_TRUE(echoed(20, got));
     ASSERT_TRUE(peer.sendBytes(echoes(21, 30)));
     ASSERT_TRUE(echoed(30, got));
     EXPECT_EQ(got.data, "burst 30");
@@ -1092,22 +1104,29 @@ TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrde
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
 
-// A link's readiness notice that reaches the router's thread while it is
-// busy interrupts whatever that thread does; a timed wait there still runs
-// its whole time and ends as a timeout, never early or failed: the
-// runtime's condition wait and sleep, and the standard ones.
-TEST_F(LinkLoopback, TimedWaitsOnTheRoutersThreadRunTheirTimeThroughLinkNotices)
+// A link's notice never reaches the router's thread while a handling runs
+// there: each waits, held back on the thread, while the handling's blocking
+// calls go on, a poll (which no signal's handler lets go on) and the timed
+// waits each running its whole time and ending as a timeout, never early or
+// failed. The echoes are read once the handling ends.
+TEST_F(LinkLoopback, BlockingCallsOnTheRoutersThreadNeverSeeALinkNotice)
 {
     RawPeer peer;
     SdlConnectionBase* c = nullptr;
     ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
     ASSERT_NO_FATAL_FAILURE(runRouter());
     ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    int quiet[2] = {-1, -1};
+    ASSERT_EQ(pipe(quiet), 0);
+    const std::unique_ptr<int, void (*)(int*)> closePipe(quiet, [](int* fds) {
+        close(fds[0]);
+        close(fds[1]);
+    });
     using Clock = std::chrono::steady_clock;
     constexpr auto kWait = std::chrono::milliseconds(3);
     std::atomic<bool> more{true};
-    // The kind of wait the handling runs over and over, and the one it runs now.
-    constexpr size_t kKinds = 4;
+    // The kind of call the handling runs over and over, and the one it runs now.
+    constexpr size_t kKinds = 5;
     std::atomic<size_t> kind{0};
     std::atomic<size_t> running{kKinds};
     std::vector<std::string> faults;
@@ -1116,6 +1135,10 @@ TEST_F(LinkLoopback, TimedWaitsOnTheRoutersThreadRunTheirTimeThroughLinkNotices)
         std::mutex mutex;
         std::condition_variable condition;
         const std::function<bool()> kinds[kKinds] = {
+            [&] {
+                pollfd p{quiet[0], POLLIN, 0};
+                return poll(&p, 1, static_cast<int>(kWait.count())) == 0;
+            },
             [&] {
                 SdlGuard<SdlConditionBase> g(sdlCondition);
                 return sdlCondition.timedWait(static_cast<long>(kWait.count())) == ETIMEDOUT;
@@ -1133,7 +1156,7 @@ TEST_F(LinkLoopback, TimedWaitsOnTheRoutersThreadRunTheirTimeThroughLinkNotices)
                 return true;
             },
         };
-        const char* names[] = {"runtime condition", "standard condition", "runtime sleep", "standard sleep"};
+        const char* names[] = {"poll", "runtime condition", "standard condition", "runtime sleep", "standard sleep"};
         static_assert(std::size(names) == std::size(kinds));
         while (more.load()) {
             const size_t k = kind.load();
@@ -1143,28 +1166,30 @@ TEST_F(LinkLoopback, TimedWaitsOnTheRoutersThreadRunTheirTimeThroughLinkNotices)
             if (!ended || Clock::now() - began < kWait) faults.push_back(names[k]);
         }
     };
+    uint32_t seq = 0;
     {
         RouterBusy busy(router, waits);
         // Ends the waits before the router's thread is released, also on a failure.
         const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> endWaits(
             &more, [](std::atomic<bool>* m) { *m = false; });
         ASSERT_TRUE(busy.busy);
-        uint32_t seq = 0;
+        const pid_t routerThread = readerThread();
         for (size_t k = 0; k < kKinds; ++k) {
             kind = k;
             ASSERT_TRUE(eventually([&] { return running.load() == k; }));
             for (int n = 0; n < 3; ++n) {
-                const int32_t before = queued();
                 ASSERT_TRUE(peer.sendBytes(echoMessage(++seq, "during the waits")));
-                // Decoded while the router's thread waits in its handling: its notice came there.
-                ASSERT_TRUE(eventually([&] { return queued() > before; }));
+                ASSERT_TRUE(eventually([&] { return linkNoticeHeldOn(routerThread); }));
             }
         }
+        EXPECT_TRUE(tester->all<SimEchoData>().empty());
     }
     std::string faulted;
     for (const std::string& f : faults) faulted += f + "; ";
     EXPECT_TRUE(faults.empty()) << faulted;
     SimEchoData got;
-    ASSERT_TRUE(echoed(4 * 3, got));
-    EXPECT_EQ(echoesFrom(1).size(), 4u * 3);
+    ASSERT_TRUE(echoed(seq, got));
+    const std::vector<uint32_t> order = echoesFrom(1);
+    ASSERT_EQ(order.size(), seq);
+    for (uint32_t i = 0; i < seq; ++i) EXPECT_EQ(order[i], i + 1);
 }
