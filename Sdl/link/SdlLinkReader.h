@@ -9,9 +9,9 @@
 // empty and decodes the messages of a placed connection at once, under the
 // reader's lock, so their order holds whichever thread read them (a reader
 // woken from another thread while the router is busy is read on the link
-// control's). A burst from a quiet node wakes one thread. The network service still connects,
-// accepts, writes and closes the socket; where none of this can be set up,
-// it reads the link as well (SdlLinkProtocol).
+// control's). A burst from a quiet node wakes one thread. The network
+// service still connects, accepts, writes and closes the socket; where none
+// of this can be set up, it reads the link as well (SdlLinkProtocol).
 
 #include <signal.h>
 #include <sys/types.h>

@@ -1089,7 +1089,8 @@ TEST_F(LinkLoopback, ABusyRoutersThreadTakesItsLinkNoticesOnceItWaitsInOrder)
         ASSERT_TRUE(busy.busy);
         const int32_t before = queued();
         ASSERT_TRUE(peer.sendBytes(echoes(11, 20)));
-        EXPECT_TRUE(eventually([&] { return linkNoticeHeldOn(readerThread()); })) << "the notice reached the busy thread";
+        EXPECT_TRUE(eventually([&] { return linkNoticeHeldOn(readerThread()); }))
+            << "the notice reached the busy thread";
         EXPECT_LT(queued(), before + 10) << "the link was decoded while the router's thread was busy";
         EXPECT_FALSE(busy.done());
         EXPECT_EQ(tester->all<SimEchoData>().size(), 10u);
