@@ -197,8 +197,8 @@ void SdlRouter::scheduler()
         SdlHeldWakes::Delivery run;
         // Input read on this thread goes into its own ring, inside the run:
         // the frames it leads to leave with the run's.
-        takeInput();
-        SdlSignal* signal = waitForWork();
+        const bool tookInput = takeInput();
+        SdlSignal* signal = waitForWork(tookInput);
         if (!signal) continue;
         // Each handling of the run names its signal in the record.
         SdlLastDelivery& last = sdlRuntime().lastDelivery();
@@ -210,13 +210,15 @@ void SdlRouter::scheduler()
     tSdlRouterHere = SdlRouterHere{};
 }
 
-SdlSignal* SdlRouter::waitForWork()
+SdlSignal* SdlRouter::waitForWork(bool afterInput)
 {
     // The input's notices reach this thread only here: one that came during
     // the run is taken as the wait starts, and one that comes as it ends
-    // still finds the thread waiting.
+    // still finds the thread waiting. Right after a take of the input that
+    // left signals, the take cannot wait: its notices wait for the next.
     mWaiting.store(true, std::memory_order_relaxed);
-    const bool open = mNoticesHeld && pthread_sigmask(SIG_UNBLOCK, &mNotices, nullptr) == 0;
+    const bool open = mNoticesHeld && !(afterInput && mRing->queued() > 0) &&
+                      pthread_sigmask(SIG_UNBLOCK, &mNotices, nullptr) == 0;
     SdlSignal* signal = take();
     if (open) pthread_sigmask(SIG_BLOCK, &mNotices, nullptr);
     mWaiting.store(false, std::memory_order_relaxed);
