@@ -215,6 +215,14 @@ protected:
             for (int n = 0; n < 10000 && queued() > 0; ++n) router.deliverOne();
         timers.poll();
     }
+    // A raw peer's link in service, read on the router's own thread.
+    void bringUpReadOnTheRouter(RawPeer& peer)
+    {
+        SdlConnectionBase* c = nullptr;
+        ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+        ASSERT_NO_FATAL_FAILURE(runRouter());
+        ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    }
     // The router runs its own thread from now on, which then reads the links.
     void runRouter()
     {
@@ -1062,10 +1070,7 @@ TEST_F(LinkLoopback, ALinkInServiceBeforeTheRouterRunsIsReadOnItsThreadOnceItDoe
 TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrder)
 {
     RawPeer peer;
-    SdlConnectionBase* c = nullptr;
-    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
-    ASSERT_NO_FATAL_FAILURE(runRouter());
-    ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    ASSERT_NO_FATAL_FAILURE(bringUpReadOnTheRouter(peer));
     const auto echoes = [&](uint32_t from, uint32_t to) {
         std::string run;
         for (uint32_t seq = from; seq <= to; ++seq) run += echoMessage(seq, "burst " + std::to_string(seq));
@@ -1101,10 +1106,7 @@ TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrde
 TEST_F(LinkLoopback, BlockingCallsOnTheRoutersThreadNeverSeeALinkNotice)
 {
     RawPeer peer;
-    SdlConnectionBase* c = nullptr;
-    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
-    ASSERT_NO_FATAL_FAILURE(runRouter());
-    ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    ASSERT_NO_FATAL_FAILURE(bringUpReadOnTheRouter(peer));
     int quiet[2] = {-1, -1};
     ASSERT_EQ(pipe(quiet), 0);
     const std::unique_ptr<int, void (*)(int*)> closePipe(quiet, [](int* fds) {
