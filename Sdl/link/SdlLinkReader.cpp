@@ -237,8 +237,7 @@ bool SdlLinkReaders::attachThisThread()
 {
     if (!mThread.takesOutsideInput() || !unblockHere()) return false;
     tReaders = this;
-    mLinkControlTid = static_cast<pid_t>(SdlOS::threadId());
-    mTid.store(mLinkControlTid, std::memory_order_release);
+    mTid.store(static_cast<pid_t>(SdlOS::threadId()), std::memory_order_release);
     return true;
 }
 
@@ -271,14 +270,6 @@ void SdlLinkReaders::attached()
             if (r->directNoticesTo(here)) bits |= bitOf(r->fd());
     }
     if (bits) router->noteInputReady(bits);
-}
-
-void SdlLinkReaders::waits(bool waiting)
-{
-    SdlMutexGuard g(mMutex);
-    if (mDetached) return;
-    const pid_t to = waiting ? mTid.load(std::memory_order_relaxed) : mLinkControlTid;
-    for (const auto& r : mReaders) r->directNoticesTo(to);
 }
 
 void SdlLinkReaders::noteReady(uint64_t bits)

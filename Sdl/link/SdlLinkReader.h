@@ -136,9 +136,6 @@ public:
     // The router's side (SdlRouterInput).
     int noticeSignal() const override { return signal(); }
     void attached() override;
-    // The links' notices go to the router's thread while it waits, to this
-    // one's while it is busy.
-    void waits(bool waiting) override;
     void take(uint64_t bits) override { readReady(bits); }
 
     bool add(const std::shared_ptr<SdlLinkReader>& reader);
@@ -162,7 +159,6 @@ private:
     std::atomic<bool> mOnRouter{false};
     std::atomic<SdlLinkDecodeHere*> mDecoder{nullptr};
     std::atomic<pid_t> mTid{0};
-    pid_t mLinkControlTid = 0;
     SdlMutex mMutex;
     bool mDetached = false;
     std::vector<std::shared_ptr<SdlLinkReader>> mReaders;

@@ -217,20 +217,12 @@ SdlSignal* SdlRouter::waitForWork(bool afterInput)
     // still finds the thread waiting. Right after a take of the input that
     // left signals, the take cannot wait: its notices wait for the next.
     mWaiting.store(true, std::memory_order_relaxed);
-    const bool open = mNoticesHeld && !(afterInput && mRing->queued() > 0);
-    if (open) tellInput(true);
-    const bool let = open && pthread_sigmask(SIG_UNBLOCK, &mNotices, nullptr) == 0;
+    const bool open = mNoticesHeld && !(afterInput && mRing->queued() > 0) &&
+                      pthread_sigmask(SIG_UNBLOCK, &mNotices, nullptr) == 0;
     SdlSignal* signal = take();
-    if (open) tellInput(false);
-    if (let) pthread_sigmask(SIG_BLOCK, &mNotices, nullptr);
+    if (open) pthread_sigmask(SIG_BLOCK, &mNotices, nullptr);
     mWaiting.store(false, std::memory_order_relaxed);
     return signal;
-}
-
-void SdlRouter::tellInput(bool waiting)
-{
-    std::lock_guard<std::mutex> g(mInputMutex);
-    if (mInput && mInputAttached) mInput->waits(waiting);
 }
 
 bool SdlRouter::attachInput(SdlRouterInput* input)

@@ -102,8 +102,6 @@ private:
     [[gnu::noinline]] bool takeInputNow();
     // The next signal, waited for with the input's notices let in.
     SdlSignal* waitForWork(bool afterInput);
-    // The input hears that the thread starts or ends a wait.
-    void tellInput(bool waiting);
     // The input's notice signal is held back on this thread from now on.
     void holdNotices(int signal);
     // Handlings timed together, at most kMostBatched: one clock read closes

@@ -15,9 +15,6 @@ public:
     // On the router's thread, once, before its first take; the notice
     // signal is held back on the thread by then.
     virtual void attached() = 0;
-    // On the router's thread, after that: it starts to wait for work (true)
-    // or ends the wait (false).
-    virtual void waits(bool) {}
     // On the router's thread: the input the bits name is ready (the bits of
     // every notice since the last take, or'ed).
     virtual void take(uint64_t bits) = 0;

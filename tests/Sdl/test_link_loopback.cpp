@@ -90,6 +90,17 @@ private:
     struct sigaction mBefore {};
 };
 
+// Whether a link's notice waits on that thread, held back there.
+bool linkNoticeHeldOn(pid_t tid)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    const std::string field = "SigPnd:";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, field.size(), field) == 0)
+            return (std::stoull(line.substr(field.size()), nullptr, 16) >> (SdlLinkReaders::signal() - 1)) & 1u;
+    return false;
+}
+
 // Keeps the router's running thread busy in a handling until released: a
 // recorder on that thread whose handling runs the work, then waits.
 class RouterBusy {
@@ -1062,12 +1073,11 @@ TEST_F(LinkLoopback, ALinkInServiceBeforeTheRouterRunsIsReadOnItsThreadOnceItDoe
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
 }
 
-// While the router's thread is busy with a handling, what the peer sends is
-// read and decoded on the link control's thread, into the router's queue,
-// so a burst is worked on by two threads; before and after, the router's
-// thread reads while it waits. The echoes of the three reads arrive once,
-// in order.
-TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrder)
+// While the router's thread is busy with a handling, a link's notice is
+// held back on it, so nothing reads or decodes the link meanwhile; the
+// thread takes it once it waits again. Before and after, it reads while it
+// waits. The echoes of the three reads arrive once, in order.
+TEST_F(LinkLoopback, ABusyRoutersThreadTakesItsLinkNoticesOnceItWaitsInOrder)
 {
     RawPeer peer;
     ASSERT_NO_FATAL_FAILURE(bringUpReadOnTheRouter(peer));
@@ -1084,11 +1094,13 @@ TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrde
         ASSERT_TRUE(busy.busy);
         const int32_t before = queued();
         ASSERT_TRUE(peer.sendBytes(echoes(11, 20)));
-        const bool decodedMeanwhile = eventually([&] { return queued() >= before + 10; });
+        EXPECT_TRUE(eventually([&] { return linkNoticeHeldOn(readerThread()); }))
+            << "the notice reached the busy thread";
+        EXPECT_LT(queued(), before + 10) << "the link was decoded while the router's thread was busy";
         EXPECT_FALSE(busy.done());
-        EXPECT_TRUE(decodedMeanwhile) << "the link waited for the router's thread";
-        EXPECT_TRUE(tester->all<SimEchoData>().size() == 10u);
+        EXPECT_EQ(tester->all<SimEchoData>().size(), 10u);
     }
+    ASSERT_TRUE(echoed(20, got));
     ASSERT_TRUE(peer.sendBytes(echoes(21, 30)));
     ASSERT_TRUE(echoed(30, got));
     EXPECT_EQ(got.data, "burst 30");
@@ -1099,10 +1111,10 @@ TEST_F(LinkLoopback, WhileTheRoutersThreadIsBusyTheLinkControlsThreadReadsInOrde
 }
 
 // A link's notice never reaches the router's thread while a handling runs
-// there: each goes to the link control's thread, which decodes the echo
-// meanwhile, while the handling's blocking calls go on, a poll (which no
-// signal's handler lets go on) and the timed waits each running its whole
-// time and ending as a timeout, never early or failed.
+// there: each waits, held back on the thread, while the handling's blocking
+// calls go on, a poll (which no signal's handler lets go on) and the timed
+// waits each running its whole time and ending as a timeout, never early or
+// failed. The echoes are read once the handling ends.
 TEST_F(LinkLoopback, BlockingCallsOnTheRoutersThreadNeverSeeALinkNotice)
 {
     RawPeer peer;
@@ -1164,13 +1176,13 @@ TEST_F(LinkLoopback, BlockingCallsOnTheRoutersThreadNeverSeeALinkNotice)
         const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> endWaits(
             &more, [](std::atomic<bool>* m) { *m = false; });
         ASSERT_TRUE(busy.busy);
+        const pid_t routerThread = readerThread();
         for (size_t k = 0; k < kKinds; ++k) {
             kind = k;
             ASSERT_TRUE(eventually([&] { return running.load() == k; }));
             for (int n = 0; n < 3; ++n) {
-                const int32_t before = queued();
                 ASSERT_TRUE(peer.sendBytes(echoMessage(++seq, "during the waits")));
-                ASSERT_TRUE(eventually([&] { return queued() > before; }));
+                ASSERT_TRUE(eventually([&] { return linkNoticeHeldOn(routerThread); }));
             }
         }
         EXPECT_TRUE(tester->all<SimEchoData>().empty());
