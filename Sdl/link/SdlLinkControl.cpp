@@ -16,6 +16,7 @@
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetResolveSignals.h"
 #include "Sdl/net/SdlNetworkService.h"
+#include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 
@@ -227,9 +228,30 @@ SdlLink* SdlLinkControl::findLink(uint32_t key)
 void SdlLinkControl::StartTransition(SdlSignal&)
 {
     // On this process's thread, before any link connects: from now on its
-    // links' readiness comes here.
-    if (!mReaders->attachThisThread()) stateTrace("SdlLinkControl - links are read on the network service's thread");
+    // links' readiness comes here; and once the router runs its own thread,
+    // there, which decodes what it reads into its own queue with no hop
+    // through this one.
+    if (!mReaders->attachThisThread()) {
+        stateTrace("SdlLinkControl - links are read on the network service's thread");
+    } else if (SdlRouter* router = sdlRuntime().router()) {
+        mReaders->attachRouter(*router, *this);
+    }
     nextState(waitState());
+}
+
+bool SdlLinkControl::decodeHere(const SdlProcessId& connection, const char* data, size_t length)
+{
+    SdlRecursiveMutexGuard g(processMutex());
+    auto queued = mQueuedReads.find(connection);
+    auto known = mTCPPid2SdlLinkMap.find(connection);
+    if (queued != mQueuedReads.end() || known == mTCPPid2SdlLinkMap.end() || !known->second->handler()) {
+        ++mQueuedReads[connection];
+        return false;
+    }
+    if (debugOn())
+        debugTrace("SdlLinkControl::decodeHere()- found sender(%s) in TCPPid2SdlLinkMap", brief(connection).c_str());
+    known->second->handler()->process(data, static_cast<int>(length));
+    return true;
 }
 
 void SdlLinkControl::takeOutside(uint64_t bits) { mReaders->readReady(bits); }
@@ -356,6 +378,8 @@ bool SdlLinkControl::wait_Connection(SdlConnectionInd& stored, SdlDataInd& data)
 void SdlLinkControl::wait_SdlDataInd(SdlSignal& s)
 {
     SdlDataInd& ind = static_cast<SdlDataInd&>(s);
+    auto queued = mQueuedReads.find(ind.mSenderPid);
+    if (queued != mQueuedReads.end() && --queued->second == 0) mQueuedReads.erase(queued);
     auto known = mTCPPid2SdlLinkMap.find(ind.mSenderPid);
     if (known != mTCPPid2SdlLinkMap.end()) {
         // Every link read comes through here: the sender is named only when
@@ -407,6 +431,7 @@ void SdlLinkControl::wait_SdlConnectRsp(SdlSignal& s)
 void SdlLinkControl::wait_SdlCloseInd(SdlSignal& s)
 {
     const SdlProcessId& from = s.mSenderPid;
+    mQueuedReads.erase(from);
     auto known = mTCPPid2SdlLinkMap.find(from);
     if (known != mTCPPid2SdlLinkMap.end()) {
         SdlLink* link = known->second;

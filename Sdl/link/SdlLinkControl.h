@@ -19,8 +19,9 @@
 #include "Sdl/runtime/SdlServiceInterfaces.h"
 #include "Sdl/runtime/SdlThreadedProcess.h"
 
+#include "Sdl/link/SdlLinkReader.h"
+
 class SdlLink;
-class SdlLinkReaders;
 
 struct SdlLinkIdLess {
     bool operator()(const SdlLinkId& a, const SdlLinkId& b) const
@@ -29,7 +30,7 @@ struct SdlLinkIdLess {
     }
 };
 
-class SdlLinkControl : public SdlThreadedProcess, public SdlLinkControlInterface {
+class SdlLinkControl : public SdlThreadedProcess, public SdlLinkControlInterface, public SdlLinkDecodeHere {
 public:
     enum RetCodes : int32_t {
         Ok = 0,
@@ -66,8 +67,13 @@ public:
     void enqueueSignal(SdlSignal* signal) override;
     int32_t send(SdlSignal* signal) override;
     SdlMsgQueueBase* signalQueue() override { return &queue(); }
-    // The links this thread reads itself (see SdlLinkReader).
+    // The links read on one thread, the router's or this one's (see SdlLinkReader).
     const std::shared_ptr<SdlLinkReaders>& readers() const { return mReaders; }
+    // On the thread that read them: the messages of a connection this link
+    // control has placed are decoded at once, under its lock, unless earlier
+    // reads of it still wait in its queue; those of one it has not placed
+    // yet wait there behind its set-up. False: they must be queued here.
+    bool decodeHere(const SdlProcessId& connection, const char* data, size_t length) override;
 
     bool startAcceptor();
     void closeConnection(const SdlProcessId& tcpPid);
@@ -171,6 +177,9 @@ private:
     SdlStringBuffer mIpAddress;
     std::map<unsigned, SdlConnectionInd> mWaitingConnectionMap;
     std::map<SdlProcessId, SdlLink*> mTCPPid2SdlLinkMap;
+    // Reads queued here and not yet handled, by connection: later reads of
+    // it are queued behind them.
+    std::map<SdlProcessId, uint32_t> mQueuedReads;
     std::map<uint32_t, SdlLink*> mLinkKeys;
     uint32_t mNextLinkKey = 0;
     unsigned long totalNumSignalsSent = 0;

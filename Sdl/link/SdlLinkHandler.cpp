@@ -289,12 +289,14 @@ bool SdlLinkHandler::read(const char* message, int length, char* out, int bytes)
     return true;
 }
 
-void SdlLinkHandler::process(SdlDataInd& ind)
+void SdlLinkHandler::process(SdlDataInd& ind) { process(ind.sdlDataBuffer.data(), ind.sdlDataBuffer.length()); }
+
+void SdlLinkHandler::process(const char* data, int size)
 {
     // The messages side by side, each with its header; one that runs past
     // the bytes is taken as far as they go.
-    const char* at = ind.sdlDataBuffer.data();
-    int left = ind.sdlDataBuffer.length();
+    const char* at = data;
+    int left = size;
     do {
         MsgHeader h;
         int length = left;

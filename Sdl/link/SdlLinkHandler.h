@@ -52,6 +52,8 @@ public:
     void process(SdlGetHostByNameTimer& timer);
     // Every link message in the indication, in order, until one takes the link down.
     void process(SdlDataInd& indication);
+    // The same for messages side by side in a buffer.
+    void process(const char* data, int length);
     void process(SdlPollReqTimer& timer);
     void process(SdlCloseInd& indication);
     // The sender's thread, under the link control's lock: takes the signal when in service.

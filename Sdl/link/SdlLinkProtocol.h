@@ -76,7 +76,7 @@ public:
     ~SdlLinkProtocol() override;
 
     void opened() override;
-    // Reading goes to the link control's thread where it can (SdlLinkReader),
+    // Reading goes to the links' own thread where it can (SdlLinkReader),
     // to the network service otherwise.
     void start() override;
     void stop() override;
@@ -93,7 +93,7 @@ public:
     void wakeup() override;
     void cleanupWriteSignal();
     bool readingPaused() const { return mPaused; }
-    // Whether the link control's thread reads this link.
+    // Whether the links' own thread reads this link.
     bool readOnLinkThread() const { return mReader != nullptr; }
 
     // The requests waiting to be written, in order (for tests).
@@ -108,7 +108,7 @@ private:
     // Hands on the whole messages received while the queues have room, then
     // reads on when nothing is left to hand on.
     void handOn();
-    // The link control's thread takes the reading over; false when it cannot.
+    // The links' own thread takes the reading over; false when it cannot.
     bool readOnOwnerThread();
     void deliver(const SdlLinkFramer::Piece& piece);
     void write(SdlWriteReq* request);

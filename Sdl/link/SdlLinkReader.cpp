@@ -1,6 +1,7 @@
 #include "Sdl/link/SdlLinkReader.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -13,6 +14,7 @@
 #include "Sdl/net/SdlIntakeGate.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetTrace.h"
+#include "Sdl/runtime/SdlHeldWakes.h"
 #include "Sdl/runtime/SdlRouter.h"
 #include "Sdl/runtime/SdlService.h"
 #include "Sdl/runtime/SdlThreadedProcess.h"
@@ -21,6 +23,10 @@ namespace {
 // The readers of the link control whose thread this is; set on that thread
 // before any readiness is directed at it, read by the signal's handler.
 thread_local SdlLinkReaders* tReaders = nullptr;
+// On the router's thread once it reads links: the router, which outlives
+// the readers (a notice after they went is dropped by its next look). The
+// notice reaches that thread only while it waits for work.
+thread_local SdlRouter* tRouter = nullptr;
 
 // The bands of a notice that reading alone answers.
 constexpr long kReadBands = POLLIN | POLLRDNORM | POLLRDBAND | POLLPRI | POLLMSG;
@@ -66,14 +72,14 @@ SdlLinkReader::SdlLinkReader(int fd, const SdlProcessId& connection, const SdlPr
 {
 }
 
-void SdlLinkReader::read()
+void SdlLinkReader::read(SdlLinkDecodeHere* decoder)
 {
     int err = 0;
     Outcome end;
     {
         SdlMutexGuard g(mMutex);
         if (!mReading) return;
-        end = readAll(err);
+        end = readAll(err, decoder);
         if (end != Outcome::Idle) mReading = false;
         if (end == Outcome::Bad) mCloseAsked = true;
     }
@@ -86,9 +92,9 @@ void SdlLinkReader::read()
     }
 }
 
-SdlLinkReader::Outcome SdlLinkReader::readAll(int& err)
+SdlLinkReader::Outcome SdlLinkReader::readAll(int& err, SdlLinkDecodeHere* decoder)
 {
-    const auto deliverIt = [this](const SdlLinkFramer::Piece& piece) { deliver(piece); };
+    const auto deliverIt = [this, decoder](const SdlLinkFramer::Piece& piece) { deliver(piece, decoder); };
     bool emptied = false;
     for (;;) {
         switch (sdlHandOnWhole(mFramer, mConnection, mPaused, *mLane, !emptied, deliverIt)) {
@@ -122,8 +128,9 @@ SdlLinkReader::Outcome SdlLinkReader::readAll(int& err)
     }
 }
 
-void SdlLinkReader::deliver(const SdlLinkFramer::Piece& piece)
+void SdlLinkReader::deliver(const SdlLinkFramer::Piece& piece, SdlLinkDecodeHere* decoder)
 {
+    if (decoder && decoder->decodeHere(mConnection, piece.data, piece.length)) return;
     auto* ind = new SdlDataInd();
     ind->appCorr = mAppCorr;
     ind->appReadCorr = 0;
@@ -147,6 +154,16 @@ void SdlLinkReader::askConnection() const
     wake->mDestinationPid = mConnection;
     wake->mPriority = kHighPriority;
     toRouter(wake);
+}
+
+bool SdlLinkReader::directNoticesTo(pid_t tid)
+{
+    SdlMutexGuard g(mMutex);
+    if (!mReading) return false;
+    f_owner_ex owner{};
+    owner.type = F_OWNER_TID;
+    owner.pid = tid;
+    return fcntl(mFd, F_SETOWN_EX, &owner) == 0;
 }
 
 void SdlLinkReader::stop()
@@ -180,20 +197,23 @@ void SdlLinkReaders::onReadiness(int, siginfo_t* info, void*)
 {
     const int saved = errno;
     SdlLinkReaders* self = tReaders;
+    SdlRouter* router = tRouter;
+    const bool reads = self || router;
     // A notice the kernel made names its descriptor.
     const bool named = info && info->si_code > 0;
     // A descriptor waiting to write, or failed, is the network service's to
     // look at as well; and a notice on a thread that reads no link, or that
     // names no descriptor, is passed on so that every descriptor is polled.
-    if (!self || !named) SdlNetworkService::pollEverything();
+    if (!reads || !named) SdlNetworkService::pollEverything();
     else if ((info->si_band & ~kReadBands) != 0) SdlNetworkService::passOnNotice(info->si_fd);
-    if (self) self->mThread.noteOutsideReady(named ? bitOf(info->si_fd) : ~uint64_t{0});
+    const uint64_t bits = named ? bitOf(info->si_fd) : ~uint64_t{0};
+    if (self) self->mThread.noteOutsideReady(bits);
+    else if (router) router->noteInputReady(bits);
     errno = saved;
 }
 
-bool SdlLinkReaders::attachThisThread()
+bool SdlLinkReaders::setHandler()
 {
-    if (!mThread.takesOutsideInput()) return false;
     static const bool handled = [] {
         struct sigaction sa {};
         sa.sa_sigaction = onReadiness;
@@ -202,17 +222,68 @@ bool SdlLinkReaders::attachThisThread()
         sa.sa_flags = SA_SIGINFO | SA_RESTART;
         return sigaction(signal(), &sa, nullptr) == 0;
     }();
+    return handled;
+}
+
+bool SdlLinkReaders::unblockHere()
+{
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, signal());
-    if (!handled || pthread_sigmask(SIG_UNBLOCK, &set, nullptr) != 0) return false;
+    return setHandler() && pthread_sigmask(SIG_UNBLOCK, &set, nullptr) == 0;
+}
+
+bool SdlLinkReaders::attachThisThread()
+{
+    if (!mThread.takesOutsideInput() || !unblockHere()) return false;
     tReaders = this;
     mTid.store(static_cast<pid_t>(SdlOS::threadId()), std::memory_order_release);
     return true;
 }
 
+bool SdlLinkReaders::attachRouter(SdlRouter& router, SdlLinkDecodeHere& decoder)
+{
+    mDecoder.store(&decoder, std::memory_order_release);
+    mRouter.store(&router, std::memory_order_release);
+    if (router.attachInput(this)) return true;
+    mRouter.store(nullptr, std::memory_order_release);
+    return false;
+}
+
+void SdlLinkReaders::attached()
+{
+    SdlRouter* router = mRouter.load(std::memory_order_acquire);
+    // Handled before any notice is directed here (the router lets it in
+    // while it waits); refused, links stay with the link control's thread.
+    if (!router || !setHandler()) return;
+    tRouter = router;
+    const pid_t here = static_cast<pid_t>(SdlOS::threadId());
+    uint64_t bits = 0;
+    {
+        SdlMutexGuard g(mMutex);
+        if (mDetached) return;
+        mOnRouter.store(true, std::memory_order_release);
+        mTid.store(here, std::memory_order_release);
+        // Links that started before: their notices come here from now on,
+        // and what waits already is read here.
+        for (const auto& r : mReaders)
+            if (r->directNoticesTo(here)) bits |= bitOf(r->fd());
+    }
+    if (bits) router->noteInputReady(bits);
+}
+
+void SdlLinkReaders::noteReady(uint64_t bits)
+{
+    // The router's thread reads when it waits, this one's when it is busy.
+    if (!mOnRouter.load(std::memory_order_acquire) ||
+        !mRouter.load(std::memory_order_relaxed)->noteInputIfWaiting(bits))
+        mThread.noteOutsideReady(bits);
+}
+
 void SdlLinkReaders::detach()
 {
+    // A take under way on the router's thread ends first.
+    if (SdlRouter* router = mRouter.load(std::memory_order_acquire)) router->detachInput(this);
     SdlMutexGuard g(mMutex);
     mDetached = true;
     mTid.store(0, std::memory_order_release);
@@ -239,16 +310,24 @@ void SdlLinkReaders::ready(int fd)
 {
     // Under the lock: once detached, the process may be going.
     SdlMutexGuard g(mMutex);
-    if (!mDetached) mThread.noteOutsideReady(bitOf(fd));
+    if (!mDetached) noteReady(bitOf(fd));
 }
 
 void SdlLinkReaders::readReady(uint64_t bits)
 {
+    // The router's thread and the link control's may both read (links
+    // started before the router ran keep their notices there): each its own turn.
+    thread_local std::vector<std::shared_ptr<SdlLinkReader>> turn;
     {
         SdlMutexGuard g(mMutex);
         for (const auto& r : mReaders)
-            if (bits & bitOf(r->fd())) mTurn.push_back(r);
+            if (bits & bitOf(r->fd())) turn.push_back(r);
     }
-    for (const auto& r : mTurn) r->read();
-    mTurn.clear();
+    // Either thread decodes at once where the connection's order allows it;
+    // the signals of a read wake the router once (on its own thread they go
+    // into its own ring).
+    SdlLinkDecodeHere* decoder = mDecoder.load(std::memory_order_acquire);
+    SdlHeldWakes::Delivery held;
+    for (const auto& r : turn) r->read(decoder);
+    turn.clear();
 }

@@ -1,11 +1,17 @@
 #pragma once
-// Links read on the link control's own thread. A link socket's readiness is
-// directed at that thread as a real-time signal of its own, whose handler
-// only notes which link may read and ends the thread's queue wait; the thread
-// then reads the socket until it is empty and queues the whole messages to
-// itself, so a burst from a node wakes that one thread and no other. The
-// network service still connects, accepts, writes and closes the socket;
-// where this cannot be set up, it reads the link as well (SdlLinkProtocol).
+// Links read on the router's thread while it waits for work, where it runs
+// a thread of its own, and on the link control's otherwise. A link socket's
+// readiness is directed at the router's thread as a real-time signal of its
+// own, let in on that thread only while it waits for work (nothing else the
+// thread runs is interrupted by it), whose handler only notes which link may
+// read and ends the queue wait; one that comes while the thread is busy is
+// taken when its run ends. The reading thread reads the socket until it is
+// empty and decodes the messages of a placed connection at once, under the
+// reader's lock, so their order holds whichever thread read them (a reader
+// woken from another thread while the router is busy is read on the link
+// control's). A burst from a quiet node wakes one thread. The network
+// service still connects, accepts, writes and closes the socket; where none
+// of this can be set up, it reads the link as well (SdlLinkProtocol).
 
 #include <signal.h>
 #include <sys/types.h>
@@ -20,10 +26,22 @@
 #include "Sdl/net/SdlNetworkService.h"
 #include "Sdl/runtime/SdlOS.h"
 #include "Sdl/runtime/SdlProcessId.h"
+#include "Sdl/runtime/SdlRouterInput.h"
 
 class SdlLinkWriteLane;
 class SdlLinkReaders;
+class SdlRouter;
 class SdlThreadedProcess;
+
+// Decodes the messages a read brought where they were read, when the order
+// of the connection's messages allows it; false leaves them to be queued.
+class SdlLinkDecodeHere {
+public:
+    virtual bool decodeHere(const SdlProcessId& connection, const char* data, size_t length) = 0;
+
+protected:
+    ~SdlLinkDecodeHere() = default;
+};
 
 // What handing on the whole messages received came to.
 enum class SdlLinkIntake {
@@ -40,10 +58,10 @@ SdlLinkIntake sdlHandOnWhole(SdlLinkFramer& framer, const SdlProcessId& connecti
                              SdlLinkWriteLane& lane, bool readMore,
                              const std::function<void(const SdlLinkFramer::Piece&)>& deliver);
 
-// The read side of one link connection on the link control's thread,
-// shared by the connection (its start, wake-up and stop on the network
-// service's thread) and that thread, which reads under its lock, so the
-// descriptor is never read once the connection has stopped with it.
+// The read side of one link connection on the links' own thread, shared by
+// the connection (its start, wake-up and stop on the network service's
+// thread) and that thread, which reads under its lock, so the descriptor is
+// never read once the connection has stopped with it.
 class SdlLinkReader : public SdlStreamReader {
 public:
     // The most bytes one read takes, and the most signal messages one
@@ -55,10 +73,14 @@ public:
                   std::shared_ptr<SdlLinkWriteLane> lane, std::shared_ptr<SdlLinkReaders> readers);
 
     int fd() const { return mFd; }
-    // On the link control's thread: reads what waits and hands it on.
-    void read();
+    // On the reading thread: reads what waits and hands it on, to the
+    // decoder where it takes it.
+    void read(SdlLinkDecodeHere* decoder);
     // No more reading, from now on (the connection stops or drains).
     void stop();
+    // The socket's readiness goes to that thread from now on; false once
+    // reading stopped (the descriptor may be the connection's to close).
+    bool directNoticesTo(pid_t tid);
     // The connection's wake-up: a reader held back by the queues reads
     // again. True when the link must close instead (a bad header was read).
     bool wakeup();
@@ -68,8 +90,8 @@ private:
     // Under the lock: reads and hands on until the socket is empty, reading
     // is held, or the stream ends (the result's err is set then).
     enum class Outcome { Idle, Bad, Ended };
-    Outcome readAll(int& err);
-    void deliver(const SdlLinkFramer::Piece& piece);
+    Outcome readAll(int& err, SdlLinkDecodeHere* decoder);
+    void deliver(const SdlLinkFramer::Piece& piece, SdlLinkDecodeHere* decoder);
     // The connection is told to look at this reader (its wake-up signal).
     void askConnection() const;
 
@@ -88,8 +110,8 @@ private:
     std::unique_ptr<char[]> mChunk{new char[kReadChunk]};
 };
 
-// The link control's readers and the way to its thread.
-class SdlLinkReaders {
+// The link control's readers and the way to the thread that reads them.
+class SdlLinkReaders : public SdlRouterInput {
 public:
     explicit SdlLinkReaders(SdlThreadedProcess& thread);
     // The signal a link's readiness comes as.
@@ -99,27 +121,45 @@ public:
     // readiness signal's handler is set, and the signal reaches this thread.
     // False when that cannot be (links are then read by the network service).
     bool attachThisThread();
-    // The kernel id of that thread; 0 until it attached and once detached.
+    // Then: once the router runs a thread of its own, that thread reads the
+    // links, their notices taken while it waits for work; a reader woken
+    // from another thread while the router is busy is read on this one. Both
+    // decode what they read as the decoder allows. False when the router
+    // cannot take input (this thread then reads every link, decoding as the
+    // decoder allows).
+    bool attachRouter(SdlRouter& router, SdlLinkDecodeHere& decoder);
+    // The kernel id of the reading thread; 0 until it attached and once detached.
     pid_t threadId() const { return mTid.load(std::memory_order_acquire); }
-    // The link control goes: no reader is added or told any more.
+    // The link control goes: no reader is added, told or read any more.
     void detach();
+
+    // The router's side (SdlRouterInput).
+    int noticeSignal() const override { return signal(); }
+    void attached() override;
+    void take(uint64_t bits) override { readReady(bits); }
 
     bool add(const std::shared_ptr<SdlLinkReader>& reader);
     void remove(const SdlLinkReader* reader);
     // From any thread but a signal handler: the reader of fd reads.
     void ready(int fd);
-    // On the link control's thread: every reader the bits name reads.
+    // On a reading thread: every reader the bits name reads.
     void readReady(uint64_t bits);
 
     static uint64_t bitOf(int fd) { return uint64_t{1} << (static_cast<unsigned>(fd) & 63u); }
 
 private:
     static void onReadiness(int, siginfo_t* info, void*);
+    static bool setHandler();
+    static bool unblockHere();
+    void noteReady(uint64_t bits);
 
     SdlThreadedProcess& mThread;
+    std::atomic<SdlRouter*> mRouter{nullptr};
+    // Set once the router's thread reads.
+    std::atomic<bool> mOnRouter{false};
+    std::atomic<SdlLinkDecodeHere*> mDecoder{nullptr};
     std::atomic<pid_t> mTid{0};
     SdlMutex mMutex;
     bool mDetached = false;
     std::vector<std::shared_ptr<SdlLinkReader>> mReaders;
-    std::vector<std::shared_ptr<SdlLinkReader>> mTurn;   // the thread's own
 };

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -164,10 +165,36 @@ bool SdlOS::hasShortTurns(int tid)
 }
 
 void SdlOS::yield() { sched_yield(); }
-unsigned int SdlOS::sleep(unsigned int seconds) { return ::sleep(seconds); }
+unsigned int SdlOS::sleep(unsigned int seconds)
+{
+    const struct timespec whole = {static_cast<time_t>(seconds), 0};
+    return nanosleep(&whole, nullptr) == 0 ? 0 : seconds;
+}
+
 int SdlOS::nanosleep(const struct timespec* request, struct timespec* remaining)
 {
-    return ::nanosleep(request, remaining);
+    // Until a point on the monotonic clock, so that a sleep taken up again
+    // after a handler does not drift.
+    struct timespec until {};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    int rc = EINVAL;
+    if (request && request->tv_sec >= 0 && request->tv_nsec >= 0 && request->tv_nsec < 1000000000L) {
+        until.tv_sec += request->tv_sec;
+        until.tv_nsec += request->tv_nsec;
+        if (until.tv_nsec >= 1000000000L) {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1000000000L;
+        }
+        while ((rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr)) == EINTR) {
+        }
+    }
+    if (rc == 0) {
+        if (remaining) *remaining = {};
+        return 0;
+    }
+    if (remaining && request) *remaining = *request;
+    errno = rc;
+    return -1;
 }
 
 SdlMutexBase::SdlMutexBase(bool recursive) : mRecursive(recursive)

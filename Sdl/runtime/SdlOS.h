@@ -76,6 +76,9 @@ public:
     static pthread_t self();
     static long threadId();   // kernel thread id
     static void yield();
+    // Both sleep their whole time: a signal's handler that runs on the
+    // thread meanwhile (a link's readiness notice) does not end them early.
+    // nanosleep fails only on a bad request (remaining is then the request).
     static unsigned int sleep(unsigned int seconds);
     static int nanosleep(const struct timespec* request, struct timespec* remaining);
 

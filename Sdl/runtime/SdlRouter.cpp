@@ -1,5 +1,7 @@
 #include "Sdl/runtime/SdlRouter.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -173,6 +175,8 @@ void SdlRouter::runFrom(Queue& queue, SdlSignal* signal)
         if (inBatch == batchSize && (closeBatch() || mStopped)) return;
         // The take notes the empty queues itself.
         signal = queue.takeWaiting();
+        // Input that came during the run continues it.
+        if (!signal && takeInput()) signal = queue.takeWaiting();
         if (!signal) {
             if (inBatch > 0) closeBatch();
             return;
@@ -191,7 +195,10 @@ void SdlRouter::scheduler()
         // writes to the network thread with one wake-up, for a short while
         // at most: its own wake-up per handling cost more than the writes.
         SdlHeldWakes::Delivery run;
-        SdlSignal* signal = take();
+        // Input read on this thread goes into its own ring, inside the run:
+        // the frames it leads to leave with the run's.
+        const bool tookInput = takeInput();
+        SdlSignal* signal = waitForWork(tookInput);
         if (!signal) continue;
         // Each handling of the run names its signal in the record.
         SdlLastDelivery& last = sdlRuntime().lastDelivery();
@@ -201,6 +208,73 @@ void SdlRouter::scheduler()
         last.local.store(false, std::memory_order_relaxed);
     }
     tSdlRouterHere = SdlRouterHere{};
+}
+
+SdlSignal* SdlRouter::waitForWork(bool afterInput)
+{
+    // The input's notices reach this thread only here: one that came during
+    // the run is taken as the wait starts, and one that comes as it ends
+    // still finds the thread waiting. Right after a take of the input that
+    // left signals, the take cannot wait: its notices wait for the next.
+    mWaiting.store(true, std::memory_order_relaxed);
+    const bool open = mNoticesHeld && !(afterInput && mRing->queued() > 0) &&
+                      pthread_sigmask(SIG_UNBLOCK, &mNotices, nullptr) == 0;
+    SdlSignal* signal = take();
+    if (open) pthread_sigmask(SIG_BLOCK, &mNotices, nullptr);
+    mWaiting.store(false, std::memory_order_relaxed);
+    return signal;
+}
+
+bool SdlRouter::attachInput(SdlRouterInput* input)
+{
+    if (!input || !mRing) return false;
+    {
+        std::lock_guard<std::mutex> g(mInputMutex);
+        if (mInput) return false;
+        mInput = input;
+        mInputAttached = false;
+    }
+    // Every bit, so that the thread looks at once and is told first.
+    noteInputReady(~uint64_t{0});
+    return true;
+}
+
+void SdlRouter::detachInput(SdlRouterInput* input)
+{
+    std::lock_guard<std::mutex> g(mInputMutex);
+    if (mInput != input) return;
+    mInput = nullptr;
+    mInputAttached = false;
+}
+
+void SdlRouter::noteInputReady(uint64_t bits)
+{
+    mInputBits.fetch_or(bits, std::memory_order_release);
+    if (mRing) mRing->wakeup();
+}
+
+bool SdlRouter::takeInputNow()
+{
+    std::lock_guard<std::mutex> g(mInputMutex);
+    const uint64_t bits = mInputBits.exchange(0, std::memory_order_acquire);
+    if (!mInput) return false;
+    if (!mInputAttached) {
+        mInputAttached = true;
+        holdNotices(mInput->noticeSignal());
+        mInput->attached();
+    }
+    if (bits) mInput->take(bits);
+    return true;
+}
+
+void SdlRouter::holdNotices(int signal)
+{
+    if (mNoticesHeld || signal <= 0) return;
+    sigemptyset(&mNotices);
+    sigaddset(&mNotices, signal);
+    // The kernel's word that a queue of such notices overflowed.
+    sigaddset(&mNotices, SIGIO);
+    mNoticesHeld = pthread_sigmask(SIG_BLOCK, &mNotices, nullptr) == 0;
 }
 
 bool SdlRouter::deliverOne()

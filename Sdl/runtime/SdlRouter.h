@@ -3,12 +3,16 @@
 // services, queues everything else by priority and delivers it on the router
 // thread, answering signals for missing processes with SdlProcessNE.
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <set>
 
 #include "Sdl/runtime/SdlMsgQueue.h"
+#include "Sdl/runtime/SdlRouterInput.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "Sdl/runtime/SdlThreadedProcess.h"
 
@@ -54,6 +58,28 @@ public:
     // A handling at least this long is traced when it is the longest so far.
     static constexpr int64_t kTracedHandlingUs = 1000000;
 
+    // The router's own thread reads this input, told so first
+    // (SdlRouterInput::attached), as soon as it runs (at once when it runs
+    // already; never on deliverOne's callers). False when it cannot: its
+    // queue cannot be woken from a signal handler, or another input is
+    // attached.
+    bool attachInput(SdlRouterInput* input);
+    // No take of the input after this returns; one under way is waited for
+    // (never call it from within a take).
+    void detachInput(SdlRouterInput* input);
+    // Input is ready (bits as the input counts them). Safe in a signal
+    // handler on any thread.
+    void noteInputReady(uint64_t bits);
+    // The same only while the router's thread waits for work, with its queue
+    // empty; false while it is busy, the input left to the caller to read
+    // elsewhere. Exact in a signal handler on the router's thread.
+    bool noteInputIfWaiting(uint64_t bits)
+    {
+        if (!mWaiting.load(std::memory_order_relaxed)) return false;
+        noteInputReady(bits);
+        return true;
+    }
+
 private:
     // A handler's signal on the router's own thread for a process the
     // router delivers itself: into its own ring (SdlProcessBase.h).
@@ -68,6 +94,16 @@ private:
     void runFrom(Queue& queue, SdlSignal* signal);
     // Traces the exception in flight; called from a catch block only.
     void reportCaught() noexcept;
+    // On the router's thread: the input noted ready, taken; true when there was any.
+    bool takeInput()
+    {
+        return mInputBits.load(std::memory_order_relaxed) != 0 && takeInputNow();
+    }
+    [[gnu::noinline]] bool takeInputNow();
+    // The next signal, waited for with the input's notices let in.
+    SdlSignal* waitForWork(bool afterInput);
+    // The input's notice signal is held back on this thread from now on.
+    void holdNotices(int signal);
     // Handlings timed together, at most kMostBatched: one clock read closes
     // the batch. A batch of one is exact.
     static constexpr size_t kMostBatched = 64;
@@ -88,5 +124,16 @@ private:
     std::atomic<bool> mRunning{false};
     std::atomic<int64_t> mLongestUs{0};
     std::atomic<const char*> mLongestName{""};
+    // The input the thread reads; the lock is held through each take.
+    std::mutex mInputMutex;
+    SdlRouterInput* mInput = nullptr;
+    bool mInputAttached = false;
+    std::atomic<uint64_t> mInputBits{0};
+    // Set while the router's thread waits for a signal.
+    std::atomic<bool> mWaiting{false};
+    // The router's thread's own: the input's notice signal, let in only
+    // while it waits.
+    sigset_t mNotices{};
+    bool mNoticesHeld = false;
     SdlThread mThread;
 };

@@ -9,13 +9,21 @@
 #include <ace/INET_Addr.h>
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "Sdl/link/SdlLink.h"
 #include "Sdl/link/SdlLinkCompletor.h"
@@ -31,6 +39,7 @@
 #include "Sdl/net/SdlTCP.h"
 #include "sim/SimSignals.h"
 #include "tests/Sdl/NetTestOwner.h"
+#include "tests/Sdl/TestProcesses.h"
 #include "tests/Sdl/ThreadTurns.h"
 #include "support/link/LinkTestPeer.h"
 #include "support/net/HeldPort.h"
@@ -45,6 +54,89 @@ const char* kProtocol = "plexor-link-1";
 constexpr int kPollPeriodMs = 10000;     // between two polls of a link
 constexpr int kAttemptWaitMs = 5000;     // for a new connection to say who it is
 constexpr int kReconnectMs = 10000;      // before a connecting side tries again
+
+// Holds a thread in a signal handler while it lives: a thread that waited
+// for its queue holds no lock meanwhile.
+std::atomic<bool> gHold{false};
+std::atomic<bool> gHeld{false};
+void holdHere(int)
+{
+    gHeld = true;
+    while (gHold.load()) sched_yield();
+    gHeld = false;
+}
+class ThreadHold {
+public:
+    explicit ThreadHold(pid_t tid)
+    {
+        struct sigaction sa {};
+        sa.sa_handler = holdHere;
+        sa.sa_flags = SA_RESTART;
+        sigaction(kSignal, &sa, &mBefore);
+        gHold = true;
+        held = tid > 0 && syscall(SYS_tgkill, getpid(), tid, kSignal) == 0 && eventually([] { return gHeld.load(); });
+    }
+    ~ThreadHold()
+    {
+        gHold = false;
+        eventually([] { return !gHeld.load(); });
+        sigaction(kSignal, &mBefore, nullptr);
+    }
+    bool held = false;
+
+private:
+    static constexpr int kSignalOffset = 2;
+    const int kSignal = SIGRTMAX - kSignalOffset;
+    struct sigaction mBefore {};
+};
+
+// Whether a link's notice waits on that thread, held back there.
+bool linkNoticeHeldOn(pid_t tid)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    const std::string field = "SigPnd:";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, field.size(), field) == 0)
+            return (std::stoull(line.substr(field.size()), nullptr, 16) >> (SdlLinkReaders::signal() - 1)) & 1u;
+    return false;
+}
+
+// Keeps the router's running thread busy in a handling until released: a
+// recorder on that thread whose handling runs the work, then waits.
+class RouterBusy {
+public:
+    RouterBusy(SdlRouter& router, std::function<void()> work) : mProcess(new Recorder()), mPid(mProcess->startProcess())
+    {
+        mProcess->handlingA = [this, work = std::move(work)](TSigA&) {
+            mInside = true;
+            work();
+            while (mHold.load()) sched_yield();
+            mDone = true;
+        };
+        auto* a = new TSigA();
+        a->mDestinationPid = mPid;
+        a->mSenderPid = mPid;
+        a->mPriority = kNormalPriority;
+        router.enqueueSignal(a);
+        busy = eventually([this] { return mInside.load(); });
+    }
+    ~RouterBusy()
+    {
+        release();
+        eventually([this] { return mDone.load(); });
+        mProcess->stopProcess();
+    }
+    void release() { mHold = false; }
+    bool done() const { return mDone.load(); }
+    bool busy = false;
+
+private:
+    Recorder* mProcess;
+    SdlProcessId mPid;
+    std::atomic<bool> mHold{true};
+    std::atomic<bool> mInside{false};
+    std::atomic<bool> mDone{false};
+};
 
 // Records link notices and echoes; runs on the router thread.
 class LinkTester
@@ -117,6 +209,7 @@ protected:
                    SdlTCPListener::myType()->numOfCurrentInstances == 0;
         }, 10000);
         timers.stop();
+        if (routerRuns) router.stop();
         for (int i = 0; i < 100000 && queued() > 0; ++i) router.deliverOne();
         // The network service's threads live on and may still trace: they
         // get the shared runtime back, never a missing log or router.
@@ -129,8 +222,41 @@ protected:
     // waits; the clock stands still.
     void pump()
     {
-        for (int n = 0; n < 10000 && queued() > 0; ++n) router.deliverOne();
+        if (!routerRuns)
+            for (int n = 0; n < 10000 && queued() > 0; ++n) router.deliverOne();
         timers.poll();
+    }
+    // A raw peer's link in service, read on the router's own thread.
+    void bringUpReadOnTheRouter(RawPeer& peer)
+    {
+        SdlConnectionBase* c = nullptr;
+        ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+        ASSERT_NO_FATAL_FAILURE(runRouter());
+        ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    }
+    // The router runs its own thread from now on, which then reads the links.
+    void runRouter()
+    {
+        ASSERT_TRUE(router.startScheduler());
+        routerRuns = true;
+        ASSERT_TRUE(eventually([&] { return readerThread() != 0 && readerThread() != linkControlThread(); }));
+    }
+    pid_t readerThread() { return lc->readers()->threadId(); }
+    // An echo the peer sends arrives with the link control's thread held:
+    // it was decoded where it was read.
+    void echoedWithLinkControlHeld(RawPeer& peer, uint32_t seq)
+    {
+        ThreadHold hold(linkControlThread());
+        ASSERT_TRUE(hold.held);
+        ASSERT_TRUE(peer.sendBytes(echoMessage(seq, "with the link control held")));
+        SimEchoData got;
+        ASSERT_TRUE(echoed(seq, got));
+        EXPECT_EQ(got.data, "with the link control held");
+    }
+    static pid_t linkControlThread()
+    {
+        const std::vector<pid_t> linkThreads = turnstest::threadsNamed("SdlLinkControl");
+        return linkThreads.size() == 1 ? linkThreads[0] : 0;
     }
     template <class F>
     bool until(F f, int ms = testwait::kWaitMs)
@@ -173,6 +299,7 @@ protected:
         }, ms);
     }
     int32_t queued() { return queuedSignals(router); }
+    bool routerRuns = false;
     SimChild& startSim(unsigned node, const char* address, int simPort, const std::string& simRoot)
     {
         sims.emplace_back(new SimChild());
@@ -242,8 +369,9 @@ protected:
         if (!link || !link->handler()) return nullptr;
         return dynamic_cast<SdlConnectionBase*>(SdlProcessControl::getProcessInstance(link->handler()->tcpPid()));
     }
-    // Whether the link control's own thread reads the link: its socket's
-    // readiness comes to that thread as the link signal.
+    // Whether the links' own thread reads the link: its socket's readiness
+    // comes to that thread as the link signal. That thread is the link
+    // control's, or the router's once that runs its own.
     bool readOnLinkThread(unsigned node, unsigned app)
     {
         SdlConnectionBase* c = connectionOf(node, app);
@@ -251,9 +379,9 @@ protected:
         if (!protocol || !protocol->readOnLinkThread()) return false;
         f_owner_ex owner{};
         if (fcntl(c->handle(), F_GETOWN_EX, &owner) != 0 || owner.type != F_OWNER_TID) return false;
-        const std::vector<pid_t> linkThreads = turnstest::threadsNamed("SdlLinkControl");
-        return fcntl(c->handle(), F_GETSIG) == SdlLinkReaders::signal() && owner.pid == lc->readers()->threadId() &&
-               std::find(linkThreads.begin(), linkThreads.end(), owner.pid) != linkThreads.end();
+        const bool linkControls = owner.pid == linkControlThread();
+        return fcntl(c->handle(), F_GETSIG) == SdlLinkReaders::signal() && owner.pid == readerThread() &&
+               linkControls != routerRuns;
     }
     // One signal message of (2, 100)'s echo process to the tester.
     std::string echoMessage(uint32_t seq, const std::string& data)
@@ -876,4 +1004,195 @@ TEST_F(LinkLoopback, WritesThatFillTheSocketGoOnWhenThePeerReadsAgain)
     }
     EXPECT_EQ(net->mOverflowPolls.load(), pollsBefore);
     EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// Once the router runs its own thread, that thread reads the links and
+// decodes their messages itself: a placed link's echo arrives with the link
+// control's thread held. What it reads of a connection the link control has
+// not placed yet (its first messages and the echoes behind them, read in two
+// reads while the link control's thread is held) waits in the link control's
+// queue and is handled there in order, and what it reads while those still
+// wait is queued behind them: the link comes in service and every echo
+// arrives once, in order.
+TEST_F(LinkLoopback, OnTheRoutersThreadReadsBeforeTheConnectionIsPlacedWaitBehindItsSetUp)
+{
+    ASSERT_NO_FATAL_FAILURE(runRouter());
+    ASSERT_EQ(lc->add(2, 100, "127.0.0.2", 1), 0);
+    lc->registerLinkStatus(testerId, SdlLinkId{2, 100});
+    ASSERT_EQ(lc->startLink(2, 100), 0);
+    RawPeer peer;
+    peer.pump = pumper();
+    const auto echoes = [&](uint32_t from, uint32_t to) {
+        std::string run;
+        for (uint32_t seq = from; seq <= to; ++seq) run += echoMessage(seq, "early " + std::to_string(seq));
+        return run;
+    };
+    // The connection is known, as one waiting to say who it is.
+    ASSERT_TRUE(peer.connectTo("127.0.0.2", "127.0.0.1", port));
+    ASSERT_TRUE(until([&] { return lc->waitingConnections() == 1; }));
+    {
+        ThreadHold hold(linkControlThread());
+        ASSERT_TRUE(hold.held);
+        ASSERT_TRUE(peer.sendBytes(control(4, 2, 100) + versionInfo(2, 100, "peer 1.0", kProtocol) + echoes(1, 10)));
+        // Read, and left for the held thread.
+        ASSERT_TRUE(eventually([&] { return lc->queue().queued() >= 1; }));
+        const int32_t before = lc->queue().queued();
+        ASSERT_TRUE(peer.sendBytes(echoes(11, 20)));
+        ASSERT_TRUE(eventually([&] { return lc->queue().queued() > before; }));
+        EXPECT_TRUE(tester->all<SimEchoData>().empty());
+    }
+    EXPECT_EQ(peer.readMessage(), versionInfo(1, 200, "9.1", kProtocol));
+    EXPECT_EQ(peer.readMessage(), control(1, 1, 200));
+    ASSERT_TRUE(peer.sendBytes(control(1, 2, 100) + control(2, 2, 100) + echoes(21, 30)));
+    ASSERT_TRUE(until([&] { return tester->notices(SdlLinkISV::myType, 2, 100) == 1; }));
+    SimEchoData got;
+    ASSERT_TRUE(echoed(30, got));
+    EXPECT_EQ(got.data, "early 30");
+    std::vector<uint32_t> order = echoesFrom(1);
+    ASSERT_EQ(order.size(), 30u);
+    for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(order[i], i + 1);
+    EXPECT_TRUE(readOnLinkThread(2, 100));
+    ASSERT_NO_FATAL_FAILURE(echoedWithLinkControlHeld(peer, 31));
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// A link that came in service while its notices went to the link control's
+// thread moves to the router's once that runs its own: its socket's notices
+// go there, and its echoes arrive with the link control's thread held.
+TEST_F(LinkLoopback, ALinkInServiceBeforeTheRouterRunsIsReadOnItsThreadOnceItDoes)
+{
+    RawPeer peer;
+    SdlConnectionBase* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bringUpWith(peer, c));
+    SimEchoData got;
+    ASSERT_TRUE(peer.sendBytes(echoMessage(1, "before")));
+    ASSERT_TRUE(echoed(1, got));
+    ASSERT_NO_FATAL_FAILURE(runRouter());
+    ASSERT_TRUE(eventually([&] { return readOnLinkThread(2, 100); }));
+    ASSERT_NO_FATAL_FAILURE(echoedWithLinkControlHeld(peer, 2));
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// While the router's thread is busy with a handling, a link's notice is
+// held back on it, so nothing reads or decodes the link meanwhile; the
+// thread takes it once it waits again. Before and after, it reads while it
+// waits. The echoes of the three reads arrive once, in order.
+TEST_F(LinkLoopback, ABusyRoutersThreadTakesItsLinkNoticesOnceItWaitsInOrder)
+{
+    RawPeer peer;
+    ASSERT_NO_FATAL_FAILURE(bringUpReadOnTheRouter(peer));
+    const auto echoes = [&](uint32_t from, uint32_t to) {
+        std::string run;
+        for (uint32_t seq = from; seq <= to; ++seq) run += echoMessage(seq, "burst " + std::to_string(seq));
+        return run;
+    };
+    ASSERT_TRUE(peer.sendBytes(echoes(1, 10)));
+    SimEchoData got;
+    ASSERT_TRUE(echoed(10, got));
+    {
+        RouterBusy busy(router, [] {});
+        ASSERT_TRUE(busy.busy);
+        const int32_t before = queued();
+        ASSERT_TRUE(peer.sendBytes(echoes(11, 20)));
+        EXPECT_TRUE(eventually([&] { return linkNoticeHeldOn(readerThread()); }))
+            << "the notice reached the busy thread";
+        EXPECT_LT(queued(), before + 10) << "the link was decoded while the router's thread was busy";
+        EXPECT_FALSE(busy.done());
+        EXPECT_EQ(tester->all<SimEchoData>().size(), 10u);
+    }
+    ASSERT_TRUE(echoed(20, got));
+    ASSERT_TRUE(peer.sendBytes(echoes(21, 30)));
+    ASSERT_TRUE(echoed(30, got));
+    EXPECT_EQ(got.data, "burst 30");
+    const std::vector<uint32_t> order = echoesFrom(1);
+    ASSERT_EQ(order.size(), 30u);
+    for (uint32_t i = 0; i < 30; ++i) EXPECT_EQ(order[i], i + 1);
+    EXPECT_EQ(tester->notices(SdlLinkOOS::myType, 2, 100), 0);
+}
+
+// A link's notice never reaches the router's thread while a handling runs
+// there: each waits, held back on the thread, while the handling's blocking
+// calls go on, a poll (which no signal's handler lets go on) and the timed
+// waits each running its whole time and ending as a timeout, never early or
+// failed. The echoes are read once the handling ends.
+TEST_F(LinkLoopback, BlockingCallsOnTheRoutersThreadNeverSeeALinkNotice)
+{
+    RawPeer peer;
+    ASSERT_NO_FATAL_FAILURE(bringUpReadOnTheRouter(peer));
+    int quiet[2] = {-1, -1};
+    ASSERT_EQ(pipe(quiet), 0);
+    const std::unique_ptr<int, void (*)(int*)> closePipe(quiet, [](int* fds) {
+        close(fds[0]);
+        close(fds[1]);
+    });
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kWait = std::chrono::milliseconds(3);
+    std::atomic<bool> more{true};
+    // The kind of call the handling runs over and over, and the one it runs now.
+    constexpr size_t kKinds = 5;
+    std::atomic<size_t> kind{0};
+    std::atomic<size_t> running{kKinds};
+    std::vector<std::string> faults;
+    const auto waits = [&] {
+        SdlCondition sdlCondition;
+        std::mutex mutex;
+        std::condition_variable condition;
+        const std::function<bool()> kinds[kKinds] = {
+            [&] {
+                pollfd p{quiet[0], POLLIN, 0};
+                return poll(&p, 1, static_cast<int>(kWait.count())) == 0;
+            },
+            [&] {
+                SdlGuard<SdlConditionBase> g(sdlCondition);
+                return sdlCondition.timedWait(static_cast<long>(kWait.count())) == ETIMEDOUT;
+            },
+            [&] {
+                std::unique_lock<std::mutex> g(mutex);
+                return condition.wait_for(g, kWait) == std::cv_status::timeout;
+            },
+            [&] {
+                const timespec pause{0, std::chrono::nanoseconds(kWait).count()};
+                return SdlOS::nanosleep(&pause, nullptr) == 0;
+            },
+            [&] {
+                std::this_thread::sleep_for(kWait);
+                return true;
+            },
+        };
+        const char* names[] = {"poll", "runtime condition", "standard condition", "runtime sleep", "standard sleep"};
+        static_assert(std::size(names) == std::size(kinds));
+        while (more.load()) {
+            const size_t k = kind.load();
+            running = k;
+            const auto began = Clock::now();
+            const bool ended = kinds[k]();
+            if (!ended || Clock::now() - began < kWait) faults.push_back(names[k]);
+        }
+    };
+    uint32_t seq = 0;
+    {
+        RouterBusy busy(router, waits);
+        // Ends the waits before the router's thread is released, also on a failure.
+        const std::unique_ptr<std::atomic<bool>, void (*)(std::atomic<bool>*)> endWaits(
+            &more, [](std::atomic<bool>* m) { *m = false; });
+        ASSERT_TRUE(busy.busy);
+        const pid_t routerThread = readerThread();
+        for (size_t k = 0; k < kKinds; ++k) {
+            kind = k;
+            ASSERT_TRUE(eventually([&] { return running.load() == k; }));
+            for (int n = 0; n < 3; ++n) {
+                ASSERT_TRUE(peer.sendBytes(echoMessage(++seq, "during the waits")));
+                ASSERT_TRUE(eventually([&] { return linkNoticeHeldOn(routerThread); }));
+            }
+        }
+        EXPECT_TRUE(tester->all<SimEchoData>().empty());
+    }
+    std::string faulted;
+    for (const std::string& f : faults) faulted += f + "; ";
+    EXPECT_TRUE(faults.empty()) << faulted;
+    SimEchoData got;
+    ASSERT_TRUE(echoed(seq, got));
+    const std::vector<uint32_t> order = echoesFrom(1);
+    ASSERT_EQ(order.size(), seq);
+    for (uint32_t i = 0; i < seq; ++i) EXPECT_EQ(order[i], i + 1);
 }
