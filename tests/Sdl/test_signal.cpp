@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "Sdl/runtime/SdlException.h"
@@ -181,6 +182,34 @@ TEST(SdlSignal, FieldEncodingsAreBounded)
         EXPECT_EQ(t, "keep");
         EXPECT_EQ(mm.size(), 1u);
     }
+}
+
+// Names looked up over and over in changing orders, more kinds than a
+// thread keeps at hand, with names one character short or long: each gives
+// the type registered under exactly that name, or none.
+TEST(SdlSignal, TypesFoundByNameInAnyOrderAreTheirNamesOwn)
+{
+    std::vector<const SdlSignalType*> types;
+    SdlSignalType::getSdlSignalTypes(types);
+    ASSERT_GE(types.size(), 12u);
+    std::map<std::string, const SdlSignalType*> byName;
+    for (const SdlSignalType* t : types) byName.emplace(t->sdlSignalName, t);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 12; ++i) names.push_back(types[i]->sdlSignalName);
+    const auto expect = [&](const std::string& name) {
+        const auto it = byName.find(name);
+        return it == byName.end() ? nullptr : it->second;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string& n = names[pass == 1 ? names.size() - 1 - i : (i * 5) % names.size()];
+            for (const std::string& asked : {n, n, n.substr(0, n.size() - 1), n + "x", names[0], n}) {
+                EXPECT_EQ(SdlSignalType::find(std::string_view(asked)), expect(asked)) << asked;
+                EXPECT_EQ(SdlSignalType::find(asked.c_str()), expect(asked)) << asked;
+            }
+        }
+    }
+    EXPECT_EQ(SdlSignalType::find(std::string_view()), expect(""));
 }
 
 // Every width read little-endian at every offset a field can start at,
