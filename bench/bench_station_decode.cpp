@@ -6,16 +6,22 @@
 // read in place, the type found by it, the signal made, its byte form read,
 // its names resolved) and freed; beside the same bodies copied into a block
 // of their own and freed, the least a decoding that keeps the bytes costs.
+// Then the events of one answered call on both its lines, in the order the
+// stand-in sends them (two new calls, eight call states, a ringing and two
+// closes), decoded in turn: the time per message and per call.
 // Each figure is the minimum, median and maximum over five rounds.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "Sdl/link/SdlLinkHandler.h"
 #include "Sdl/runtime/SdlSignal.h"
 #include "bench/BenchRounds.h"
+#include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationCallState.h"
+#include "signals/SignalsZQStationNotify.h"
 
 namespace {
 
@@ -47,11 +53,12 @@ std::string body(SdlSignal& s)
     return out;
 }
 
-std::string callStateBody()
+std::string callStateBody(uint32_t state = 8, uint32_t line = 1)
 {
     CtiCallStateEventMsg m;
     m.dorvaneId = 2;
-    m.callState = static_cast<CtiCallState>(8);
+    m.lineHandle.mApiLineId = line;
+    m.callState = static_cast<CtiCallState>(state);
     m.callReason = CtiReasonDirectCall;
     m.endpointType = CtiEndpointType_In_Cluster;
     m.farEndpointDorvaneId = 2;
@@ -60,11 +67,12 @@ std::string callStateBody()
     return body(n);
 }
 
-std::string newCallBody()
+std::string newCallBody(uint32_t state = 2, uint32_t line = 1)
 {
     CtiNewCallEventMsg m;
     m.dorvaneId = 2;
-    m.callState = static_cast<CtiCallState>(2);
+    m.lineHandle.mApiLineId = line;
+    m.callState = static_cast<CtiCallState>(state);
     m.callOrigin = CtiCallOrigin_OutBound;
     m.endpointType = CtiEndpointType_In_Cluster;
     m.farEndpointDorvaneId = 2;
@@ -76,31 +84,82 @@ std::string newCallBody()
     return body(n);
 }
 
+std::string ringingBody(uint32_t line)
+{
+    CtiRingingNotify n;
+    n.mRingingEvent.dorvaneId = 2;
+    n.mRingingEvent.lineHandle.mApiLineId = line;
+    return body(n);
+}
+
+std::string closeBody(uint32_t line)
+{
+    CtiCallCloseNotify n;
+    n.lineHandle.mApiLineId = line;
+    n.canDelete = true;
+    n.closeReason = 0;
+    return body(n);
+}
+
 const std::string& bodyOf(int64_t kind)
 {
     static const std::string bodies[] = {newCallBody(), callStateBody()};
     return bodies[kind];
 }
 
+// One answered call, caller on line 1 and callee on line 2; the states by
+// number: dial tone 4, dialing 5, proceeding 9, ringback 6, offering 2,
+// accepted 3, connected 8, idle 1.
+const std::vector<std::string>& aCallsEvents()
+{
+    static const std::vector<std::string> events = {
+        newCallBody(4, 1),   callStateBody(5, 1), callStateBody(9, 1), newCallBody(2, 2), callStateBody(3, 2),
+        ringingBody(2),      callStateBody(6, 1), callStateBody(8, 2), callStateBody(8, 1), callStateBody(1, 1),
+        closeBody(1),        callStateBody(1, 2), closeBody(2),
+    };
+    return events;
+}
+
+bool decodeOne(benchmark::State& state, const std::string& b)
+{
+    SdlLinkHandler::ReceivedBody received;
+    if (!SdlLinkHandler::readSignalName(b.data(), static_cast<int>(b.size()), received)) {
+        state.SkipWithError("the body's name does not read");
+        return false;
+    }
+    SdlSignal* s = SdlLinkHandler::fromByteStream(received, SdlSignalType::find(received.name));
+    if (!s) {
+        state.SkipWithError("the body does not read");
+        return false;
+    }
+    benchmark::DoNotOptimize(s);
+    delete s;
+    return true;
+}
+
 void BM_Decode(benchmark::State& state)
 {
     const std::string& b = bodyOf(state.range(0));
-    for (auto _ : state) {
-        SdlLinkHandler::ReceivedBody received;
-        if (!SdlLinkHandler::readSignalName(b.data(), static_cast<int>(b.size()), received)) {
-            state.SkipWithError("the body's name does not read");
-            return;
-        }
-        SdlSignal* s = SdlLinkHandler::fromByteStream(received, SdlSignalType::find(received.name));
-        if (!s) {
-            state.SkipWithError("the body does not read");
-            return;
-        }
-        benchmark::DoNotOptimize(s);
-        delete s;
-    }
+    for (auto _ : state)
+        if (!decodeOne(state, b)) return;
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(b.size()));
+}
+
+// Items are messages; the time of an iteration is one call's.
+void BM_DecodeACall(benchmark::State& state)
+{
+    const std::vector<std::string>& events = aCallsEvents();
+    int64_t bytes = 0;
+    for (const std::string& b : events) bytes += static_cast<int64_t>(b.size());
+    for (auto _ : state)
+        for (const std::string& b : events)
+            if (!decodeOne(state, b)) return;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(events.size()));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["per_message"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * static_cast<int64_t>(events.size())),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Copy(benchmark::State& state)
@@ -125,6 +184,8 @@ int main(int argc, char** argv)
     inRounds(benchmark::RegisterBenchmark("link bodies decoded into signals", BM_Decode)->Arg(0)->Arg(1))
         ->Unit(benchmark::kNanosecond);
     inRounds(benchmark::RegisterBenchmark("the same bodies copied", BM_Copy)->Arg(0)->Arg(1))
+        ->Unit(benchmark::kNanosecond);
+    inRounds(benchmark::RegisterBenchmark("a call's events decoded into signals, per call", BM_DecodeACall))
         ->Unit(benchmark::kNanosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

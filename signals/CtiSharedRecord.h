@@ -7,11 +7,13 @@
 // so no signal ever sees another's change.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "CtiInterface/CtiInterface_Handles.h"
+#include "Sdl/runtime/SdlSignalPool.h"
 
 template <class R>
 class CtiSharedRecord {
@@ -95,9 +97,14 @@ public:
     }
 
 private:
+    // Made on the link's thread and freed where the last reader lets go, as
+    // the signals that carry it are: from their pool, not the heap. Its
+    // members all start from their own initialisers, as from the heap.
     struct Body {
         R record;
         std::atomic<uint32_t> refs{1};
+        static void* operator new(std::size_t size) { return SdlSignalPool::allocateUnfilled(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { SdlSignalPool::release(p, size); }
     };
     static const R& blank()
     {

@@ -192,6 +192,7 @@ void traceNewCall(SdlDumpDataBuffer& b, const SdlProcessId& cti, const CtiNewCal
 // differs only in its line handle.
 class CtiCallStateNotify : public SdlSignal {
     CTI_STATION(CtiCallStateNotify)
+    SDL_SETS_ITS_MEMBERS(CtiCallStateNotify)
     explicit CtiCallStateNotify(const CtiCallStateEventMsg& m) : SdlSignal(myType) { mCallStateEvent.edit() = m; }
     CtiSharedRecord<CtiCallStateRecord> mCallStateEvent;
     uint32_t statedDataSize() const { return kHeaderSize + CtiCallStateRecord::kFixedBytes + mCallStateEvent->textBytes(); }
@@ -219,6 +220,7 @@ class CtiCallInfoChangeNotify : public SdlSignal {
 // Its copies share one record, as the call state's do.
 class CtiNewCallNotify : public SdlSignal {
     CTI_STATION(CtiNewCallNotify)
+    SDL_SETS_ITS_MEMBERS(CtiNewCallNotify)
     CtiNewCallNotify(const SdlProcessId& cti, const CtiNewCallEventMsg& m) : SdlSignal(myType), mCtiInterface(cti)
     {
         mNewCallEvent.edit() = m;

@@ -49,8 +49,10 @@ void SdlDataBuffer::modifyDataBlock(int32_t len, const char* data)
         clear();
         return;
     }
-    char* block = static_cast<char*>(SdlSignalPool::allocate(static_cast<size_t>(len)));
-    if (data) std::memcpy(block, data, static_cast<size_t>(len));
+    // Zero-filled only where no bytes are copied over it.
+    const size_t n = static_cast<size_t>(len);
+    char* block = static_cast<char*>(data ? SdlSignalPool::allocateUnfilled(n) : SdlSignalPool::allocate(n));
+    if (data) std::memcpy(block, data, n);
     clear();
     mBuffer = block;
     mLen = len;

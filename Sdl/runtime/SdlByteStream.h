@@ -3,6 +3,7 @@
 // field by field. A reader never reads past its bytes: a short read fails the
 // reader and leaves the target unchanged.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,15 +59,14 @@ public:
     SDL_READ_STEP bool get16(uint16_t& v)
     {
         if (!need(2)) return false;
-        v = static_cast<uint16_t>(mData[mPos] | (mData[mPos + 1] << 8));
+        v = little<uint16_t>(mData + mPos);
         mPos += 2;
         return true;
     }
     SDL_READ_STEP bool get32(uint32_t& v)
     {
         if (!need(4)) return false;
-        v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | mData[mPos + i];
+        v = little<uint32_t>(mData + mPos);
         mPos += 4;
         return true;
     }
@@ -143,6 +143,19 @@ public:
     void fail() { mFailed = true; }
 
 private:
+    // One load where the host is little-endian: a loop of byte shifts is
+    // left a loop by the compiler, a dozen instructions for every count.
+    template <class U> SDL_READ_STEP static U little(const uint8_t* p)
+    {
+        U v;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, p, sizeof v);
+        } else {
+            v = 0;
+            for (size_t i = sizeof v; i-- > 0;) v = static_cast<U>((v << 8) | p[i]);
+        }
+        return v;
+    }
     SDL_READ_STEP bool need(size_t n)
     {
         if (mFailed || n > mSize - mPos) {

@@ -63,11 +63,22 @@ void remember(TextMap<V>& m, std::string_view name, V value)
 
 const std::string* sharedName(std::string_view name, uint32_t appId)
 {
+    // A link's signals come from one peer's processes, most by one name:
+    // the last answer is kept beside the tables.
+    thread_local uint32_t lastAppId = 0;
+    thread_local const std::string* last = nullptr;
+    if (last && lastAppId == appId && *last == name) return last;
     thread_local std::unordered_map<uint32_t, TextMap<const std::string*>> known;
     TextMap<const std::string*>& names = known[appId];
-    if (auto it = names.find(name); it != names.end()) return it->second;
-    const std::string* shared = sharedNameOfSet(name, appId);
-    remember(names, name, shared);
+    const std::string* shared = nullptr;
+    if (auto it = names.find(name); it != names.end()) {
+        shared = it->second;
+    } else {
+        shared = sharedNameOfSet(name, appId);
+        remember(names, name, shared);
+    }
+    lastAppId = appId;
+    last = shared;
     return shared;
 }
 

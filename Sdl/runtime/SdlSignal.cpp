@@ -64,8 +64,24 @@ const SdlSignalType* SdlSignalType::find(const char* name)
 
 const SdlSignalType* SdlSignalType::find(std::string_view name)
 {
+    // A link brings a few kinds of signal over and over: the last types a
+    // thread found are compared by name first, in its own cache lines, not
+    // the table of every type. A name's type never changes once registered.
+    struct Kept {
+        const SdlSignalType* type;
+        size_t length;
+    };
+    constexpr size_t kKept = 8;
+    thread_local Kept kept[kKept] = {};
+    thread_local size_t nextKept = 0;
+    for (const Kept& k : kept)
+        if (k.type && k.length == name.size() && std::memcmp(k.type->sdlSignalName, name.data(), name.size()) == 0)
+            return k.type;
     auto it = typesByName().find(name);
-    return it == typesByName().end() ? nullptr : it->second;
+    if (it == typesByName().end()) return nullptr;
+    kept[nextKept] = Kept{it->second, name.size()};
+    nextKept = (nextKept + 1) % kKept;
+    return it->second;
 }
 
 SdlSignal* SdlSignalType::create(const char* name)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "Sdl/runtime/SdlDumpDataBuffer.h"
 #include "Sdl/runtime/SdlException.h"
@@ -182,6 +184,99 @@ TEST(SdlSignal, FieldEncodingsAreBounded)
     }
 }
 
+// Names looked up over and over in changing orders, more kinds than a
+// thread keeps at hand, with names one character short or long: each gives
+// the type registered under exactly that name, or none.
+TEST(SdlSignal, TypesFoundByNameInAnyOrderAreTheirNamesOwn)
+{
+    std::vector<const SdlSignalType*> types;
+    SdlSignalType::getSdlSignalTypes(types);
+    ASSERT_GE(types.size(), 12u);
+    std::map<std::string, const SdlSignalType*> byName;
+    for (const SdlSignalType* t : types) byName.emplace(t->sdlSignalName, t);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < 12; ++i) names.push_back(types[i]->sdlSignalName);
+    const auto expect = [&](const std::string& name) {
+        const auto it = byName.find(name);
+        return it == byName.end() ? nullptr : it->second;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::string& n = names[pass == 1 ? names.size() - 1 - i : (i * 5) % names.size()];
+            for (const std::string& asked : {n, n, n.substr(0, n.size() - 1), n + "x", names[0], n}) {
+                EXPECT_EQ(SdlSignalType::find(std::string_view(asked)), expect(asked)) << asked;
+                EXPECT_EQ(SdlSignalType::find(asked.c_str()), expect(asked)) << asked;
+            }
+        }
+    }
+    EXPECT_EQ(SdlSignalType::find(std::string_view()), expect(""));
+}
+
+// Every width read little-endian at every offset a field can start at,
+// the top bit kept unsigned; a read past the end fails and leaves its
+// target as it was.
+TEST(SdlSignal, IntegersReadLittleEndianAtAnyOffset)
+{
+    const unsigned char bytes[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xfa, 0xfb, 0xfc, 0xfd, 0xfe, 0xff};
+    struct Case {
+        size_t at;
+        int width;
+        uint64_t value;
+    };
+    const Case cases[] = {
+        {.at = 0, .width = 8, .value = 0x01},
+        {.at = 14, .width = 8, .value = 0xff},
+        {.at = 0, .width = 16, .value = 0x0201},
+        {.at = 1, .width = 16, .value = 0x0302},
+        {.at = 13, .width = 16, .value = 0xfffe},
+        {.at = 0, .width = 32, .value = 0x04030201},
+        {.at = 1, .width = 32, .value = 0x05040302},
+        {.at = 2, .width = 32, .value = 0x06050403},
+        {.at = 3, .width = 32, .value = 0x07060504},
+        {.at = 11, .width = 32, .value = 0xfffefdfc},
+        {.at = 0, .width = 64, .value = 0x0807060504030201},
+        {.at = 7, .width = 64, .value = 0xfffefdfcfbfa0908},
+    };
+    for (const Case& c : cases) {
+        SdlByteReader r(bytes, sizeof bytes);
+        ASSERT_TRUE(r.skip(c.at));
+        uint64_t got = 0;
+        bool ok = false;
+        if (c.width == 8) {
+            uint8_t v = 0;
+            ok = r.get8(v);
+            got = v;
+        } else if (c.width == 16) {
+            uint16_t v = 0;
+            ok = r.get16(v);
+            got = v;
+        } else if (c.width == 32) {
+            uint32_t v = 0;
+            ok = r.get32(v);
+            got = v;
+        } else {
+            ok = r.get64(got);
+        }
+        EXPECT_TRUE(ok) << c.width << " bits at " << c.at;
+        EXPECT_EQ(got, c.value) << c.width << " bits at " << c.at;
+        EXPECT_EQ(r.position(), c.at + static_cast<size_t>(c.width / 8));
+    }
+    // One byte short of each width at the end.
+    for (int width : {16, 32, 64}) {
+        SdlByteReader r(bytes, sizeof bytes);
+        ASSERT_TRUE(r.skip(sizeof bytes - static_cast<size_t>(width / 8) + 1));
+        uint16_t v16 = 0x5a5a;
+        uint32_t v32 = 0x5a5a5a5a;
+        uint64_t v64 = 0x5a5a5a5a5a5a5a5a;
+        const bool ok = width == 16 ? r.get16(v16) : width == 32 ? r.get32(v32) : r.get64(v64);
+        EXPECT_FALSE(ok) << width;
+        EXPECT_TRUE(r.failed());
+        EXPECT_EQ(v16, 0x5a5a);
+        EXPECT_EQ(v32, 0x5a5a5a5au);
+        EXPECT_EQ(v64, 0x5a5a5a5a5a5a5a5au);
+    }
+}
+
 TEST(SdlSignal, ProcessNEByteFormAndDump)
 {
     SdlProcessNE ne;
@@ -223,4 +318,34 @@ TEST(SdlSignal, ResolveGivesRemoteIdsTheirLocalMeaning)
     EXPECT_FALSE(s.mDestinationPid.hasName());
     EXPECT_STREQ(s.mSenderPid.processName(), "StationD");
     EXPECT_EQ(s.mSenderPid.mSdlProcessNumber, 12u);
+}
+
+// Senders of other applications, one after another as a link brings them:
+// each keeps its own name, one (name, application) pair is one shared
+// text, and the same name of another application is an entry of its own.
+TEST(SdlSignal, ResolvedSenderNamesFollowEachSignalsNameAndApplication)
+{
+    sdlRuntime().setIdentity(plexor::test::testIdentity());
+    struct Sender {
+        uint32_t app;
+        const char* name;
+    };
+    const Sender senders[] = {
+        {.app = 100, .name = "StationD"}, {.app = 100, .name = "StationD"}, {.app = 100, .name = "StationE"},
+        {.app = 101, .name = "StationD"}, {.app = 100, .name = ""},         {.app = 100, .name = "StationDx"},
+        {.app = 100, .name = "Station"},  {.app = 101, .name = "StationD"}, {.app = 100, .name = "StationD"},
+    };
+    std::map<std::pair<uint32_t, std::string>, const char*> shared;
+    for (const Sender& f : senders) {
+        HeaderOnly s;
+        s.mDestinationPid.setProcessId(1, 200, 7, 1);
+        s.mSenderPid.setProcessId(2, f.app, 12, 3);
+        SdlSignal::resolve(s, "", f.name);
+        ASSERT_NE(s.mSenderPid.processName(), nullptr);
+        EXPECT_STREQ(s.mSenderPid.processName(), f.name) << f.app;
+        EXPECT_EQ(s.mSenderPid.mSdlAppId, f.app);
+        const auto [it, first] = shared.try_emplace({f.app, f.name}, s.mSenderPid.processName());
+        if (!first) EXPECT_EQ(it->second, s.mSenderPid.processName()) << f.app << " " << f.name;
+    }
+    EXPECT_NE((shared[{100, "StationD"}]), (shared[{101, "StationD"}]));
 }

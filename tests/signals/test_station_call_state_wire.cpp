@@ -3,6 +3,7 @@
 // layouts in both directions, the stated sizes, the cuts of what a peer
 // sends, and the bounded readers behind the link.
 
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -64,6 +65,19 @@ std::string callStateOnLine(uint32_t a, uint32_t b, const std::string& dn)
 std::string callStateWithCallingDn(const std::string& dn) { return callStateOnLine(0, 0, dn); }
 
 const unsigned char kFe80[16] = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+
+// A new call notice as a new one has it: no process id, the 1,336-byte
+// block's defaults, no device name, four empty parties, no session ids.
+Packed emptyNewCall()
+{
+    Packed empty;
+    empty.header(kNormalPriority).zeros(20).zeros(40).u32(99).u32(99).zeros(1028 + 14).u8(1).zeros(1).u32(1);
+    empty.zeros(8 + 128).u32(3).zeros(100).u32(0);
+    callingExt(emptyParty(empty), 0, "", "");
+    calledExt(emptyParty(empty), 0, "");
+    emptyParty(emptyParty(empty)).u32(0).u32(0);
+    return empty;
+}
 
 }  // namespace
 
@@ -267,6 +281,63 @@ TEST(StationCallStateWire, ASecondReadLeavesNothingOfTheFirst)
     EXPECT_EQ(bytesOf(s), second);
 }
 
+// A record's block comes back from the signals' pool as the last record
+// left it: a new record made in it has its defaults alone, for each notice.
+TEST(StationCallStateWire, ANewRecordInTheBlockOfAFilledOneHasOnlyItsDefaults)
+{
+    const PartyOnWire full{"1000", "+1000", "alice", "example.org", "P", "8000", "Alice", "Al\xC3\xAF" "ce",
+                           true, 2, true, 1, 1, 1, 5060};
+    Packed filled;
+    filled.header(kNormalPriority).u32(7);
+    handle(handle(handle(filled, 3, 4), 1, 77), 1, 5).u32(8).u32(1).u32(2).u8(1).zeros(3).u32(2).u32(3).u32(4);
+    filled.u32(2).u8(1).u8(1).zeros(2).u32(1).u32(5).u32(2).u32(1).u8(1).zeros(3).u32(0x0100007F).u32(16);
+    filled.bytes(std::string(reinterpret_cast<const char*>(kFe80), 16));
+    callingExt(party(filled, full), 1, "SEP1", "+11000", "2000", "HP");
+    calledExt(party(filled, full), 2, "SEP2");
+    party(party(party(filled, full), full), full);
+    Packed empty;
+    newCallStateBlock(empty.header(kNormalPriority));
+    callingExt(emptyParty(empty), 0, "", "");
+    calledExt(emptyParty(empty), 0, "");
+    emptyParty(emptyParty(emptyParty(empty)));
+
+    CtiNewCallEventMsg m;
+    m.dorvaneId = 7;
+    m.lineHandle = CCtiApiLineHandle(3, 4);
+    m.callState = CtiOfferingState;
+    m.callReason = static_cast<CtiCallReason>(1);
+    m.callOrigin = CtiCallOrigin_OutBound;
+    m.userData.mCount = CtiUserToUserData::kCapacity;
+    std::memset(m.userData.mData, 0xA5, sizeof m.userData.mData);
+    m.callPresentable = false;
+    m.featurePriority = 3;
+    m.UniqueProtocolCallRef = "ref";
+    m.deviceName = "SEP000000100123";
+    m.callingPartyInfo.mDN = "1000";
+    m.calledPartyInfo.mDN = "2000";
+    m.sessionId.deviceUUID = "d";
+    m.sessionId.peerUUID = "p";
+
+    for (int round = 0; round < 3; ++round) {
+        {
+            bool ok;
+            auto back = read<CtiCallStateNotify>(filled.b, ok);
+            ASSERT_TRUE(ok);
+            ASSERT_EQ(bytesOf(*back), filled.b);
+        }
+        CtiCallStateNotify state;
+        state.mCallStateEvent.edit();
+        EXPECT_EQ(bytesOf(state), empty.b) << "round " << round;
+        EXPECT_EQ(state.dataSize(), 140u + 256u);
+
+        { CtiNewCallNotify built(SdlProcessId(1, 200, 5, 2), m); }
+        CtiNewCallNotify call;
+        call.mNewCallEvent.edit();
+        EXPECT_EQ(bytesOf(call), emptyNewCall().b) << "round " << round;
+        EXPECT_EQ(call.dataSize(), 140u + 1476u);
+    }
+}
+
 TEST(StationCallStateWire, FlagsAreOneByteAndTheirPaddingIsIgnored)
 {
     Packed p;
@@ -353,12 +424,7 @@ TEST(StationCallInfoChangeWire, AShorterSessionIdReadOverALongerKeepsNothingOfIt
 TEST(StationNewCallWire, ProcessIdBlockDeviceNameFourPartiesAndSessionIds)
 {
     CtiNewCallNotify s;
-    Packed empty;
-    empty.header(kNormalPriority).zeros(20).zeros(40).u32(99).u32(99).zeros(1028 + 14).u8(1).zeros(1).u32(1);
-    empty.zeros(8 + 128).u32(3).zeros(100).u32(0);
-    callingExt(emptyParty(empty), 0, "", "");
-    calledExt(emptyParty(empty), 0, "");
-    emptyParty(emptyParty(empty)).u32(0).u32(0);
+    const Packed empty = emptyNewCall();
     EXPECT_EQ(empty.size(), 140u + 1644u);
     EXPECT_EQ(bytesOf(s), empty.b);
     EXPECT_EQ(s.dataSize(), 140u + 1476u);
