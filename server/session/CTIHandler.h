@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CtiInterface/CtiInterface_Provider.h"
 #include "Sdl/runtime/SdlProcessBase.h"
@@ -551,6 +552,16 @@ private:
     // The session's own copy of the call-control nodes and their service.
     CtiZqList mZQList;
     std::shared_ptr<const CtiZqListShare> mCTIList;
+    // Global call handles asked of a node and not yet answered: a node whose
+    // link goes takes its answers with it, so those are asked again elsewhere.
+    struct PendingCallHandle {
+        uint32_t sequence = 0;
+        uint32_t callType = 0;
+        SdlNodeId node = 0;
+    };
+    std::vector<PendingCallHandle> mPendingCallHandles;
+    void askCallHandle(const PendingCallHandle& pending);
+    void reaskCallHandlesOf(SdlNodeId node);
 
     // The devices the client can see, and what the session sends when one
     // leaves the table.

@@ -9,6 +9,7 @@ void CTIHandler::ready_SdlLinkOOS(SdlSignal& s)
 {
     const SdlNodeId node = static_cast<const SdlLinkOOS&>(s).sdlLinkId.nodeId;
     mZQList.NodeOutOfSvc(node);
+    reaskCallHandlesOf(node);
     if (mIsSdl && mConnHandle.mConnectionPid.nodeId() == node) {
         appError("CTI DVN CBB died -- Provider closing...");
         requestShutdown(CtiHandlerShutdownReason_UnexpectedShutdown, 0);
