@@ -20,6 +20,7 @@
 #include "signals/SignalsDbRemoteDestinations.h"
 #include "signals/SignalsDeviceLineMgr.h"
 #include "signals/SignalsPlxr.h"
+#include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsRegManager.h"
 #include "signals/SignalsSupplementaryManager.h"
 #include "server/session/CTIHandlerRequests.h"
@@ -174,6 +175,7 @@ SdlStateMachine<CTIHandler>& CTIHandler::FSM()
             R(ready(), CtiProviderOpenReq::myType.id, &C::failProviderOpenRequest),
             R(ready(), GlobalCallHandleReq::myType.id, &C::ready_CtiProviderAllocateGlobalCallHandleReq),
             R(ready(), GlobalCallHandleRes::myType.id, &C::ready_GlobalCallHandleRes),
+            R(ready(), CtiRequestTimer::myType.id, &C::ready_CallHandleTimer),
             R(ready(), CtiProviderRegisterFeatureActivationReq::myType.id,
               &C::ready_CtiProviderRegisterFeatureActivationReq),
             R(ready(), CtiProviderUnRegisterFeatureActivationReq::myType.id,

@@ -219,6 +219,7 @@ private:
     void ready_notYetServed(SdlSignal& s);
     void ready_CtiProviderAllocateGlobalCallHandleReq(SdlSignal& s);
     void ready_GlobalCallHandleRes(SdlSignal& s);
+    void ready_CallHandleTimer(SdlSignal& s);
     void ready_CtiProviderPickupNotificationRegisterResponse(SdlSignal& s);
     void ready_CtiProviderPickupNotificationUnRegisterResp(SdlSignal& s);
     void ready_CtiAdminSetMsgWaitingRes(SdlSignal& s);
@@ -560,8 +561,12 @@ private:
         SdlNodeId node = 0;
     };
     std::vector<PendingCallHandle> mPendingCallHandles;
+    // The last requests that timed out: a late answer to one is not passed on.
+    std::vector<uint32_t> mTimedOutCallHandles;
     void askCallHandle(const PendingCallHandle& pending);
     void reaskCallHandlesOf(SdlNodeId node);
+    void failCallHandle(uint32_t sequence, uint32_t result);
+    long callHandleTimeoutMs() const;
 
     // The devices the client can see, and what the session sends when one
     // leaves the table.

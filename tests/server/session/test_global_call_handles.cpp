@@ -131,3 +131,59 @@ TEST_F(GlobalCallHandles, ARequestWhoseNodesLinkGoesIsAskedOfTheNextNodeOrRefuse
     EXPECT_EQ(writtenWithPdu(kPduFailure).size(), 1u);
     EXPECT_EQ(links.sent.size(), 5u);
 }
+
+// A request no node answers fails with a time-out at the request timer,
+// counted from its first ask, and only once: a late answer, another link
+// loss or another turn of the clock sends nothing more. One timeline, kept
+// within the session's heartbeat.
+TEST_F(GlobalCallHandles, ARequestNoNodeAnswersFailsOnceWithATimeOutAtTheRequestTimer)
+{
+    link<SdlLinkISV>(2);
+    link<SdlLinkISV>(3);
+    // The session's request timer, or the service's while it has none.
+    const unsigned seconds = session()->requestTimerSeconds();
+    const int64_t timerMs = static_cast<int64_t>(seconds ? seconds : kRequestTimeout) * 1000;
+    const auto failures = [&] {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        for (const Written& w : writtenWithPdu(kPduFailure)) out.emplace_back(w.requestId(), w.result());
+        return out;
+    };
+    const auto answered = [&] {
+        std::vector<uint32_t> out;
+        for (const Written& w : writtenWithPdu(kPduAllocateResponse)) out.push_back(w.requestId());
+        return out;
+    };
+    using Failed = std::vector<std::pair<uint32_t, uint32_t>>;
+    constexpr uint32_t kTimeOut = 0x8CCC0001;
+
+    ask(71, 0);
+    ask(72, 3);
+    ask(90, 0);
+    answer(90, 2);
+    advanceMs(timerMs / 2);
+    // Node 2's link goes: both owed are asked of node 3, which stays
+    // silent, as it does for one asked of it first now.
+    link<SdlLinkOOS>(2);
+    ask(73, 0);
+    EXPECT_EQ(askedOf(3), (Asked{{71, 0}, {72, 3}, {73, 0}}));
+    EXPECT_TRUE(failures().empty());
+
+    advanceThrough(timerMs - timerMs / 2);
+    EXPECT_EQ(failures(), (Failed{{71, kTimeOut}, {72, kTimeOut}}));
+    answer(72, 3);
+    advanceThrough(timerMs / 2);
+    EXPECT_EQ(failures(), (Failed{{71, kTimeOut}, {72, kTimeOut}, {73, kTimeOut}}));
+
+    // Nothing is owed now: the last link's loss refuses nothing, the
+    // clock sends nothing, and only the one answered in time was answered.
+    link<SdlLinkOOS>(3);
+    link<SdlLinkISV>(2);
+    advanceThrough(timerMs);
+    EXPECT_EQ(failures().size(), 3u);
+    EXPECT_EQ(answered(), (std::vector<uint32_t>{90}));
+
+    // A number that timed out before, asked again, is answered.
+    ask(72, 0);
+    answer(72, 2);
+    EXPECT_EQ(answered(), (std::vector<uint32_t>{90, 72}));
+}
