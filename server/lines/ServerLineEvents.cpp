@@ -173,7 +173,9 @@ void ServerLine::callWithEarlyAnnouncementNotify(CtiCallWithEarlyAnnouncementNot
     for (auto& [handle, app] : mOpenedLines) static_cast<ServerOpenedLine&>(*app).callWithEarlyAnnouncementNotify(event);
 }
 
-// The snapshot goes only to the application that asked for it.
+// The snapshot goes only to the application that asked for it; a call the
+// line's other applications were told ended over an outage is not news to
+// it either.
 void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
 {
     if (!assertLine("existingCallNotify")) return;
@@ -182,6 +184,12 @@ void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
     runIn(opExistingCallNotify, "existingCallNotify", [&] {
         const CCtiApiLineHandle routing = event.mExistingCallEvent.routingHandle;
         if (ServerOpenedLine* app = openedLine(routing)) {
+            const CCtiApiCallHandle call = event.mExistingCallEvent.callHandle;
+            for (auto& [handle, other] : mOpenedLines)
+                if (other.get() != app && static_cast<ServerOpenedLine&>(*other).endedForApp(call)) {
+                    app->endedElsewhere(call);
+                    break;
+                }
             app->existingCallNotify(event);
             printSDLTraceInfo(kArbitrary, "star_existingCallNotify",
                               "Sent CtiExistingCallNotify to OpenLine with routingHandle:%d|%d", routing.mCtiHandlerId,

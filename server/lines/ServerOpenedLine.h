@@ -319,6 +319,9 @@ public:
     bool heldOverOutage(const CCtiApiCallHandle& call) const;
     // The application was told the call ended with the hold time.
     bool endedForApp(const CCtiApiCallHandle& call) const;
+    // The line's other applications were told so: this one, opened since,
+    // hears no more of the call either, until call control ends it.
+    void endedElsewhere(const CCtiApiCallHandle& call);
 
     // The state table: for each operation and state its handler.
     enum Op : uint32_t {

@@ -46,6 +46,14 @@ bool ServerOpenedLine::endedForApp(const CCtiApiCallHandle& call) const
     return listed(mSeldom.get().mEndedOverOutage, call);
 }
 
+void ServerOpenedLine::endedElsewhere(const CCtiApiCallHandle& call)
+{
+    if (endedForApp(call) || mCallHandleToCtiCallInfo.contains(call)) return;
+    std::vector<CCtiApiCallHandle>& ended = mSeldom.edit().mEndedOverOutage;
+    if (ended.size() >= kEndedOverOutageKept) ended.erase(ended.begin());
+    ended.push_back(call);
+}
+
 void ServerOpenedLine::forgetEndedForApp(const CCtiApiCallHandle& call)
 {
     if (SeldomTables* t = mSeldom.made()) std::erase(t->mEndedOverOutage, call);

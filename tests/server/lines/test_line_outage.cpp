@@ -353,5 +353,43 @@ TEST_F(OutageTest, ACallTheHoldEndedStaysEndedWhenTheNodeListsItAgain)
     }
 }
 
+// An application that opens the line after the hold ended a call for the
+// others is not told of it either when the node lists it: it hears of the
+// node's other calls, none of that one's news, and of the handle again
+// once the node ended it and made a new call under it.
+TEST_F(OutageTest, ACallTheHoldEndedIsNotNewsToAnApplicationThatOpensTheLineLater)
+{
+    const LineEventFilterBitmap every = filter({2, 3, 4, 6, 8, 9, 24, 44});
+    outage();
+    expireHolds(ServerOpenedLine::kOutageHoldMs + 100);
+    EXPECT_EQ(statesOf(kHeldCall), (std::vector<uint32_t>{CtiIdleState}));
+    back();
+    existing(kHeldCall, CtiDisconnectedState, false);
+    rt.drain();
+    apps[0]->received.clear();
+
+    const CCtiApiLineHandle later = open(1, every);
+    rt.drain();
+    apps[1]->received.clear();
+    existingTo(later, kHeldCall, CtiDisconnectedState, true);
+    existingTo(later, kOtherCall, CtiConnectedState, false);
+    callState(kHeldCall, CtiConnectedState);
+    rt.drain();
+    const auto announced = toApp<CtiExistingCallNotify>(1);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0]->mExistingCallEvent.callHandle, kOtherCall);
+    EXPECT_FALSE(line->openedLine(later)->knowsCall(kHeldCall));
+    for (int k : {0, 1})
+        for (const CtiCallStateNotify* n : toApp<CtiCallStateNotify>(k))
+            EXPECT_NE(n->mCallStateEvent->callHandle, kHeldCall) << "app " << k;
+
+    // The node ends it; its handle then names a new call, news to both.
+    callState(kHeldCall, CtiIdleState);
+    newCall(kHeldCall);
+    rt.drain();
+    for (int k : {0, 1}) EXPECT_EQ(toApp<CtiNewCallNotify>(k).size(), 1u) << "app " << k;
+    EXPECT_TRUE(line->openedLine(later)->knowsCall(kHeldCall));
+}
+
 }  // namespace
 }  // namespace linetest
