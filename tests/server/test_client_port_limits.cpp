@@ -246,8 +246,8 @@ TEST_F(ClientPortLimits, OutOfDescriptorsThePortShedsConnectionsAndServesALoginO
 // 400, a login every second answered within 1 s) and prints its figures.
 // PLEXOR_FLOOD_MIDBURST=1 starts each login while a burst is under way, a
 // measure of how many logins a burst that passes the bound within their
-// round trip closes; the checked run meets a burst only when the host
-// slows one past half a second.
+// round trip closes; in the checked run a burst waits while a login is
+// under way, as a host slowed past half a second would run them together.
 TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut)
 {
     const char* full = std::getenv("PLEXOR_FLOOD_FULL");
@@ -270,6 +270,12 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
     std::atomic<unsigned> refused{0};
     // The flood's connections of the burst under way, none between bursts.
     std::atomic<unsigned> burstOpened{0};
+    // A checked login under way: the burst waits for it, so that it meets
+    // the connections held, not a race with 90 newcomers made during its
+    // round trip, which a host slowed past half a second would otherwise
+    // run (PLEXOR_FLOOD_MIDBURST measures that race).
+    std::atomic<bool> loggingIn{false};
+    const bool pauseForLogins = !measure && !midBurst;
     // The last two bursts held open by the flood.
     HeldConnections flood[2];
     std::thread flooder([&] {
@@ -281,6 +287,9 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
             HeldConnections& burst = flood[b % 2];
             burst.closeAll();
             for (unsigned i = 0; i < kPerBurst; ++i) {
+                const Clock::time_point bound = Clock::now() + std::chrono::milliseconds(2 * kFrameMs);
+                while (pauseForLogins && loggingIn && Clock::now() < bound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 burstOpened = i + 1;
                 if (!burst.open(peerAddress(100 + b, i), mTcpPort)) {
                     ++refused;
@@ -305,7 +314,9 @@ TEST_F(ClientPortLimits, ConnectionsThatNeverOpenAProviderDoNotLockRealLoginsOut
         }
         const Clock::time_point started = Clock::now();
         Login l;
+        loggingIn = true;
         l.outcome = logInFrom(peerAddress(40, n), u"ctiapp", password, 100 + 10 * n);
+        loggingIn = false;
         l.step = mLoginStep;
         l.seconds = std::chrono::duration<double>(Clock::now() - started).count();
         logins.push_back(l);
