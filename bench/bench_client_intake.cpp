@@ -15,7 +15,8 @@
 // repetition. BM_AcceptsOverTcpBesideBare alternates thirty rounds of ours
 // with thirty bare ones and gives their ratio within each repetition
 // (same_run; its min row is the worst repetition's), with each side's
-// slowest and fastest round.
+// slowest and fastest round; BM_LoginsOverTlsBesidePeer does the same for
+// TLS logins and the one-thread TLS peer's handshakes.
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
 // --server-cores=N puts the server and the bare peers on the last N cores the
@@ -430,6 +431,19 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
 // bench_tls_handshake splits one handshake's CPU into that key work and the
 // library's other pieces.
 constexpr int kKeyWorkPairs = 25;
+
+// A round of handshakes at a peer, each client with the test client
+// certificate; the failures.
+template <class Peer>
+int bareTlsRound(const Peer& server)
+{
+    const testcerts::Certs& c = testcerts::get();
+    return concurrently([&](int) {
+        qbetest::QbeTestClient client;
+        return client.connectTls("127.0.0.1", server.port(), {c.caPem, c.clientPem, c.clientKey}, kFrameMs);
+    });
+}
+
 template <class Peer>
 void bareTlsHandshakes(benchmark::State& state, Peer& server)
 {
@@ -438,15 +452,11 @@ void bareTlsHandshakes(benchmark::State& state, Peer& server)
         return;
     }
     static const plexor::bench::HandshakeKeyWork keyWork;
-    const testcerts::Certs& c = testcerts::get();
     int failed = 0, rounds = 0;
     double keyUs = 0;
     const double ranBefore = server.ranNs();
     for (auto _ : state) {
-        failed += concurrently([&](int) {
-            qbetest::QbeTestClient client;
-            return client.connectTls("127.0.0.1", server.port(), {c.caPem, c.clientPem, c.clientKey}, kFrameMs);
-        });
+        failed += bareTlsRound(server);
         state.PauseTiming();
         keyUs += keyWork.microseconds(gServerCores, kKeyWorkPairs);
         ++rounds;
@@ -457,10 +467,82 @@ void bareTlsHandshakes(benchmark::State& state, Peer& server)
     state.counters["key_ratio"] = keyUs > 0 ? state.counters["peer_us"] / (keyUs / rounds) : 0;
 }
 
-void BM_BareTlsHandshakes(benchmark::State& state)
+plexor::bench::BareTlsOneThread& bareTlsOneThread()
 {
     static plexor::bench::BareTlsOneThread server(gServerCores);
-    bareTlsHandshakes(state, server);
+    return server;
+}
+
+void BM_BareTlsHandshakes(benchmark::State& state) { bareTlsHandshakes(state, bareTlsOneThread()); }
+
+// TLS logins beside the one-thread peer: every iteration is a round of
+// logins and, out of the timing, a round of the peer's handshakes, the two
+// in turns of either order, as many clients at once in each. A login round
+// is long and one of them makes a repetition of BM_LoginsOverTls, so a stall
+// of the shared machine or a change of its load while it runs moves that
+// repetition's ratio to the peer's median; here it weighs on both sides of
+// the same run. same_run: the peer rounds' time over ours in the repetition
+// (logins per second over handshakes per second); pair_lo: the lowest ratio
+// of one login round to the peer round beside it; ours_lo/hi, peer_lo/hi:
+// each side's slowest and fastest round (k/s); server_us and peer_us: CPU
+// per login and per handshake in the repetition.
+void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
+{
+    Installation& in = Installation::get();
+    if (!in.ready()) return state.SkipWithError(in.error().c_str());
+    plexor::bench::BareTlsOneThread& peer = bareTlsOneThread();
+    if (!peer.ready()) return state.SkipWithError("the peer's TLS context could not be made");
+    int failed = 0, peerFailed = 0;
+    uint32_t round = 0;
+    RoundsTimed ours, theirs;
+    double pairLo = 0;
+    // One round of a side: its rate (items per second).
+    auto timedRound = [](RoundsTimed& side, int& failures, auto job) {
+        const RoundsTimed::Clock::duration before = side.total();
+        const int f = side.run(job, kClients);
+        failures += f;
+        const double seconds = std::chrono::duration<double>(side.total() - before).count();
+        return seconds > 0 ? (kClients - f) / seconds : 0.0;
+    };
+    auto loginRound = [&] {
+        ++round;
+        return timedRound(ours, failed, [&] {
+            return concurrently(
+                [&](int i) { return runTo(Step::Login, true, i, round * 1000 + static_cast<uint32_t>(i) * 2); });
+        });
+    };
+    auto peerRound = [&] {
+        state.PauseTiming();
+        const double rate = timedRound(theirs, peerFailed, [&] { return bareTlsRound(peer); });
+        state.ResumeTiming();
+        return rate;
+    };
+    const double ranBefore = plexor::bench::processRunNanoseconds(in.pid());
+    const double peerRanBefore = peer.ranNs();
+    bool first = true;
+    for (auto _ : state) {
+        double ourRate = 0, peerRate = 0;
+        if (round % 2 == 0) {
+            ourRate = loginRound();
+            peerRate = peerRound();
+        } else {
+            peerRate = peerRound();
+            ourRate = loginRound();
+        }
+        const double pair = peerRate > 0 ? ourRate / peerRate : 0;
+        pairLo = first ? pair : std::min(pairLo, pair);
+        first = false;
+    }
+    countItems(state, kClients, failed, "server_us", plexor::bench::processRunNanoseconds(in.pid()) - ranBefore);
+    const long long peerItems = static_cast<long long>(state.iterations()) * kClients - peerFailed;
+    state.counters["peer_us"] =
+        peerItems > 0 ? (peer.ranNs() - peerRanBefore) / 1000.0 / static_cast<double>(peerItems) : 0;
+    state.counters["peer_failed"] = peerFailed;
+    state.counters["same_run"] =
+        ours.total().count() > 0 ? static_cast<double>(theirs.total().count()) / ours.total().count() : 0;
+    state.counters["pair_lo"] = pairLo;
+    ours.report(state, "ours");
+    theirs.report(state, "peer");
 }
 
 void BM_BareTlsHandshakesThreadPerConnection(benchmark::State& state)
@@ -538,6 +620,7 @@ PLEXOR_INTAKE_BENCH(BM_InitsOverTls);
 PLEXOR_INTAKE_BENCH(BM_LoginsOverTcp);
 BENCHMARK(BM_LoginsOverTls)->Iterations(1)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
+PLEXOR_INTAKE_BENCH(BM_LoginsOverTlsBesidePeer);
 
 // The server's resident memory per idle client: kIdleClients connections
 // that sent provider init, held open together.
