@@ -4,7 +4,8 @@
 // answered and complete logins (init, open with the demo user's database
 // password, completed event) per second, over TCP and over TLS (each TLS
 // client with a certificate of its own that an `openssl ocsp` responder
-// knows), beside a bare accept loop and bare TLS handshakes with
+// knows, its answers signed with a P-256 key the CA certified for them),
+// beside a bare accept loop and bare TLS handshakes with
 // the server's own TLS context in the same run; then the server's resident memory
 // per idle connected client, 5,000 of them.
 // Each round's CPU time of the server, and of the peer's serving thread,
@@ -19,6 +20,10 @@
 // TLS logins and the one-thread TLS peer's handshakes.
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
+// --rsa-responder has the revocation responder sign with the CA's RSA-2048
+// key rather than with a P-256 key the CA certified for it (about three times
+// the responder's work, which shares the cores with the server unless
+// --server-cores parts them);
 // --server-cores=N puts the server and the bare peers on the last N cores the
 // program may use (taskset's) and the clients (and the revocation responder)
 // on the others; --server-cores=A,B,... (or A-B) names the server's cores, and
@@ -74,6 +79,10 @@ using qbetest::kVersion;
 // The server's "MaxSimultaneousCTILogins"; 0 keeps the seeded one.
 int gMaxLogins = 0;
 
+// Who signs the revocation responder's answers: a stand-in for a service of
+// its own, it shares the server's cores unless --server-cores parts them.
+testcerts::CertifiedByResponder::Signer gResponderSigner = testcerts::CertifiedByResponder::Signer::DelegatedP256;
+
 // The cores of the server and the peers, and the clients'; both empty:
 // anywhere.
 std::vector<int> gServerCores;
@@ -98,6 +107,13 @@ public:
     std::string certificate(int i) const { return mCertified->pem(serialOf(i)); }
     static std::string serialOf(int i) { return std::to_string(30000 + i); }
     const plexor::bench::ServerCluster& cluster() const { return mCluster; }
+    // The revocation responder's CPU nanoseconds so far.
+    double responderRanNs() const
+    {
+        return mCertified && mCertified->responderPid() > 0
+                   ? plexor::bench::processRunNanoseconds(mCertified->responderPid())
+                   : 0;
+    }
 
 private:
     Installation()
@@ -118,7 +134,7 @@ private:
             std::vector<testcerts::CertifiedByResponder::Serial> serials;
             for (int i = 0; i < kClients; ++i) serials.push_back({serialOf(i), false});
             std::filesystem::create_directories(root + "/ocsp");
-            mCertified = std::make_unique<testcerts::CertifiedByResponder>(root + "/ocsp", serials);
+            mCertified = std::make_unique<testcerts::CertifiedByResponder>(root + "/ocsp", serials, gResponderSigner);
             return mCertified->ok ? "" : "client certificates: " + mCertified->log();
         };
         mError = mCluster.start(o);
@@ -484,8 +500,11 @@ void BM_BareTlsHandshakes(benchmark::State& state) { bareTlsHandshakes(state, ba
 // the same run. same_run: the peer rounds' time over ours in the repetition
 // (logins per second over handshakes per second); pair_lo: the lowest ratio
 // of one login round to the peer round beside it; ours_lo/hi, peer_lo/hi:
-// each side's slowest and fastest round (k/s); server_us and peer_us: CPU
-// per login and per handshake in the repetition.
+// each side's slowest and fastest round (k/s). CPU per login and per
+// handshake in the repetition: server_us and peer_us, the clients' of each
+// side (clients_us, peer_clients_us) and the revocation responder's
+// (responder_us); on cores that all of them share, the ratio follows their
+// sums.
 void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
 {
     Installation& in = Installation::get();
@@ -496,29 +515,39 @@ void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
     uint32_t round = 0;
     RoundsTimed ours, theirs;
     double pairLo = 0;
+    // The CPU of this program's threads but the peer's: the clients.
+    double ourClientsNs = 0, peerClientsNs = 0;
+    const auto clientsNs = [&] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec) - peer.ranNs();
+    };
     // One round of a side: its rate (items per second).
-    auto timedRound = [](RoundsTimed& side, int& failures, auto job) {
+    auto timedRound = [&](RoundsTimed& side, int& failures, double& clients, auto job) {
         const RoundsTimed::Clock::duration before = side.total();
+        const double clientsBefore = clientsNs();
         const int f = side.run(job, kClients);
+        clients += clientsNs() - clientsBefore;
         failures += f;
         const double seconds = std::chrono::duration<double>(side.total() - before).count();
         return seconds > 0 ? (kClients - f) / seconds : 0.0;
     };
     auto loginRound = [&] {
         ++round;
-        return timedRound(ours, failed, [&] {
+        return timedRound(ours, failed, ourClientsNs, [&] {
             return concurrently(
                 [&](int i) { return runTo(Step::Login, true, i, round * 1000 + static_cast<uint32_t>(i) * 2); });
         });
     };
     auto peerRound = [&] {
         state.PauseTiming();
-        const double rate = timedRound(theirs, peerFailed, [&] { return bareTlsRound(peer); });
+        const double rate = timedRound(theirs, peerFailed, peerClientsNs, [&] { return bareTlsRound(peer); });
         state.ResumeTiming();
         return rate;
     };
     const double ranBefore = plexor::bench::processRunNanoseconds(in.pid());
     const double peerRanBefore = peer.ranNs();
+    const double responderBefore = in.responderRanNs();
     bool first = true;
     for (auto _ : state) {
         double ourRate = 0, peerRate = 0;
@@ -538,6 +567,11 @@ void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
     state.counters["peer_us"] =
         peerItems > 0 ? (peer.ranNs() - peerRanBefore) / 1000.0 / static_cast<double>(peerItems) : 0;
     state.counters["peer_failed"] = peerFailed;
+    const long long items = static_cast<long long>(state.iterations()) * kClients - failed;
+    state.counters["clients_us"] = items > 0 ? ourClientsNs / 1000.0 / static_cast<double>(items) : 0;
+    state.counters["peer_clients_us"] = peerItems > 0 ? peerClientsNs / 1000.0 / static_cast<double>(peerItems) : 0;
+    state.counters["responder_us"] =
+        items > 0 ? (in.responderRanNs() - responderBefore) / 1000.0 / static_cast<double>(items) : 0;
     state.counters["same_run"] =
         ours.total().count() > 0 ? static_cast<double>(theirs.total().count()) / ours.total().count() : 0;
     state.counters["pair_lo"] = pairLo;
@@ -689,7 +723,8 @@ int main(int argc, char** argv)
 {
     // A peer that closes while a handshake writes ends that write, not the run.
     signal(SIGPIPE, SIG_IGN);
-    constexpr std::string_view kMaxLogins = "--max-logins=", kServerCoresOption = "--server-cores=";
+    constexpr std::string_view kMaxLogins = "--max-logins=", kServerCoresOption = "--server-cores=",
+                               kRsaResponder = "--rsa-responder";
     int serverCores = 0;
     std::vector<int> namedCores;
     int kept = 1;
@@ -697,6 +732,8 @@ int main(int argc, char** argv)
         const std::string_view arg(argv[i]);
         if (arg.substr(0, kMaxLogins.size()) == kMaxLogins)
             gMaxLogins = std::atoi(argv[i] + kMaxLogins.size());
+        else if (arg == kRsaResponder)
+            gResponderSigner = testcerts::CertifiedByResponder::Signer::Authority;
         else if (arg.substr(0, kServerCoresOption.size()) == kServerCoresOption) {
             const std::string_view value = arg.substr(kServerCoresOption.size());
             if (value.find_first_of(",-") != std::string_view::npos)
@@ -716,6 +753,10 @@ int main(int argc, char** argv)
     else
         std::printf("MaxSimultaneousCTILogins: seeded (20 lets logins start at 40 per second at most; "
                     "--max-logins=N to look past it)\n");
+    std::printf("revocation responder signs with %s\n",
+                gResponderSigner == testcerts::CertifiedByResponder::Signer::DelegatedP256
+                    ? "a delegated P-256 key (--rsa-responder: the CA's RSA-2048 key)"
+                    : "the CA's RSA-2048 key (--rsa-responder)");
     // The cores this program may use (taskset's), the last N of them the server's.
     std::vector<int> allowed;
     cpu_set_t mine;

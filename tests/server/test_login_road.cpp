@@ -191,6 +191,46 @@ TEST_P(LoginRoad, ACertifiedClientLogsInOverTlsAndTheResponderRefusesARevokedOne
     }
 }
 
+// A responder may sign with a key the CA certified for OCSP answers; a key
+// the CA certified for anything else signs answers no login may take, and
+// the login is refused as for a revoked certificate.
+TEST_P(LoginRoad, OnlyTheAuthorityOrAResponderItCertifiedForAnswersDecidesOnRevocation)
+{
+    using Signer = testcerts::CertifiedByResponder::Signer;
+    const struct {
+        const char* name;
+        Signer signer;
+        const char* folder;
+        std::vector<testcerts::CertifiedByResponder::Serial> serials;
+        const char* serial;
+        uint32_t result;
+    } cases[] = {
+        {"delegated responder, good certificate", Signer::DelegatedP256, "/ocsp-delegated", {{"2311", false}}, "2311",
+         0},
+        {"delegated responder, revoked certificate", Signer::DelegatedP256, "/ocsp-delegated-revoked",
+         {{"2312", true}}, "2312", 0x8CCC0140},
+        {"responder not certified for answers, good certificate", Signer::UnauthorizedP256, "/ocsp-unauthorized",
+         {{"2321", false}}, "2321", 0x8CCC0140},
+    };
+    uint32_t requestId = 700;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(underRoot(c.folder));
+        testcerts::CertifiedByResponder certified(underRoot(c.folder), c.serials, c.signer);
+        ASSERT_TRUE(certified.ok) << certified.log();
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connectTls(client, {testcerts::get().caPem, certified.pem(c.serial), testcerts::get().clientKey}))
+            << output();
+        const auto outcome = login(client, kSecureUser, mPassword, kVersion, Form::Plain, requestId);
+        ASSERT_TRUE(outcome.has_value()) << output() << certified.log();
+        EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
+        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
+        if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        requestId += 10;
+    }
+}
+
 // Two client certificates of one security-enabled user. A certificate in
 // use is refused on a second connection as a duplicate and its row written
 // as used further; the change notice of that write closes the holder too,
