@@ -76,6 +76,22 @@ protected:
         return frameOf(client, kPduOpenOutcome);
     }
 
+    // A login over TLS with the certificate given (and the test client's key)
+    // ends with the result given; a good one then closes as a client does.
+    void tlsLoginEndsWith(const std::string& certificatePem, const std::u16string& user, uint32_t result,
+                          uint32_t requestId, const std::string& responderLog)
+    {
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connectTls(client, {testcerts::get().caPem, certificatePem, testcerts::get().clientKey}))
+            << output();
+        const auto outcome = login(client, user, mPassword, kVersion, Form::Plain, requestId);
+        ASSERT_TRUE(outcome.has_value()) << output() << responderLog;
+        EXPECT_EQ(get32(*outcome, 32), result) << itemText(*outcome, 56);
+        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
+        if (result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+    }
+
     // A heartbeat goes unanswered; the provider close is answered with its
     // request id and success, and the server then ends the connection.
     void heartbeatAndClose(qbetest::QbeTestClient& client, uint32_t version, uint32_t requestId)
@@ -178,15 +194,7 @@ TEST_P(LoginRoad, ACertifiedClientLogsInOverTlsAndTheResponderRefusesARevokedOne
     uint32_t requestId = 300;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        qbetest::QbeTestClient client;
-        ASSERT_TRUE(connectTls(client, {testcerts::get().caPem, certified.pem(c.serial), testcerts::get().clientKey}))
-            << output();
-        const auto outcome = login(client, c.user, mPassword, kVersion, Form::Plain, requestId);
-        ASSERT_TRUE(outcome.has_value()) << output() << certified.log();
-        EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
-        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
-        if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
-        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        ASSERT_NO_FATAL_FAILURE(tlsLoginEndsWith(certified.pem(c.serial), c.user, c.result, requestId, certified.log()));
         requestId += 10;
     }
 }
@@ -218,15 +226,8 @@ TEST_P(LoginRoad, OnlyTheAuthorityOrAResponderItCertifiedForAnswersDecidesOnRevo
         fs::create_directories(underRoot(c.folder));
         testcerts::CertifiedByResponder certified(underRoot(c.folder), c.serials, c.signer);
         ASSERT_TRUE(certified.ok) << certified.log();
-        qbetest::QbeTestClient client;
-        ASSERT_TRUE(connectTls(client, {testcerts::get().caPem, certified.pem(c.serial), testcerts::get().clientKey}))
-            << output();
-        const auto outcome = login(client, kSecureUser, mPassword, kVersion, Form::Plain, requestId);
-        ASSERT_TRUE(outcome.has_value()) << output() << certified.log();
-        EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
-        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
-        if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
-        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        ASSERT_NO_FATAL_FAILURE(
+            tlsLoginEndsWith(certified.pem(c.serial), kSecureUser, c.result, requestId, certified.log()));
         requestId += 10;
     }
 }
