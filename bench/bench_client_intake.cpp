@@ -76,6 +76,8 @@ using qbetest::kPduInitResponse;
 using qbetest::kPduOpenOutcome;
 using qbetest::kVersion;
 
+std::vector<int> coresBeside(const std::vector<int>& server);
+
 // The server's "MaxSimultaneousCTILogins"; 0 keeps the seeded one.
 int gMaxLogins = 0;
 
@@ -504,7 +506,9 @@ void BM_BareTlsHandshakes(benchmark::State& state) { bareTlsHandshakes(state, ba
 // handshake in the repetition: server_us and peer_us, the clients' of each
 // side (clients_us, peer_clients_us) and the revocation responder's
 // (responder_us); on cores that all of them share, the ratio follows their
-// sums.
+// sums. ours_busy, peer_busy: the share of the run's cores busy during each
+// side's rounds (the rest waited), ours_stolen, peer_stolen: the share the
+// host gave to something else.
 void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
 {
     Installation& in = Installation::get();
@@ -522,11 +526,21 @@ void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec) - peer.ranNs();
     };
+    // The cores the run's threads may take, and what each side's rounds saw of them.
+    std::vector<int> cores = gServerCores;
+    cores.insert(cores.end(), gClientCores.begin(), gClientCores.end());
+    if (cores.empty()) cores = coresBeside({});
+    plexor::bench::CoresTime ourCores, peerCores;
     // One round of a side: its rate (items per second).
-    auto timedRound = [&](RoundsTimed& side, int& failures, double& clients, auto job) {
+    auto timedRound = [&](RoundsTimed& side, int& failures, double& clients, plexor::bench::CoresTime& seen,
+                          auto job) {
         const RoundsTimed::Clock::duration before = side.total();
         const double clientsBefore = clientsNs();
+        const plexor::bench::CoresTime coresBefore = plexor::bench::coresTime(cores);
         const int f = side.run(job, kClients);
+        const plexor::bench::CoresTime coresAfter = plexor::bench::coresTime(cores);
+        seen.busy += coresAfter.busy - coresBefore.busy;
+        seen.stolen += coresAfter.stolen - coresBefore.stolen;
         clients += clientsNs() - clientsBefore;
         failures += f;
         const double seconds = std::chrono::duration<double>(side.total() - before).count();
@@ -534,14 +548,15 @@ void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
     };
     auto loginRound = [&] {
         ++round;
-        return timedRound(ours, failed, ourClientsNs, [&] {
+        return timedRound(ours, failed, ourClientsNs, ourCores, [&] {
             return concurrently(
                 [&](int i) { return runTo(Step::Login, true, i, round * 1000 + static_cast<uint32_t>(i) * 2); });
         });
     };
     auto peerRound = [&] {
         state.PauseTiming();
-        const double rate = timedRound(theirs, peerFailed, peerClientsNs, [&] { return bareTlsRound(peer); });
+        const double rate =
+            timedRound(theirs, peerFailed, peerClientsNs, peerCores, [&] { return bareTlsRound(peer); });
         state.ResumeTiming();
         return rate;
     };
@@ -575,6 +590,14 @@ void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
     state.counters["same_run"] =
         ours.total().count() > 0 ? static_cast<double>(theirs.total().count()) / ours.total().count() : 0;
     state.counters["pair_lo"] = pairLo;
+    const auto share = [&](double seconds, const RoundsTimed& side) {
+        const double coreSeconds = std::chrono::duration<double>(side.total()).count() * static_cast<double>(cores.size());
+        return coreSeconds > 0 ? seconds / coreSeconds : 0;
+    };
+    state.counters["ours_busy"] = share(ourCores.busy, ours);
+    state.counters["peer_busy"] = share(peerCores.busy, theirs);
+    state.counters["ours_stolen"] = share(ourCores.stolen, ours);
+    state.counters["peer_stolen"] = share(peerCores.stolen, theirs);
     ours.report(state, "ours");
     theirs.report(state, "peer");
 }
