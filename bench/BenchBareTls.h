@@ -2,8 +2,9 @@
 // The bare TLS peers the server's TLS intake is judged against: OpenSSL with
 // the server's own context (SdlSSLContext: its protocol floor, P-256 only, no
 // tickets and no session cache, reads ahead, the client's certificate
-// required once) and the test authority's certificates. Each connection is
-// accepted, its handshake completed, a close-notify sent and the socket closed.
+// required once, no authority names sent) and the test authority's
+// certificates. Each connection is accepted, its handshake completed, a
+// close-notify sent and the socket closed.
 // - BareTlsOneThread serves every connection on one thread, non-blocking,
 //   with as many handshakes in flight as clients came, as the server does.
 // - BareTlsThreadPerConnection blocks a thread of its own per connection.

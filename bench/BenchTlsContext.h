@@ -1,8 +1,9 @@
 #pragma once
 // The TLS context the bare peers and the handshake benches serve with: the
 // server's own (SdlSSLContext: its protocol floor, P-256 only, no tickets
-// and no session cache, reads ahead, the client's certificate required once)
-// and the test authority's certificates; and HandshakeKeyWork, the
+// and no session cache, reads ahead, the client's certificate required once,
+// no authority names sent) and the test authority's certificates; and
+// HandshakeKeyWork, the
 // private-key work a handshake cannot do without, timed the way
 // `openssl speed rsa2048 ecdhp256` times it.
 
@@ -42,9 +43,11 @@ inline bool serverLikeContext(SdlSSLContext& context, const testcerts::Certs& c)
         std::memcpy(buf, phrase, static_cast<size_t>(n));
         return n;
     });
+    // The trust as the listener loads it: no list of authority names goes
+    // out in the certificate request.
     const bool ok = context.certificate(c.serverPem.c_str(), SSL_FILETYPE_PEM) == 0 &&
                     context.private_key(c.serverKey.c_str(), SSL_FILETYPE_PEM) == 0 &&
-                    context.load_trusted_ca(c.caPem.c_str(), nullptr) == 0;
+                    SSL_CTX_load_verify_locations(ctx, c.caPem.c_str(), nullptr) == 1;
     SSL_CTX_set_default_passwd_cb(ctx, nullptr);
     SSL_CTX_set_default_passwd_cb_userdata(ctx, nullptr);
     context.set_verify_peer(1, 1, 0);

@@ -4,7 +4,8 @@
 // answered and complete logins (init, open with the demo user's database
 // password, completed event) per second, over TCP and over TLS (each TLS
 // client with a certificate of its own that an `openssl ocsp` responder
-// knows), beside a bare accept loop and bare TLS handshakes with
+// knows, its answers signed with a P-256 key the CA certified for them),
+// beside a bare accept loop and bare TLS handshakes with
 // the server's own TLS context in the same run; then the server's resident memory
 // per idle connected client, 5,000 of them.
 // Each round's CPU time of the server, and of the peer's serving thread,
@@ -15,9 +16,14 @@
 // repetition. BM_AcceptsOverTcpBesideBare alternates thirty rounds of ours
 // with thirty bare ones and gives their ratio within each repetition
 // (same_run; its min row is the worst repetition's), with each side's
-// slowest and fastest round.
+// slowest and fastest round; BM_LoginsOverTlsBesidePeer does the same for
+// TLS logins and the one-thread TLS peer's handshakes.
 // Options: --max-logins=N sets the logins the server lets run at once (the
 // installation's own setting when absent), to look past its throttle;
+// --rsa-responder has the revocation responder sign with the CA's RSA-2048
+// key rather than with a P-256 key the CA certified for it (about three times
+// the responder's work, which shares the cores with the server unless
+// --server-cores parts them);
 // --server-cores=N puts the server and the bare peers on the last N cores the
 // program may use (taskset's) and the clients (and the revocation responder)
 // on the others; --server-cores=A,B,... (or A-B) names the server's cores, and
@@ -70,8 +76,14 @@ using qbetest::kPduInitResponse;
 using qbetest::kPduOpenOutcome;
 using qbetest::kVersion;
 
+std::vector<int> coresBeside(const std::vector<int>& server);
+
 // The server's "MaxSimultaneousCTILogins"; 0 keeps the seeded one.
 int gMaxLogins = 0;
+
+// Who signs the revocation responder's answers: a stand-in for a service of
+// its own, it shares the server's cores unless --server-cores parts them.
+testcerts::CertifiedByResponder::Signer gResponderSigner = testcerts::CertifiedByResponder::Signer::DelegatedP256;
 
 // The cores of the server and the peers, and the clients'; both empty:
 // anywhere.
@@ -97,6 +109,13 @@ public:
     std::string certificate(int i) const { return mCertified->pem(serialOf(i)); }
     static std::string serialOf(int i) { return std::to_string(30000 + i); }
     const plexor::bench::ServerCluster& cluster() const { return mCluster; }
+    // The revocation responder's CPU nanoseconds so far.
+    double responderRanNs() const
+    {
+        return mCertified && mCertified->responderPid() > 0
+                   ? plexor::bench::processRunNanoseconds(mCertified->responderPid())
+                   : 0;
+    }
 
 private:
     Installation()
@@ -117,7 +136,7 @@ private:
             std::vector<testcerts::CertifiedByResponder::Serial> serials;
             for (int i = 0; i < kClients; ++i) serials.push_back({serialOf(i), false});
             std::filesystem::create_directories(root + "/ocsp");
-            mCertified = std::make_unique<testcerts::CertifiedByResponder>(root + "/ocsp", serials);
+            mCertified = std::make_unique<testcerts::CertifiedByResponder>(root + "/ocsp", serials, gResponderSigner);
             return mCertified->ok ? "" : "client certificates: " + mCertified->log();
         };
         mError = mCluster.start(o);
@@ -430,6 +449,19 @@ void BM_AcceptsOverTcpBesideBare(benchmark::State& state)
 // bench_tls_handshake splits one handshake's CPU into that key work and the
 // library's other pieces.
 constexpr int kKeyWorkPairs = 25;
+
+// A round of handshakes at a peer, each client with the test client
+// certificate; the failures.
+template <class Peer>
+int bareTlsRound(const Peer& server)
+{
+    const testcerts::Certs& c = testcerts::get();
+    return concurrently([&](int) {
+        qbetest::QbeTestClient client;
+        return client.connectTls("127.0.0.1", server.port(), {c.caPem, c.clientPem, c.clientKey}, kFrameMs);
+    });
+}
+
 template <class Peer>
 void bareTlsHandshakes(benchmark::State& state, Peer& server)
 {
@@ -438,15 +470,11 @@ void bareTlsHandshakes(benchmark::State& state, Peer& server)
         return;
     }
     static const plexor::bench::HandshakeKeyWork keyWork;
-    const testcerts::Certs& c = testcerts::get();
     int failed = 0, rounds = 0;
     double keyUs = 0;
     const double ranBefore = server.ranNs();
     for (auto _ : state) {
-        failed += concurrently([&](int) {
-            qbetest::QbeTestClient client;
-            return client.connectTls("127.0.0.1", server.port(), {c.caPem, c.clientPem, c.clientKey}, kFrameMs);
-        });
+        failed += bareTlsRound(server);
         state.PauseTiming();
         keyUs += keyWork.microseconds(gServerCores, kKeyWorkPairs);
         ++rounds;
@@ -457,10 +485,121 @@ void bareTlsHandshakes(benchmark::State& state, Peer& server)
     state.counters["key_ratio"] = keyUs > 0 ? state.counters["peer_us"] / (keyUs / rounds) : 0;
 }
 
-void BM_BareTlsHandshakes(benchmark::State& state)
+plexor::bench::BareTlsOneThread& bareTlsOneThread()
 {
     static plexor::bench::BareTlsOneThread server(gServerCores);
-    bareTlsHandshakes(state, server);
+    return server;
+}
+
+void BM_BareTlsHandshakes(benchmark::State& state) { bareTlsHandshakes(state, bareTlsOneThread()); }
+
+// TLS logins beside the one-thread peer: every iteration is a round of
+// logins and, out of the timing, a round of the peer's handshakes, the two
+// in turns of either order, as many clients at once in each. A login round
+// is long and one of them makes a repetition of BM_LoginsOverTls, so a stall
+// of the shared machine or a change of its load while it runs moves that
+// repetition's ratio to the peer's median; here it weighs on both sides of
+// the same run. same_run: the peer rounds' time over ours in the repetition
+// (logins per second over handshakes per second); pair_lo: the lowest ratio
+// of one login round to the peer round beside it; ours_lo/hi, peer_lo/hi:
+// each side's slowest and fastest round (k/s). CPU per login and per
+// handshake in the repetition: server_us and peer_us, the clients' of each
+// side (clients_us, peer_clients_us) and the revocation responder's
+// (responder_us); on cores that all of them share, the ratio follows their
+// sums. ours_busy, peer_busy: the share of the run's cores busy during each
+// side's rounds (the rest waited), ours_stolen, peer_stolen: the share the
+// host gave to something else.
+void BM_LoginsOverTlsBesidePeer(benchmark::State& state)
+{
+    Installation& in = Installation::get();
+    if (!in.ready()) return state.SkipWithError(in.error().c_str());
+    plexor::bench::BareTlsOneThread& peer = bareTlsOneThread();
+    if (!peer.ready()) return state.SkipWithError("the peer's TLS context could not be made");
+    int failed = 0, peerFailed = 0;
+    uint32_t round = 0;
+    RoundsTimed ours, theirs;
+    double pairLo = 0;
+    // The CPU of this program's threads but the peer's: the clients.
+    double ourClientsNs = 0, peerClientsNs = 0;
+    const auto clientsNs = [&] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec) - peer.ranNs();
+    };
+    // The cores the run's threads may take, and what each side's rounds saw of them.
+    std::vector<int> cores = gServerCores;
+    cores.insert(cores.end(), gClientCores.begin(), gClientCores.end());
+    if (cores.empty()) cores = coresBeside({});
+    plexor::bench::CoresTime ourCores, peerCores;
+    // One round of a side: its rate (items per second).
+    auto timedRound = [&](RoundsTimed& side, int& failures, double& clients, plexor::bench::CoresTime& seen,
+                          auto job) {
+        const RoundsTimed::Clock::duration before = side.total();
+        const double clientsBefore = clientsNs();
+        const plexor::bench::CoresTime coresBefore = plexor::bench::coresTime(cores);
+        const int f = side.run(job, kClients);
+        const plexor::bench::CoresTime coresAfter = plexor::bench::coresTime(cores);
+        seen.busy += coresAfter.busy - coresBefore.busy;
+        seen.stolen += coresAfter.stolen - coresBefore.stolen;
+        clients += clientsNs() - clientsBefore;
+        failures += f;
+        const double seconds = std::chrono::duration<double>(side.total() - before).count();
+        return seconds > 0 ? (kClients - f) / seconds : 0.0;
+    };
+    auto loginRound = [&] {
+        ++round;
+        return timedRound(ours, failed, ourClientsNs, ourCores, [&] {
+            return concurrently(
+                [&](int i) { return runTo(Step::Login, true, i, round * 1000 + static_cast<uint32_t>(i) * 2); });
+        });
+    };
+    auto peerRound = [&] {
+        state.PauseTiming();
+        const double rate =
+            timedRound(theirs, peerFailed, peerClientsNs, peerCores, [&] { return bareTlsRound(peer); });
+        state.ResumeTiming();
+        return rate;
+    };
+    const double ranBefore = plexor::bench::processRunNanoseconds(in.pid());
+    const double peerRanBefore = peer.ranNs();
+    const double responderBefore = in.responderRanNs();
+    bool first = true;
+    for (auto _ : state) {
+        double ourRate = 0, peerRate = 0;
+        if (round % 2 == 0) {
+            ourRate = loginRound();
+            peerRate = peerRound();
+        } else {
+            peerRate = peerRound();
+            ourRate = loginRound();
+        }
+        const double pair = peerRate > 0 ? ourRate / peerRate : 0;
+        pairLo = first ? pair : std::min(pairLo, pair);
+        first = false;
+    }
+    countItems(state, kClients, failed, "server_us", plexor::bench::processRunNanoseconds(in.pid()) - ranBefore);
+    const long long peerItems = static_cast<long long>(state.iterations()) * kClients - peerFailed;
+    state.counters["peer_us"] =
+        peerItems > 0 ? (peer.ranNs() - peerRanBefore) / 1000.0 / static_cast<double>(peerItems) : 0;
+    state.counters["peer_failed"] = peerFailed;
+    const long long items = static_cast<long long>(state.iterations()) * kClients - failed;
+    state.counters["clients_us"] = items > 0 ? ourClientsNs / 1000.0 / static_cast<double>(items) : 0;
+    state.counters["peer_clients_us"] = peerItems > 0 ? peerClientsNs / 1000.0 / static_cast<double>(peerItems) : 0;
+    state.counters["responder_us"] =
+        items > 0 ? (in.responderRanNs() - responderBefore) / 1000.0 / static_cast<double>(items) : 0;
+    state.counters["same_run"] =
+        ours.total().count() > 0 ? static_cast<double>(theirs.total().count()) / ours.total().count() : 0;
+    state.counters["pair_lo"] = pairLo;
+    const auto share = [&](double seconds, const RoundsTimed& side) {
+        const double coreSeconds = std::chrono::duration<double>(side.total()).count() * static_cast<double>(cores.size());
+        return coreSeconds > 0 ? seconds / coreSeconds : 0;
+    };
+    state.counters["ours_busy"] = share(ourCores.busy, ours);
+    state.counters["peer_busy"] = share(peerCores.busy, theirs);
+    state.counters["ours_stolen"] = share(ourCores.stolen, ours);
+    state.counters["peer_stolen"] = share(peerCores.stolen, theirs);
+    ours.report(state, "ours");
+    theirs.report(state, "peer");
 }
 
 void BM_BareTlsHandshakesThreadPerConnection(benchmark::State& state)
@@ -538,6 +677,7 @@ PLEXOR_INTAKE_BENCH(BM_InitsOverTls);
 PLEXOR_INTAKE_BENCH(BM_LoginsOverTcp);
 BENCHMARK(BM_LoginsOverTls)->Iterations(1)->Repetitions(5)->UseRealTime()->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
+PLEXOR_INTAKE_BENCH(BM_LoginsOverTlsBesidePeer);
 
 // The server's resident memory per idle client: kIdleClients connections
 // that sent provider init, held open together.
@@ -606,7 +746,8 @@ int main(int argc, char** argv)
 {
     // A peer that closes while a handshake writes ends that write, not the run.
     signal(SIGPIPE, SIG_IGN);
-    constexpr std::string_view kMaxLogins = "--max-logins=", kServerCoresOption = "--server-cores=";
+    constexpr std::string_view kMaxLogins = "--max-logins=", kServerCoresOption = "--server-cores=",
+                               kRsaResponder = "--rsa-responder";
     int serverCores = 0;
     std::vector<int> namedCores;
     int kept = 1;
@@ -614,6 +755,8 @@ int main(int argc, char** argv)
         const std::string_view arg(argv[i]);
         if (arg.substr(0, kMaxLogins.size()) == kMaxLogins)
             gMaxLogins = std::atoi(argv[i] + kMaxLogins.size());
+        else if (arg == kRsaResponder)
+            gResponderSigner = testcerts::CertifiedByResponder::Signer::Authority;
         else if (arg.substr(0, kServerCoresOption.size()) == kServerCoresOption) {
             const std::string_view value = arg.substr(kServerCoresOption.size());
             if (value.find_first_of(",-") != std::string_view::npos)
@@ -633,6 +776,10 @@ int main(int argc, char** argv)
     else
         std::printf("MaxSimultaneousCTILogins: seeded (20 lets logins start at 40 per second at most; "
                     "--max-logins=N to look past it)\n");
+    std::printf("revocation responder signs with %s\n",
+                gResponderSigner == testcerts::CertifiedByResponder::Signer::DelegatedP256
+                    ? "a delegated P-256 key (--rsa-responder: the CA's RSA-2048 key)"
+                    : "the CA's RSA-2048 key (--rsa-responder)");
     // The cores this program may use (taskset's), the last N of them the server's.
     std::vector<int> allowed;
     cpu_set_t mine;

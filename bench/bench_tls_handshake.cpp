@@ -19,10 +19,14 @@
 //   decoded), chain_us (its chain verified against the trusted store),
 //   proof_us (the client's CertificateVerify signature verified);
 // - rest_us: the handshake less its pieces: the key schedule, the transcript
-//   hashes, the records, the messages, the SSL object.
+//   hashes, the records, the messages, the SSL object;
+// - allocs: the library's allocations in the server's side of a handshake,
+//   decode_allocs those of the client certificate's decode alone, and
+//   rest_allocs the handshake's less all the pieces'.
 
 #include <benchmark/benchmark.h>
 #include <openssl/core_names.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
@@ -32,6 +36,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <utility>
@@ -43,6 +49,39 @@
 namespace {
 
 using plexor::bench::threadCpuNs;
+
+// The library's allocations (its malloc, and a realloc that makes a block)
+// while a count is on; the bench runs on one thread.
+struct LibraryAllocations {
+    std::atomic<uint64_t> made{0};
+    bool counting = false;
+};
+LibraryAllocations gAllocations;
+void* countedMalloc(size_t n, const char*, int)
+{
+    if (gAllocations.counting) gAllocations.made.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void* countedRealloc(void* p, size_t n, const char*, int)
+{
+    if (gAllocations.counting && !p) gAllocations.made.fetch_add(1, std::memory_order_relaxed);
+    return std::realloc(p, n);
+}
+void countedFree(void* p, const char*, int) { std::free(p); }
+
+// The CPU nanoseconds of a call, its allocations added to the count given.
+template <class Call>
+double counted(uint64_t& allocations, Call call)
+{
+    const uint64_t before = gAllocations.made.load(std::memory_order_relaxed);
+    gAllocations.counting = true;
+    const double start = threadCpuNs();
+    call();
+    const double ns = threadCpuNs() - start;
+    gAllocations.counting = false;
+    allocations += gAllocations.made.load(std::memory_order_relaxed) - before;
+    return ns;
+}
 
 // What signs a TLS 1.3 CertificateVerify: 64 spaces, the context string, a
 // zero byte and the transcript hash (48 bytes with SHA-384).
@@ -164,14 +203,12 @@ public:
     const plexor::bench::HandshakeKeyWork& keyWork() const { return mKeyWork; }
 
     // One full handshake; the server side's CPU nanoseconds, or -1 when it
-    // did not complete.
-    double serverSide()
+    // did not complete. Its allocations are added to the count given.
+    double serverSide(uint64_t& allocations)
     {
         SSL* client = SSL_new(mClient);
-        double ns = 0;
-        double start = threadCpuNs();
-        SSL* server = SSL_new(mServer.context());
-        ns += threadCpuNs() - start;
+        SSL* server = nullptr;
+        double ns = counted(allocations, [&] { server = SSL_new(mServer.context()); });
         BIO* clientEnd = nullptr;
         BIO* serverEnd = nullptr;
         if (!client || !server || BIO_new_bio_pair(&clientEnd, 0, &serverEnd, 0) != 1) {
@@ -187,16 +224,12 @@ public:
         // A TLS 1.3 handshake takes two turns of each side; a few more are room.
         for (int turn = 0; turn < 8 && (clientDone != 1 || serverDone != 1); ++turn) {
             if (clientDone != 1) clientDone = SSL_do_handshake(client);
-            if (serverDone != 1) {
-                start = threadCpuNs();
-                serverDone = SSL_do_handshake(server);
-                ns += threadCpuNs() - start;
-            }
+            if (serverDone != 1) ns += counted(allocations, [&] { serverDone = SSL_do_handshake(server); });
         }
-        start = threadCpuNs();
-        if (serverDone == 1) SSL_shutdown(server);
-        SSL_free(server);
-        ns += threadCpuNs() - start;
+        ns += counted(allocations, [&] {
+            if (serverDone == 1) SSL_shutdown(server);
+            SSL_free(server);
+        });
         SSL_free(client);
         ERR_clear_error();
         return serverDone == 1 && clientDone == 1 ? ns : -1;
@@ -294,6 +327,8 @@ constexpr std::array<Piece, 7> kPieces = {{
     {.counter = "chain_us", .run = &Handshakes::chain},
     {.counter = "proof_us", .run = &Handshakes::proof},
 }};
+constexpr size_t kDecode = 4;
+static_assert(kPieces[kDecode].run == &Handshakes::decode);
 
 void BM_HandshakeAndItsPieces(benchmark::State& state)
 {
@@ -301,20 +336,23 @@ void BM_HandshakeAndItsPieces(benchmark::State& state)
     if (!h.ready()) return state.SkipWithError("the peers' or the client's TLS context could not be made");
     double handshakeNs = 0, keyUs = 0;
     std::array<double, kPieces.size()> pieceNs{};
+    std::array<uint64_t, kPieces.size()> pieceAllocations{};
+    uint64_t allocations = 0;
     int failed = 0, done = 0;
     for (auto _ : state) {
-        const double ns = h.serverSide();
+        uint64_t made = 0;
+        const double ns = h.serverSide(made);
         if (ns < 0) {
             ++failed;
             continue;
         }
         handshakeNs += ns;
+        allocations += made;
         ++done;
         keyUs += h.keyWork().timed(1);
         for (size_t i = 0; i < kPieces.size(); ++i) {
-            const double start = threadCpuNs();
-            const bool ok = (h.*kPieces[i].run)();
-            pieceNs[i] += threadCpuNs() - start;
+            bool ok = false;
+            pieceNs[i] += counted(pieceAllocations[i], [&] { ok = (h.*kPieces[i].run)(); });
             if (!ok) return state.SkipWithError((std::string("a piece failed: ") + kPieces[i].counter).c_str());
         }
         h.dropPieces();
@@ -322,17 +360,22 @@ void BM_HandshakeAndItsPieces(benchmark::State& state)
     }
     if (done == 0) return state.SkipWithError("no handshake completed");
     const double handshakeUs = handshakeNs / 1000.0 / done;
-    double piecesUs = 0;
+    double piecesUs = 0, piecesAllocations = 0;
     for (size_t i = 0; i < kPieces.size(); ++i) {
         state.counters[kPieces[i].counter] = pieceNs[i] / 1000.0 / done;
         piecesUs += pieceNs[i] / 1000.0 / done;
+        piecesAllocations += static_cast<double>(pieceAllocations[i]) / done;
     }
     keyUs /= done;
+    const double allocationsEach = static_cast<double>(allocations) / done;
     state.counters["failed"] = failed;
     state.counters["handshake_us"] = handshakeUs;
     state.counters["key_us"] = keyUs;
     state.counters["key_ratio"] = keyUs > 0 ? handshakeUs / keyUs : 0;
     state.counters["rest_us"] = handshakeUs - piecesUs;
+    state.counters["allocs"] = allocationsEach;
+    state.counters["decode_allocs"] = static_cast<double>(pieceAllocations[kDecode]) / done;
+    state.counters["rest_allocs"] = allocationsEach - piecesAllocations;
 }
 
 double minimum(const std::vector<double>& v)
@@ -355,5 +398,7 @@ BENCHMARK(BM_HandshakeAndItsPieces)
 
 int main(int argc, char** argv)
 {
+    // Before the library's first allocation.
+    CRYPTO_set_mem_functions(countedMalloc, countedRealloc, countedFree);
     return plexor::bench::runWithRatios(argc, argv, {});
 }

@@ -266,14 +266,32 @@ const Certs& get()
 
 void removeNow() { remover().now(); }
 
-CertifiedByResponder::CertifiedByResponder(const std::string& dir, const std::vector<Serial>& serials) : mDir(dir)
+CertifiedByResponder::CertifiedByResponder(const std::string& dir, const std::vector<Serial>& serials, Signer signer)
+    : mDir(dir)
 {
     const Certs& c = get();
     std::string index;
     for (const Serial& s : serials) index += ocspIndexLine(s.hex, s.revoked);
     writeFile(mDir + "/index.txt", index);
     writeFile(mDir + "/index.txt.attr", "unique_subject = no\n");
-    mResponder = ocspResponder(mDir + "/index.txt", c.caPem, c.caPem, c.caKey, mDir + "/responder.log", mPort);
+    std::string signerPem = c.caPem, signerKey = c.caKey;
+    bool signerMade = true;
+    if (signer != Signer::Authority) {
+        signerPem = mDir + "/responder.pem";
+        signerKey = mDir + "/responder.key";
+        writeFile(mDir + "/responder.ext", std::string("extendedKeyUsage=") +
+                                               (signer == Signer::DelegatedP256 ? "OCSPSigning" : "clientAuth") +
+                                               "\nkeyUsage=critical,digitalSignature\n");
+        const std::string request = mDir + "/responder.csr", log = mDir + "/openssl.log";
+        signerMade = run({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                          "-keyout", signerKey, "-out", request, "-subj", "/CN=Plexor Test OCSP Responder"},
+                         log) == 0 &&
+                     run({"openssl", "x509", "-req", "-in", request, "-CA", c.caPem, "-CAkey", c.caKey, "-set_serial",
+                          "0x7e570c5b", "-days", "2", "-extfile", mDir + "/responder.ext", "-out", signerPem},
+                         log) == 0;
+    }
+    if (signerMade)
+        mResponder = ocspResponder(mDir + "/index.txt", c.caPem, signerPem, signerKey, mDir + "/responder.log", mPort);
     ok = mPort != 0;
     writeFile(mDir + "/client.ext", "extendedKeyUsage=clientAuth\nauthorityInfoAccess=OCSP;URI:http://127.0.0.1:" +
                                         std::to_string(mPort) + "/\n");

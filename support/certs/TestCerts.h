@@ -57,6 +57,7 @@ public:
     Child& operator=(const Child&) = delete;
 
     bool started() const { return mPid > 0; }
+    pid_t pid() const { return mPid; }
     bool send(const std::string& text) { return mStdin >= 0 && write(mStdin, text.data(), text.size()) == static_cast<ssize_t>(text.size()); }
     void closeStdin()
     {
@@ -144,15 +145,24 @@ void removeNow();
 
 // The test CA's client key certified again under the serials given (hex),
 // each certificate naming an `openssl ocsp` responder that knows it as valid
-// or revoked. The responder runs as long as the object.
+// or revoked. The responder runs as long as the object. It signs its answers
+// with the CA's own key, or with a P-256 key the CA certified for signing
+// OCSP answers (a delegated responder: an RSA-2048 signature an answer is
+// most of a responder's work, which a bench on few cores shares with the
+// server it measures), or with a P-256 key the CA certified for something
+// else, whose answers no client may take.
 struct CertifiedByResponder {
     struct Serial {
         std::string hex;
         bool revoked;
     };
-    CertifiedByResponder(const std::string& dir, const std::vector<Serial>& serials);
+    enum class Signer { Authority, DelegatedP256, UnauthorizedP256 };
+    CertifiedByResponder(const std::string& dir, const std::vector<Serial>& serials,
+                         Signer signer = Signer::Authority);
     std::string pem(const std::string& serialHex) const { return mDir + "/client-" + serialHex + ".pem"; }
-    std::string log() const { return readFile(mDir + "/openssl.log") + mResponder->output(); }
+    std::string log() const { return readFile(mDir + "/openssl.log") + (mResponder ? mResponder->output() : ""); }
+    // The responder's process, or -1.
+    pid_t responderPid() const { return mResponder ? mResponder->pid() : -1; }
 
     bool ok = false;
 

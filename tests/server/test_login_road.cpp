@@ -76,6 +76,22 @@ protected:
         return frameOf(client, kPduOpenOutcome);
     }
 
+    // A login over TLS with the certificate given (and the test client's key)
+    // ends with the result given; a good one then closes as a client does.
+    void tlsLoginEndsWith(const std::string& certificatePem, const std::u16string& user, uint32_t result,
+                          uint32_t requestId, const std::string& responderLog)
+    {
+        qbetest::QbeTestClient client;
+        ASSERT_TRUE(connectTls(client, {testcerts::get().caPem, certificatePem, testcerts::get().clientKey}))
+            << output();
+        const auto outcome = login(client, user, mPassword, kVersion, Form::Plain, requestId);
+        ASSERT_TRUE(outcome.has_value()) << output() << responderLog;
+        EXPECT_EQ(get32(*outcome, 32), result) << itemText(*outcome, 56);
+        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
+        if (result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
+        EXPECT_TRUE(client.closedByServer(kFrameMs));
+    }
+
     // A heartbeat goes unanswered; the provider close is answered with its
     // request id and success, and the server then ends the connection.
     void heartbeatAndClose(qbetest::QbeTestClient& client, uint32_t version, uint32_t requestId)
@@ -178,15 +194,40 @@ TEST_P(LoginRoad, ACertifiedClientLogsInOverTlsAndTheResponderRefusesARevokedOne
     uint32_t requestId = 300;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        qbetest::QbeTestClient client;
-        ASSERT_TRUE(connectTls(client, {testcerts::get().caPem, certified.pem(c.serial), testcerts::get().clientKey}))
-            << output();
-        const auto outcome = login(client, c.user, mPassword, kVersion, Form::Plain, requestId);
-        ASSERT_TRUE(outcome.has_value()) << output() << certified.log();
-        EXPECT_EQ(get32(*outcome, 32), c.result) << itemText(*outcome, 56);
-        EXPECT_EQ(get32(*outcome, 36), requestId + 1);
-        if (c.result == 0) heartbeatAndClose(client, kVersion, requestId + 2);
-        EXPECT_TRUE(client.closedByServer(kFrameMs));
+        ASSERT_NO_FATAL_FAILURE(tlsLoginEndsWith(certified.pem(c.serial), c.user, c.result, requestId, certified.log()));
+        requestId += 10;
+    }
+}
+
+// A responder may sign with a key the CA certified for OCSP answers; a key
+// the CA certified for anything else signs answers no login may take, and
+// the login is refused as for a revoked certificate.
+TEST_P(LoginRoad, OnlyTheAuthorityOrAResponderItCertifiedForAnswersDecidesOnRevocation)
+{
+    using Signer = testcerts::CertifiedByResponder::Signer;
+    const struct {
+        const char* name;
+        Signer signer;
+        const char* folder;
+        std::vector<testcerts::CertifiedByResponder::Serial> serials;
+        const char* serial;
+        uint32_t result;
+    } cases[] = {
+        {"delegated responder, good certificate", Signer::DelegatedP256, "/ocsp-delegated", {{"2311", false}}, "2311",
+         0},
+        {"delegated responder, revoked certificate", Signer::DelegatedP256, "/ocsp-delegated-revoked",
+         {{"2312", true}}, "2312", 0x8CCC0140},
+        {"responder not certified for answers, good certificate", Signer::UnauthorizedP256, "/ocsp-unauthorized",
+         {{"2321", false}}, "2321", 0x8CCC0140},
+    };
+    uint32_t requestId = 700;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(underRoot(c.folder));
+        testcerts::CertifiedByResponder certified(underRoot(c.folder), c.serials, c.signer);
+        ASSERT_TRUE(certified.ok) << certified.log();
+        ASSERT_NO_FATAL_FAILURE(
+            tlsLoginEndsWith(certified.pem(c.serial), kSecureUser, c.result, requestId, certified.log()));
         requestId += 10;
     }
 }
