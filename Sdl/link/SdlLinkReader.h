@@ -135,6 +135,7 @@ public:
 
     // The router's side (SdlRouterInput).
     int noticeSignal() const override { return signal(); }
+    NoticeBits noticeBits() const override { return &bitsOfNotice; }
     void attached() override;
     void take(uint64_t bits) override { readReady(bits); }
 
@@ -149,6 +150,9 @@ public:
 
 private:
     static void onReadiness(int, siginfo_t* info, void*);
+    // On a thread that reads links: the readers a notice names, the notice
+    // passed on to the network service where it asks for more than a read.
+    static uint64_t bitsOfNotice(const siginfo_t& info);
     static bool setHandler();
     static bool unblockHere();
     void noteReady(uint64_t bits);

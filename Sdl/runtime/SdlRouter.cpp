@@ -207,6 +207,8 @@ void SdlRouter::scheduler()
         else runFrom(sdlMsgQueue.queue(), signal);
         last.local.store(false, std::memory_order_relaxed);
     }
+    if (mSleepsOnSignals) mRing->stopSleepingOnSignals();
+    mSleepsOnSignals = false;
     tSdlRouterHere = SdlRouterHere{};
 }
 
@@ -216,8 +218,9 @@ SdlSignal* SdlRouter::waitForWork(bool afterInput)
     // the run is taken as the wait starts, and one that comes as it ends
     // still finds the thread waiting. Right after a take of the input that
     // left signals, the take cannot wait: its notices wait for the next.
+    // A queue that takes the notices in its sleeps needs no opening.
     mWaiting.store(true, std::memory_order_relaxed);
-    const bool open = mNoticesHeld && !(afterInput && mRing->queued() > 0) &&
+    const bool open = mNoticesHeld && !mSleepsOnSignals && !(afterInput && mRing->queued() > 0) &&
                       pthread_sigmask(SIG_UNBLOCK, &mNotices, nullptr) == 0;
     SdlSignal* signal = take();
     if (open) pthread_sigmask(SIG_BLOCK, &mNotices, nullptr);
@@ -260,14 +263,14 @@ bool SdlRouter::takeInputNow()
     if (!mInput) return false;
     if (!mInputAttached) {
         mInputAttached = true;
-        holdNotices(mInput->noticeSignal());
+        holdNotices(mInput->noticeSignal(), mInput->noticeBits());
         mInput->attached();
     }
     if (bits) mInput->take(bits);
     return true;
 }
 
-void SdlRouter::holdNotices(int signal)
+void SdlRouter::holdNotices(int signal, SdlRouterInput::NoticeBits bits)
 {
     if (mNoticesHeld || signal <= 0) return;
     sigemptyset(&mNotices);
@@ -275,6 +278,15 @@ void SdlRouter::holdNotices(int signal)
     // The kernel's word that a queue of such notices overflowed.
     sigaddset(&mNotices, SIGIO);
     mNoticesHeld = pthread_sigmask(SIG_BLOCK, &mNotices, nullptr) == 0;
+    if (!mNoticesHeld || !bits) return;
+    mNoticeBits = bits;
+    mSleepsOnSignals = mRing->sleepOnSignals(mNotices, wakeSignal(), &SdlRouter::noticeTaken, this);
+}
+
+void SdlRouter::noticeTaken(const siginfo_t& info, void* router)
+{
+    auto* self = static_cast<SdlRouter*>(router);
+    self->noteInputReady(self->mNoticeBits(info));
 }
 
 bool SdlRouter::deliverOne()

@@ -102,8 +102,13 @@ private:
     [[gnu::noinline]] bool takeInputNow();
     // The next signal, waited for with the input's notices let in.
     SdlSignal* waitForWork(bool afterInput);
-    // The input's notice signal is held back on this thread from now on.
-    void holdNotices(int signal);
+    // The input's notice signal is held back on this thread from now on;
+    // taken by the queue's sleeps themselves where the input reads them.
+    void holdNotices(int signal, SdlRouterInput::NoticeBits bits);
+    // A notice the queue's sleep took: the input it names is noted ready.
+    static void noticeTaken(const siginfo_t& info, void* router);
+    // The signal that wakes this thread's sleeps once they take notices.
+    static int wakeSignal() { return SIGRTMAX - 3; }
     // Handlings timed together, at most kMostBatched: one clock read closes
     // the batch. A batch of one is exact.
     static constexpr size_t kMostBatched = 64;
@@ -135,5 +140,7 @@ private:
     // while it waits.
     sigset_t mNotices{};
     bool mNoticesHeld = false;
+    SdlRouterInput::NoticeBits mNoticeBits = nullptr;
+    bool mSleepsOnSignals = false;
     SdlThread mThread;
 };
