@@ -195,10 +195,10 @@ SdlLinkReaders::SdlLinkReaders(SdlThreadedProcess& thread) : mThread(thread) {}
 
 uint64_t SdlLinkReaders::bitsOfNotice(const siginfo_t& info)
 {
-    // A notice the kernel made names its descriptor; one that names none
-    // (the queue of notices overflowed) is passed on so that every
-    // descriptor is polled, and every reader here reads.
-    if (info.si_code <= 0) {
+    // A link's notice the kernel made names its descriptor; any other (the
+    // queue of notices overflowed, a notice queued by a program) is passed
+    // on so that every descriptor is polled, and every reader here reads.
+    if (info.si_signo != signal() || info.si_code <= 0) {
         SdlNetworkService::pollEverything();
         return ~uint64_t{0};
     }

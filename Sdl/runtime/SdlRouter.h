@@ -100,7 +100,8 @@ private:
         return mInputBits.load(std::memory_order_relaxed) != 0 && takeInputNow();
     }
     [[gnu::noinline]] bool takeInputNow();
-    // The next signal, waited for with the input's notices let in.
+    // The next signal, waited for with the input's notices let in (or
+    // taken by the sleep).
     SdlSignal* waitForWork(bool afterInput);
     // The input's notice signal is held back on this thread from now on;
     // taken by the queue's sleeps themselves where the input reads them.
@@ -137,7 +138,7 @@ private:
     // Set while the router's thread waits for a signal.
     std::atomic<bool> mWaiting{false};
     // The router's thread's own: the input's notice signal, let in only
-    // while it waits.
+    // while it waits, or taken by the queue's sleeps with the wake signal.
     sigset_t mNotices{};
     bool mNoticesHeld = false;
     SdlRouterInput::NoticeBits mNoticeBits = nullptr;
