@@ -5,9 +5,10 @@
 // own, which that thread keeps blocked and takes in its queue's sleep
 // itself (nothing else the thread runs is interrupted by it, and no handler
 // runs): the notice names the link that may read and ends the sleep; one
-// that comes while the thread is busy is taken when its run ends. The reading thread reads the socket until it is
-// empty and decodes the messages of a placed connection at once, under the
-// reader's lock, so their order holds whichever thread read them (a reader
+// that comes while the thread is busy is taken when its run ends. The
+// reading thread reads the socket until it is empty and decodes the
+// messages of a placed connection at once, under the reader's lock, so
+// their order holds whichever thread read them (a reader
 // woken from another thread while the router is busy is read on the link
 // control's). A burst from a quiet node wakes one thread. The network
 // service still connects, accepts, writes and closes the socket; where none

@@ -40,12 +40,12 @@ namespace {
 thread_local const SdlWakeWord* tSleepingOn = nullptr;
 }  // namespace
 
-// A reader poking its own word from a handler that interrupted its sleep
-// (a readiness notice) is not asleep on it: the wait it comes back to sees
-// the word moved on, with no wake to make.
-// The word is moved on before the sleeper is read, and a sleeper is set
-// before it reads the word (both in one total order): a poke that finds no
-// sleeper on signals is seen by the sleep's own look at the word.
+// A reader poking its own word from within its sleep (a notice it took, a
+// handler that interrupted it) is not asleep on it: the wait it comes back
+// to sees the word moved on, with no wake to make. The word is moved on
+// before the sleeper is read, and a sleeper is set before it reads the word
+// (both in one total order): a poke that finds no sleeper on signals is
+// seen by the sleep's own look at the word.
 void SdlWakeWord::poke()
 {
     mWord.fetch_add(1, std::memory_order_seq_cst);
