@@ -113,6 +113,11 @@ bool SdlRouter::startScheduler()
 {
     mStopped = false;
     mRunning = true;
+    {
+        // An input attached before: looked at as soon as the thread runs.
+        std::lock_guard<std::mutex> g(mInputMutex);
+        if (mInput) mInputBits.fetch_or(~uint64_t{0}, std::memory_order_release);
+    }
     if (!mThread.start(schedulerInit, this)) {
         mRunning = false;
         errorTrace("Unable to start the scheduler thread.", nullptr, nullptr);
@@ -209,6 +214,13 @@ void SdlRouter::scheduler()
     }
     if (mSleepsOnSignals) mRing->stopSleepingOnSignals();
     mSleepsOnSignals = false;
+    // The notices were this thread's: a thread started again holds them
+    // itself, and its input is told of it (its notices directed there).
+    mNoticesHeld = false;
+    {
+        std::lock_guard<std::mutex> g(mInputMutex);
+        mInputAttached = false;
+    }
     tSdlRouterHere = SdlRouterHere{};
 }
 

@@ -242,3 +242,36 @@ TEST(SdlRouterInput, ASleepThatTakesTheNoticesMissesNoWakeAndRunsNoHandler)
     EXPECT_EQ(gNoticeHandlerRuns.load(), 0);
     sigaction(NoticedInput::notice(), &before, nullptr);
 }
+
+// A router stopped and started again runs a new thread: the input is told
+// again there before its next take, and that thread, too, takes the
+// notices in its sleep, with no handler let in.
+TEST(SdlRouterInput, ARouterStartedAgainTellsItsInputAndTakesTheNoticesOnItsNewThread)
+{
+    RecorderRun run;
+    SdlRouter& router = run.rt.router;
+    NoticedInput input;
+    struct sigaction sa {}, before {};
+    sa.sa_handler = countNoticeHandler;
+    sa.sa_flags = SA_RESTART;
+    ASSERT_EQ(sigaction(NoticedInput::notice(), &sa, &before), 0);
+    gNoticeHandlerRuns = 0;
+    ASSERT_TRUE(router.attachInput(&input));
+    long threads[2] = {};
+    for (long& thread : threads) {
+        const int takes = input.takes;
+        input.attachedOn = 0;
+        ASSERT_TRUE(router.startScheduler());
+        ASSERT_TRUE(eventually([&] { return input.attachedOn.load() != 0 && input.takes == takes + 1; }))
+            << "the input was not told on the thread started";
+        thread = input.attachedOn;
+        ASSERT_TRUE(queueNotice(thread, 0x10));
+        ASSERT_TRUE(eventually([&] { return input.takes == takes + 2; })) << "the notice was not taken";
+        EXPECT_EQ(input.bits.load(), 0x10u);
+        EXPECT_EQ(input.thread.load(), thread);
+        router.stop();
+    }
+    EXPECT_NE(threads[0], threads[1]);
+    EXPECT_EQ(gNoticeHandlerRuns.load(), 0);
+    sigaction(NoticedInput::notice(), &before, nullptr);
+}
