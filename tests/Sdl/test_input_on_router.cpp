@@ -169,6 +169,22 @@ struct NoticedInput : RecordedInput {
     std::atomic<uint64_t> all{0};
 };
 
+// The notice's handler counts its runs while this lives; the one before is
+// put back after.
+struct CountedNotices {
+    CountedNotices()
+    {
+        struct sigaction sa {};
+        sa.sa_handler = countNoticeHandler;
+        sa.sa_flags = SA_RESTART;
+        set = sigaction(NoticedInput::notice(), &sa, &before) == 0;
+        gNoticeHandlerRuns = 0;
+    }
+    ~CountedNotices() { sigaction(NoticedInput::notice(), &before, nullptr); }
+    struct sigaction before {};
+    bool set = false;
+};
+
 bool queueNotice(long thread, int bits)
 {
     siginfo_t info{};
@@ -193,11 +209,8 @@ TEST(SdlRouterInput, ASleepThatTakesTheNoticesMissesNoWakeAndRunsNoHandler)
     NoticedInput input;
     std::atomic<int> handled{0};
     run.p->handlingA = [&](TSigA&) { ++handled; };
-    struct sigaction sa {}, before {};
-    sa.sa_handler = countNoticeHandler;
-    sa.sa_flags = SA_RESTART;
-    ASSERT_EQ(sigaction(NoticedInput::notice(), &sa, &before), 0);
-    gNoticeHandlerRuns = 0;
+    CountedNotices counted;
+    ASSERT_TRUE(counted.set);
     ASSERT_TRUE(router.attachInput(&input));
     ASSERT_TRUE(router.startScheduler());
     ASSERT_TRUE(eventually([&] { return input.takes == 1; }));
@@ -240,7 +253,6 @@ TEST(SdlRouterInput, ASleepThatTakesTheNoticesMissesNoWakeAndRunsNoHandler)
     EXPECT_TRUE(eventually([&] { return input.all.load() == kEveryBit; })) << std::hex << input.all.load();
     router.stop();
     EXPECT_EQ(gNoticeHandlerRuns.load(), 0);
-    sigaction(NoticedInput::notice(), &before, nullptr);
 }
 
 // A router stopped and started again runs a new thread: the input is told
@@ -251,11 +263,8 @@ TEST(SdlRouterInput, ARouterStartedAgainTellsItsInputAndTakesTheNoticesOnItsNewT
     RecorderRun run;
     SdlRouter& router = run.rt.router;
     NoticedInput input;
-    struct sigaction sa {}, before {};
-    sa.sa_handler = countNoticeHandler;
-    sa.sa_flags = SA_RESTART;
-    ASSERT_EQ(sigaction(NoticedInput::notice(), &sa, &before), 0);
-    gNoticeHandlerRuns = 0;
+    CountedNotices counted;
+    ASSERT_TRUE(counted.set);
     ASSERT_TRUE(router.attachInput(&input));
     long threads[2] = {};
     for (long& thread : threads) {
@@ -273,5 +282,4 @@ TEST(SdlRouterInput, ARouterStartedAgainTellsItsInputAndTakesTheNoticesOnItsNewT
     }
     EXPECT_NE(threads[0], threads[1]);
     EXPECT_EQ(gNoticeHandlerRuns.load(), 0);
-    sigaction(NoticedInput::notice(), &before, nullptr);
 }
