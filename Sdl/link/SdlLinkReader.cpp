@@ -193,22 +193,34 @@ void SdlLinkReader::lookAgain()
 
 SdlLinkReaders::SdlLinkReaders(SdlThreadedProcess& thread) : mThread(thread) {}
 
+uint64_t SdlLinkReaders::bitsOfNotice(const siginfo_t& info)
+{
+    // A link's notice the kernel made names its descriptor; any other (the
+    // queue of notices overflowed, a notice queued by a program) is passed
+    // on so that every descriptor is polled, and every reader here reads.
+    if (info.si_signo != signal() || info.si_code <= 0) {
+        SdlNetworkService::pollEverything();
+        return ~uint64_t{0};
+    }
+    // A descriptor waiting to write, or failed, is the network service's to
+    // look at as well.
+    if ((info.si_band & ~kReadBands) != 0) SdlNetworkService::passOnNotice(info.si_fd);
+    return bitOf(info.si_fd);
+}
+
 void SdlLinkReaders::onReadiness(int, siginfo_t* info, void*)
 {
     const int saved = errno;
     SdlLinkReaders* self = tReaders;
     SdlRouter* router = tRouter;
-    const bool reads = self || router;
-    // A notice the kernel made names its descriptor.
-    const bool named = info && info->si_code > 0;
-    // A descriptor waiting to write, or failed, is the network service's to
-    // look at as well; and a notice on a thread that reads no link, or that
-    // names no descriptor, is passed on so that every descriptor is polled.
-    if (!reads || !named) SdlNetworkService::pollEverything();
-    else if ((info->si_band & ~kReadBands) != 0) SdlNetworkService::passOnNotice(info->si_fd);
-    const uint64_t bits = named ? bitOf(info->si_fd) : ~uint64_t{0};
-    if (self) self->mThread.noteOutsideReady(bits);
-    else if (router) router->noteInputReady(bits);
+    // A notice on a thread that reads no link is passed on as well.
+    if (!info || !(self || router)) {
+        SdlNetworkService::pollEverything();
+    } else {
+        const uint64_t bits = bitsOfNotice(*info);
+        if (self) self->mThread.noteOutsideReady(bits);
+        else router->noteInputReady(bits);
+    }
     errno = saved;
 }
 

@@ -2,12 +2,13 @@
 // Links read on the router's thread while it waits for work, where it runs
 // a thread of its own, and on the link control's otherwise. A link socket's
 // readiness is directed at the router's thread as a real-time signal of its
-// own, let in on that thread only while it waits for work (nothing else the
-// thread runs is interrupted by it), whose handler only notes which link may
-// read and ends the queue wait; one that comes while the thread is busy is
-// taken when its run ends. The reading thread reads the socket until it is
-// empty and decodes the messages of a placed connection at once, under the
-// reader's lock, so their order holds whichever thread read them (a reader
+// own, which that thread keeps blocked and takes in its queue's sleep
+// itself (nothing else the thread runs is interrupted by it, and no handler
+// runs): the notice names the link that may read and ends the sleep; one
+// that comes while the thread is busy is taken when its run ends. The
+// reading thread reads the socket until it is empty and decodes the
+// messages of a placed connection at once, under the reader's lock, so
+// their order holds whichever thread read them (a reader
 // woken from another thread while the router is busy is read on the link
 // control's). A burst from a quiet node wakes one thread. The network
 // service still connects, accepts, writes and closes the socket; where none
@@ -135,6 +136,7 @@ public:
 
     // The router's side (SdlRouterInput).
     int noticeSignal() const override { return signal(); }
+    NoticeBits noticeBits() const override { return &bitsOfNotice; }
     void attached() override;
     void take(uint64_t bits) override { readReady(bits); }
 
@@ -146,6 +148,10 @@ public:
     void readReady(uint64_t bits);
 
     static uint64_t bitOf(int fd) { return uint64_t{1} << (static_cast<unsigned>(fd) & 63u); }
+    // On a thread that reads links: the readers a notice names (all of them
+    // for one that names no descriptor, as the overflow's SIGIO), the notice
+    // passed on to the network service where it asks for more than a read.
+    static uint64_t bitsOfNotice(const siginfo_t& info);
 
 private:
     static void onReadiness(int, siginfo_t* info, void*);

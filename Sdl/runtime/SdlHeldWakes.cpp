@@ -1,6 +1,8 @@
 #include "Sdl/runtime/SdlHeldWakes.h"
 
 #include <linux/futex.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -38,22 +40,65 @@ namespace {
 thread_local const SdlWakeWord* tSleepingOn = nullptr;
 }  // namespace
 
-// A reader poking its own word from a handler that interrupted its sleep
-// (a readiness notice) is not asleep on it: the wait it comes back to sees
-// the word moved on, with no wake to make.
+// A reader poking its own word from within its sleep (a notice it took, a
+// handler that interrupted it) is not asleep on it: the wait it comes back
+// to sees the word moved on, with no wake to make. The word is moved on
+// before the sleeper is read, and a sleeper is set before it reads the word
+// (both in one total order): a poke that finds no sleeper on signals is
+// seen by the sleep's own look at the word.
 void SdlWakeWord::poke()
 {
-    mWord.fetch_add(1, std::memory_order_release);
+    mWord.fetch_add(1, std::memory_order_seq_cst);
     if (tSleepingOn == this) return;
+    if (const pid_t sleeper = mSleeper.load(std::memory_order_seq_cst)) {
+        syscall(SYS_tgkill, mProcess, sleeper, mWakeSignal);
+        return;
+    }
     futex(mWord, FUTEX_WAKE_PRIVATE, INT_MAX);
 }
 
 void SdlWakeWord::waitWhile(uint32_t seen)
 {
     tSleepingOn = this;
-    futex(mWord, FUTEX_WAIT_PRIVATE, seen);
+    if (mSleeper.load(std::memory_order_relaxed) == 0) {
+        futex(mWord, FUTEX_WAIT_PRIVATE, seen);
+    } else if (mWord.load(std::memory_order_seq_cst) == seen) {
+        // A wake sent since the look is pending already: the take returns at once.
+        siginfo_t info;
+        const int got = sigwaitinfo(&mSignals, &info);
+        if (got > 0 && got != mWakeSignal && mTaken) mTaken(info, mContext);
+    }
     tSleepingOn = nullptr;
 }
+
+namespace {
+// A wake that reaches a thread not blocking it (sent as the sleeper
+// stopped) ends nothing and kills nothing.
+void ignoreWake(int) {}
+}  // namespace
+
+bool SdlWakeWord::sleepOnSignals(const sigset_t& set, int wakeSignal, Taken taken, void* context)
+{
+    struct sigaction sa {};
+    sa.sa_handler = ignoreWake;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(wakeSignal, &sa, nullptr) != 0) return false;
+    mSignals = set;
+    sigaddset(&mSignals, wakeSignal);
+    sigset_t wake;
+    sigemptyset(&wake);
+    sigaddset(&wake, wakeSignal);
+    if (pthread_sigmask(SIG_BLOCK, &wake, nullptr) != 0) return false;
+    mProcess = getpid();
+    mWakeSignal = wakeSignal;
+    mTaken = taken;
+    mContext = context;
+    mSleeper.store(static_cast<pid_t>(syscall(SYS_gettid)), std::memory_order_seq_cst);
+    return true;
+}
+
+void SdlWakeWord::stopSleepingOnSignals() { mSleeper.store(0, std::memory_order_seq_cst); }
 
 bool SdlHeldWakes::holding() { return tHeld.active; }
 

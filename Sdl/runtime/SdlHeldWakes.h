@@ -5,6 +5,9 @@
 // wake-up and one write per connection instead of a wake-up each, and a
 // queue whose reader lets wakes wait hears of a run of signals once.
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +28,31 @@ public:
     void poke();
     // Sleeps while the word still holds seen (at once when it moved on).
     void waitWhile(uint32_t seen);
-    uint32_t load() const { return mWord.load(std::memory_order_acquire); }
+    uint32_t load() const { return mWord.load(std::memory_order_seq_cst); }
+
+    // A reader whose thread keeps the signals of set blocked sleeps by
+    // taking one of them: a poke is then the wake signal (one of set) sent
+    // to that thread, and any other signal of set it takes is handed to
+    // taken, on that thread, before the sleep ends. One system call a sleep,
+    // a readiness notice among them, and none to let notices in or out.
+    // Called by the reader's thread while awake; the futex again once it
+    // stops (on the same thread).
+    using Taken = void (*)(const siginfo_t& info, void* context);
+    bool sleepOnSignals(const sigset_t& set, int wakeSignal, Taken taken, void* context);
+    void stopSleepingOnSignals();
 
 private:
     SdlWakeWord() = default;
     std::atomic<uint32_t> mWord{0};
     std::atomic<uint32_t> mRefs{1};
+    // The thread that sleeps on signals, 0 while the reader sleeps on the
+    // futex; the rest is that thread's own.
+    std::atomic<pid_t> mSleeper{0};
+    pid_t mProcess = 0;
+    int mWakeSignal = 0;
+    sigset_t mSignals{};
+    Taken mTaken = nullptr;
+    void* mContext = nullptr;
 };
 
 class SdlHeldWakes {

@@ -188,6 +188,13 @@ public:
     // the reader's own thread ends its wait, or its next one.
     void wakeup() override;
     void noticeWhenBelow(int32_t count, void (*notice)()) override;
+    // The reader's sleeps become takes of signals its thread blocks
+    // (SdlWakeWord::sleepOnSignals); on the reader's thread.
+    bool sleepOnSignals(const sigset_t& set, int wakeSignal, SdlWakeWord::Taken taken, void* context)
+    {
+        return mWake->sleepOnSignals(set, wakeSignal, taken, context);
+    }
+    void stopSleepingOnSignals() { mWake->stopSleepingOnSignals(); }
     // Times the reader went to sleep on an empty queue, and times it spun first.
     uint64_t sleeps() const { return mSleeps.load(std::memory_order_relaxed); }
     uint64_t spins() const { return mSpins.load(std::memory_order_relaxed); }

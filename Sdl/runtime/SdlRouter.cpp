@@ -113,6 +113,11 @@ bool SdlRouter::startScheduler()
 {
     mStopped = false;
     mRunning = true;
+    {
+        // An input attached before: looked at as soon as the thread runs.
+        std::lock_guard<std::mutex> g(mInputMutex);
+        if (mInput) mInputBits.fetch_or(~uint64_t{0}, std::memory_order_release);
+    }
     if (!mThread.start(schedulerInit, this)) {
         mRunning = false;
         errorTrace("Unable to start the scheduler thread.", nullptr, nullptr);
@@ -207,6 +212,15 @@ void SdlRouter::scheduler()
         else runFrom(sdlMsgQueue.queue(), signal);
         last.local.store(false, std::memory_order_relaxed);
     }
+    if (mSleepsOnSignals) mRing->stopSleepingOnSignals();
+    mSleepsOnSignals = false;
+    // The notices were this thread's: a thread started again holds them
+    // itself, and its input is told of it (its notices directed there).
+    mNoticesHeld = false;
+    {
+        std::lock_guard<std::mutex> g(mInputMutex);
+        mInputAttached = false;
+    }
     tSdlRouterHere = SdlRouterHere{};
 }
 
@@ -216,8 +230,9 @@ SdlSignal* SdlRouter::waitForWork(bool afterInput)
     // the run is taken as the wait starts, and one that comes as it ends
     // still finds the thread waiting. Right after a take of the input that
     // left signals, the take cannot wait: its notices wait for the next.
+    // A queue that takes the notices in its sleeps needs no opening.
     mWaiting.store(true, std::memory_order_relaxed);
-    const bool open = mNoticesHeld && !(afterInput && mRing->queued() > 0) &&
+    const bool open = mNoticesHeld && !mSleepsOnSignals && !(afterInput && mRing->queued() > 0) &&
                       pthread_sigmask(SIG_UNBLOCK, &mNotices, nullptr) == 0;
     SdlSignal* signal = take();
     if (open) pthread_sigmask(SIG_BLOCK, &mNotices, nullptr);
@@ -260,14 +275,14 @@ bool SdlRouter::takeInputNow()
     if (!mInput) return false;
     if (!mInputAttached) {
         mInputAttached = true;
-        holdNotices(mInput->noticeSignal());
+        holdNotices(mInput->noticeSignal(), mInput->noticeBits());
         mInput->attached();
     }
     if (bits) mInput->take(bits);
     return true;
 }
 
-void SdlRouter::holdNotices(int signal)
+void SdlRouter::holdNotices(int signal, SdlRouterInput::NoticeBits bits)
 {
     if (mNoticesHeld || signal <= 0) return;
     sigemptyset(&mNotices);
@@ -275,6 +290,15 @@ void SdlRouter::holdNotices(int signal)
     // The kernel's word that a queue of such notices overflowed.
     sigaddset(&mNotices, SIGIO);
     mNoticesHeld = pthread_sigmask(SIG_BLOCK, &mNotices, nullptr) == 0;
+    if (!mNoticesHeld || !bits) return;
+    mNoticeBits = bits;
+    mSleepsOnSignals = mRing->sleepOnSignals(mNotices, wakeSignal(), &SdlRouter::noticeTaken, this);
+}
+
+void SdlRouter::noticeTaken(const siginfo_t& info, void* router)
+{
+    auto* self = static_cast<SdlRouter*>(router);
+    self->noteInputReady(self->mNoticeBits(info));
 }
 
 bool SdlRouter::deliverOne()

@@ -100,10 +100,16 @@ private:
         return mInputBits.load(std::memory_order_relaxed) != 0 && takeInputNow();
     }
     [[gnu::noinline]] bool takeInputNow();
-    // The next signal, waited for with the input's notices let in.
+    // The next signal, waited for with the input's notices let in (or
+    // taken by the sleep).
     SdlSignal* waitForWork(bool afterInput);
-    // The input's notice signal is held back on this thread from now on.
-    void holdNotices(int signal);
+    // The input's notice signal is held back on this thread from now on;
+    // taken by the queue's sleeps themselves where the input reads them.
+    void holdNotices(int signal, SdlRouterInput::NoticeBits bits);
+    // A notice the queue's sleep took: the input it names is noted ready.
+    static void noticeTaken(const siginfo_t& info, void* router);
+    // The signal that wakes this thread's sleeps once they take notices.
+    static int wakeSignal() { return SIGRTMAX - 3; }
     // Handlings timed together, at most kMostBatched: one clock read closes
     // the batch. A batch of one is exact.
     static constexpr size_t kMostBatched = 64;
@@ -132,8 +138,10 @@ private:
     // Set while the router's thread waits for a signal.
     std::atomic<bool> mWaiting{false};
     // The router's thread's own: the input's notice signal, let in only
-    // while it waits.
+    // while it waits, or taken by the queue's sleeps with the wake signal.
     sigset_t mNotices{};
     bool mNoticesHeld = false;
+    SdlRouterInput::NoticeBits mNoticeBits = nullptr;
+    bool mSleepsOnSignals = false;
     SdlThread mThread;
 };

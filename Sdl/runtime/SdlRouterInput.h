@@ -3,6 +3,8 @@
 // at it): looked at when the thread wakes, when its queue runs empty within
 // a run and after each run; never once a signal.
 
+#include <signal.h>
+
 #include <cstdint>
 
 class SdlRouterInput {
@@ -12,6 +14,12 @@ public:
     // for none. The thread takes it only while it waits for work: whatever
     // else runs there (a handler's poll or connect) never sees it.
     virtual int noticeSignal() const { return 0; }
+    // What a notice the thread took as it waited names: the bits to take
+    // (it may pass the notice on elsewhere as well). With one, the thread
+    // sleeps by taking its notices itself (no handler runs, no mask is
+    // opened); without, the signal's own handler is let in around the wait.
+    using NoticeBits = uint64_t (*)(const siginfo_t& notice);
+    virtual NoticeBits noticeBits() const { return nullptr; }
     // On the router's thread, once, before its first take; the notice
     // signal is held back on the thread by then.
     virtual void attached() = 0;

@@ -150,3 +150,136 @@ TEST(SdlRouterInput, TakenOnTheRoutersThreadWaitingOrBusyUntilDetached)
                                              "readyA:103", "readyA:104", "readyA:8"};
     EXPECT_EQ(run.p->seen, expect);
 }
+
+namespace {
+std::atomic<int> gNoticeHandlerRuns{0};
+void countNoticeHandler(int) { ++gNoticeHandlerRuns; }
+uint64_t bitsOfValue(const siginfo_t& notice) { return static_cast<uint64_t>(notice.si_value.sival_int); }
+
+// An input whose notices the router's sleeps take themselves.
+struct NoticedInput : RecordedInput {
+    static int notice() { return SIGRTMAX - 4; }
+    int noticeSignal() const override { return notice(); }
+    NoticeBits noticeBits() const override { return &bitsOfValue; }
+    void take(uint64_t b) override
+    {
+        all.fetch_or(b);
+        RecordedInput::take(b);
+    }
+    std::atomic<uint64_t> all{0};
+};
+
+// The notice's handler counts its runs while this lives; the one before is
+// put back after.
+struct CountedNotices {
+    CountedNotices()
+    {
+        struct sigaction sa {};
+        sa.sa_handler = countNoticeHandler;
+        sa.sa_flags = SA_RESTART;
+        set = sigaction(NoticedInput::notice(), &sa, &before) == 0;
+        gNoticeHandlerRuns = 0;
+    }
+    ~CountedNotices() { sigaction(NoticedInput::notice(), &before, nullptr); }
+    struct sigaction before {};
+    bool set = false;
+};
+
+bool queueNotice(long thread, int bits)
+{
+    siginfo_t info{};
+    info.si_signo = NoticedInput::notice();
+    info.si_code = SI_QUEUE;
+    info.si_pid = getpid();
+    info.si_uid = getuid();
+    info.si_value.sival_int = bits;
+    return syscall(SYS_rt_tgsigqueueinfo, getpid(), static_cast<pid_t>(thread), NoticedInput::notice(), &info) == 0;
+}
+}  // namespace
+
+// Where the input says what its notices name, the router's thread sleeps by
+// taking them (and its wake-ups) itself: no handler of the notice ever runs,
+// each notice is taken with its bits, and a signal sent from another thread
+// while it sleeps, or as it goes to sleep, wakes it every time, also mixed
+// with notices from a third thread.
+TEST(SdlRouterInput, ASleepThatTakesTheNoticesMissesNoWakeAndRunsNoHandler)
+{
+    RecorderRun run;
+    SdlRouter& router = run.rt.router;
+    NoticedInput input;
+    std::atomic<int> handled{0};
+    run.p->handlingA = [&](TSigA&) { ++handled; };
+    CountedNotices counted;
+    ASSERT_TRUE(counted.set);
+    ASSERT_TRUE(router.attachInput(&input));
+    ASSERT_TRUE(router.startScheduler());
+    ASSERT_TRUE(eventually([&] { return input.takes == 1; }));
+    const long routerThread = input.attachedOn;
+    ASSERT_NE(routerThread, 0);
+
+    // One at a time, so that the router goes to sleep before each.
+    constexpr int kOneByOne = 300;
+    for (int i = 0; i < kOneByOne; ++i) {
+        run.p->output(valued<TSigA>(i), run.pid);
+        ASSERT_TRUE(eventually([&] { return handled == i + 1; })) << "wake " << i << " lost";
+    }
+    const int bitsSent[] = {0x1, 0x2, 0x40, 0x7};
+    int takes = input.takes;
+    for (int bits : bitsSent) {
+        ASSERT_TRUE(queueNotice(routerThread, bits));
+        ASSERT_TRUE(eventually([&] { return input.takes == takes + 1; })) << "notice " << bits << " not taken";
+        takes = input.takes;
+        EXPECT_EQ(input.bits.load(), static_cast<uint64_t>(bits));
+        EXPECT_EQ(input.thread.load(), routerThread);
+    }
+
+    // Signals and notices from two threads at once: every signal is handled,
+    // every notice's bit is taken.
+    constexpr int kMixed = 2000;
+    constexpr uint64_t kEveryBit = (uint64_t{1} << 30) - 1;
+    input.all = 0;
+    std::thread notifier([&] {
+        for (int i = 0; i < 60; ++i) {
+            queueNotice(routerThread, 1 << (i % 30));
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < kMixed; ++i) {
+        run.p->output(valued<TSigA>(i), run.pid);
+        if (i % 8 == 0) std::this_thread::yield();
+    }
+    notifier.join();
+    EXPECT_TRUE(eventually([&] { return handled == kOneByOne + kMixed; })) << handled.load();
+    EXPECT_TRUE(eventually([&] { return input.all.load() == kEveryBit; })) << std::hex << input.all.load();
+    router.stop();
+    EXPECT_EQ(gNoticeHandlerRuns.load(), 0);
+}
+
+// A router stopped and started again runs a new thread: the input is told
+// again there before its next take, and that thread, too, takes the
+// notices in its sleep, with no handler let in.
+TEST(SdlRouterInput, ARouterStartedAgainTellsItsInputAndTakesTheNoticesOnItsNewThread)
+{
+    RecorderRun run;
+    SdlRouter& router = run.rt.router;
+    NoticedInput input;
+    CountedNotices counted;
+    ASSERT_TRUE(counted.set);
+    ASSERT_TRUE(router.attachInput(&input));
+    long threads[2] = {};
+    for (long& thread : threads) {
+        const int takes = input.takes;
+        input.attachedOn = 0;
+        ASSERT_TRUE(router.startScheduler());
+        ASSERT_TRUE(eventually([&] { return input.attachedOn.load() != 0 && input.takes == takes + 1; }))
+            << "the input was not told on the thread started";
+        thread = input.attachedOn;
+        ASSERT_TRUE(queueNotice(thread, 0x10));
+        ASSERT_TRUE(eventually([&] { return input.takes == takes + 2; })) << "the notice was not taken";
+        EXPECT_EQ(input.bits.load(), 0x10u);
+        EXPECT_EQ(input.thread.load(), thread);
+        router.stop();
+    }
+    EXPECT_NE(threads[0], threads[1]);
+    EXPECT_EQ(gNoticeHandlerRuns.load(), 0);
+}

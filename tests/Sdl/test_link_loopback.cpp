@@ -1196,3 +1196,40 @@ TEST_F(LinkLoopback, BlockingCallsOnTheRoutersThreadNeverSeeALinkNotice)
     ASSERT_EQ(order.size(), seq);
     for (uint32_t i = 0; i < seq; ++i) EXPECT_EQ(order[i], i + 1);
 }
+
+// What a readiness notice taken on a reading thread names: the link the
+// kernel's notice names (whatever else its band asks of the network
+// service), or every link for one that names none: the overflow's SIGIO
+// (the kernel's own code, no descriptor) and a notice a program queued.
+TEST(LinkNotices, EachNoticeNamesItsLinkOrElseEveryLink)
+{
+    struct Case {
+        const char* name;
+        int signo;
+        int code;
+        int fd;
+        long band;
+        uint64_t bits;
+    };
+    const int link = SdlLinkReaders::signal();
+    const uint64_t every = ~uint64_t{0};
+    const Case cases[] = {
+        {.name = "data", .signo = link, .code = POLL_IN, .fd = 5, .band = POLLIN | POLLRDNORM, .bits = 1u << 5},
+        {.name = "data on a high descriptor", .signo = link, .code = POLL_IN, .fd = 70, .band = POLLIN,
+         .bits = 1u << 6},
+        {.name = "room to write", .signo = link, .code = POLL_OUT, .fd = 9, .band = POLLOUT, .bits = 1u << 9},
+        {.name = "hung up", .signo = link, .code = POLL_HUP, .fd = 11, .band = POLLHUP | POLLIN, .bits = 1u << 11},
+        {.name = "queued by a program", .signo = link, .code = SI_QUEUE, .fd = 5, .band = POLLIN, .bits = every},
+        {.name = "overflow", .signo = SIGIO, .code = SI_KERNEL, .fd = 0, .band = 0, .bits = every},
+        {.name = "overflow with a read's code", .signo = SIGIO, .code = POLL_IN, .fd = 5, .band = POLLIN,
+         .bits = every},
+    };
+    for (const Case& c : cases) {
+        siginfo_t info{};
+        info.si_signo = c.signo;
+        info.si_code = c.code;
+        info.si_fd = c.fd;
+        info.si_band = c.band;
+        EXPECT_EQ(SdlLinkReaders::bitsOfNotice(info), c.bits) << c.name;
+    }
+}
