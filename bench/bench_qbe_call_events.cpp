@@ -1,8 +1,8 @@
 // links: qbe
 // Call-state events built per second: the full form with every text at its
-// capacity and the compact form; beside the full form its peer, a minimal
-// writer of the same fields that only checks bounds (no field lists, no
-// versions).
+// capacity, the compact form and a new call as two phones give it; beside the
+// full form its peer, a minimal writer of the same fields that only checks
+// bounds (no field lists, no versions).
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +74,42 @@ void BM_BuildCallStateCompact(benchmark::State& state)
     state.counters["bytes"] = out.mMsgSize;
 }
 BENCHMARK(BM_BuildCallStateCompact);
+
+// A new call as a call between two phones gives it: short numbers and
+// names, the device names, most items empty.
+CCtiApiLineNewCallEvent typicalNewCall()
+{
+    CCtiApiLineNewCallEvent e;
+    e.mApiLineHandle = CCtiApiLineHandle(1, 2);
+    e.mbLineHandleSpecified = true;
+    e.mCallHandle = CCtiApiCallHandle(3, 4);
+    e.mState = static_cast<CtiCallState>(2);
+    e.mDeviceName = "SEP000000001234";
+    e.mCallingPartyInfo.dn = e.mCallingPartyInfo.unmodifiedDn = "1234";
+    e.mCalledPartyInfo.dn = e.mCalledPartyInfo.unmodifiedDn = "5678";
+    e.mOriginalCalledPartyInfo.dn = e.mOriginalCalledPartyInfo.unmodifiedDn = "5678";
+    e.mCallingPartyName.displayName = "Caller 1234";
+    e.mCallingPartyName.unicodeDisplayName = L"Caller 1234";
+    e.mCalledPartyName.displayName = "Callee 5678";
+    e.mCallingPartyDeviceName = "SEP000000001234";
+    e.mGlobalizedCallingPartyNumber = "1234";
+    e.mLineId.mLineDir = "1234";
+    e.mUniqueProtocolCallRef = "0000000000000001";
+    return e;
+}
+
+void BM_BuildNewCallTypical(benchmark::State& state)
+{
+    const CCtiApiLineNewCallEvent e = typicalNewCall();
+    CQBEInterface codec;
+    static CCtiInterfaceMsgBuffer out;
+    plexor::bench::AllocationsPerItem allocations(state);
+    for (auto _ : state) benchmark::DoNotOptimize(codec.Build(&out, &e));
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bytes"] = out.mMsgSize;
+    allocations.finish(state.iterations());
+}
+BENCHMARK(BM_BuildNewCallTypical);
 
 // ---- the peer: the same fields written straight, each item checked
 // against the buffer's end and nothing else.
