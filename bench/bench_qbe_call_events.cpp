@@ -50,9 +50,10 @@ CCtiApiLineCallStateChangedEvent fullState()
     return e;
 }
 
-void BM_BuildCallStateFull(benchmark::State& state)
+// The event built again and again, with the frame's size and the
+// allocations an event.
+void buildRepeatedly(benchmark::State& state, const CCtiApiObject& e)
 {
-    const CCtiApiLineCallStateChangedEvent e = fullState();
     CQBEInterface codec;
     static CCtiInterfaceMsgBuffer out;
     plexor::bench::AllocationsPerItem allocations(state);
@@ -60,6 +61,11 @@ void BM_BuildCallStateFull(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes"] = out.mMsgSize;
     allocations.finish(state.iterations());
+}
+
+void BM_BuildCallStateFull(benchmark::State& state)
+{
+    buildRepeatedly(state, fullState());
 }
 BENCHMARK(BM_BuildCallStateFull);
 
@@ -78,14 +84,7 @@ BENCHMARK(BM_BuildCallStateCompact);
 
 void BM_BuildNewCallTypical(benchmark::State& state)
 {
-    const CCtiApiLineNewCallEvent e = plexor::bench::typicalNewCall();
-    CQBEInterface codec;
-    static CCtiInterfaceMsgBuffer out;
-    plexor::bench::AllocationsPerItem allocations(state);
-    for (auto _ : state) benchmark::DoNotOptimize(codec.Build(&out, &e));
-    state.SetItemsProcessed(state.iterations());
-    state.counters["bytes"] = out.mMsgSize;
-    allocations.finish(state.iterations());
+    buildRepeatedly(state, plexor::bench::typicalNewCall());
 }
 BENCHMARK(BM_BuildNewCallTypical);
 
