@@ -1,8 +1,8 @@
 // links: qbe
 // Call-state events built per second: the full form with every text at its
-// capacity and the compact form; beside the full form its peer, a minimal
-// writer of the same fields that only checks bounds (no field lists, no
-// versions).
+// capacity, the compact form and a new call as two phones give it; beside the
+// full form its peer, a minimal writer of the same fields that only checks
+// bounds (no field lists, no versions).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CtiInterface/CtiInterface_Line.h"
+#include "bench/BenchQbeNewCall.h"
 #include "bench/BenchSupport.h"
 #include "qbe/CQBEInterface.h"
 
@@ -49,9 +50,10 @@ CCtiApiLineCallStateChangedEvent fullState()
     return e;
 }
 
-void BM_BuildCallStateFull(benchmark::State& state)
+// The event built again and again, with the frame's size and the
+// allocations an event.
+void buildRepeatedly(benchmark::State& state, const CCtiApiObject& e)
 {
-    const CCtiApiLineCallStateChangedEvent e = fullState();
     CQBEInterface codec;
     static CCtiInterfaceMsgBuffer out;
     plexor::bench::AllocationsPerItem allocations(state);
@@ -59,6 +61,11 @@ void BM_BuildCallStateFull(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes"] = out.mMsgSize;
     allocations.finish(state.iterations());
+}
+
+void BM_BuildCallStateFull(benchmark::State& state)
+{
+    buildRepeatedly(state, fullState());
 }
 BENCHMARK(BM_BuildCallStateFull);
 
@@ -74,6 +81,12 @@ void BM_BuildCallStateCompact(benchmark::State& state)
     state.counters["bytes"] = out.mMsgSize;
 }
 BENCHMARK(BM_BuildCallStateCompact);
+
+void BM_BuildNewCallTypical(benchmark::State& state)
+{
+    buildRepeatedly(state, plexor::bench::typicalNewCall());
+}
+BENCHMARK(BM_BuildNewCallTypical);
 
 // ---- the peer: the same fields written straight, each item checked
 // against the buffer's end and nothing else.

@@ -15,6 +15,7 @@ constexpr size_t kTableSize = 512;
 struct Tables {
     std::array<QbeParseFn, kTableSize> parse{};
     std::array<QbeBuildFn, kTableSize> build{};
+    std::array<QbeRelabelFn, kTableSize> relabel{};
     Tables()
     {
         for (const auto* group : QbeCodec::parseGroups())
@@ -22,7 +23,10 @@ struct Tables {
                 if (e.pdu < kTableSize) parse[e.pdu] = e.fn;
         for (const auto* group : QbeCodec::buildGroups())
             for (const QbeBuildEntry& e : *group)
-                if (e.objectId < kTableSize) build[e.objectId] = e.fn;
+                if (e.objectId < kTableSize) {
+                    build[e.objectId] = e.fn;
+                    relabel[e.objectId] = e.relabel;
+                }
     }
 };
 
@@ -165,6 +169,13 @@ uint32_t CQBEBuilder::BuildQbeMessage(CCtiInterfaceMsgBuffer* buffer, const CCti
 }
 
 CQBEInterface::CQBEInterface() : mParser(this), mBuilder(this) {}
+
+bool CQBEInterface::RelabelLine(unsigned char* frame, uint32_t length, const CCtiApiObject& object) const
+{
+    const uint32_t id = object.mApiObjectID;
+    const QbeRelabelFn fn = id < kTableSize ? tables().relabel[id] : nullptr;
+    return fn && fn(frame, length, object, mClientProtocolVersion);
+}
 
 uint32_t CQBEInterface::Parse(const void* frame, size_t length, QbeRequestArea& area)
 {

@@ -71,6 +71,10 @@ public:
     // frame holds length bytes as received (prefix included).
     uint32_t Parse(const void* frame, size_t length, QbeRequestArea& area);
     uint32_t Build(CCtiInterfaceMsgBuffer* buffer, const CCtiApiObject* object);
+    // Makes a whole frame built for another line of the same event object's
+    // class this object's line, at this client's version: false when the
+    // message names no line or the frame is not one of it.
+    bool RelabelLine(unsigned char* frame, uint32_t length, const CCtiApiObject& object) const;
     // The generic failure response to a request: its request id is taken from
     // the frame when the frame holds one, so a failed parse is still answered
     // under the client's id.

@@ -16,9 +16,11 @@ struct QbeMsg_LineNewCallEvent {
     using Class = CCtiApiLineNewCallEvent;
     static constexpr uint32_t kPdu = 48, kFixedPart = 528;
     static constexpr uint32_t F = kFixedPart;
+    static constexpr auto lineFields = QbeWire::list(
+        handle(32, &Class::mApiLineHandle), flag(40, &Class::mbLineHandleSpecified, kAll, BoolForm::OneZero));
     static constexpr auto fields = QbeWire::join(
+        lineFields,
         QbeWire::list(
-            handle(32, &Class::mApiLineHandle), flag(40, &Class::mbLineHandleSpecified, kAll, BoolForm::OneZero),
             handle(52, &Class::mCallHandle), handle(60, &Class::mNewGlobalCallHandle), word(92, &Class::mState),
             word(96, &Class::mOrigin), flag(108, &Class::mbFarEndpointSpecified, kAll, BoolForm::OneZero),
             word(112, &Class::mFarEndpointDorvaneId), word(116, &Class::mEndpointType), word(120, &Class::mReason),

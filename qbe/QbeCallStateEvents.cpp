@@ -16,8 +16,10 @@ struct QbeMsg_LineCallStateChangedEvent {
     using Class = CCtiApiLineCallStateChangedEvent;
     static constexpr uint32_t kPdu = 85, kFixedPart = 464;
     static constexpr uint32_t F = kFixedPart;
+    static constexpr auto lineFields = QbeWire::list(handle(32, &Class::mApiLineHandle));
     static constexpr auto fields = QbeWire::join(
-        QbeWire::list(handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle),
+        lineFields,
+        QbeWire::list(handle(40, &Class::mApiCallHandle),
                         word(48, &Class::mCallState), word(52, &Class::mStateChangeCause),
                         flag(56, &Class::mbFarEndpointSpecified), word(60, &Class::mFarEndpointDorvaneId),
                         word(64, &Class::mEndpointType), word(76, &Class::mCallReason),
@@ -60,14 +62,17 @@ struct QbeMsg_LineCallStateChangedEvent_V2 {
     using Class = CCtiApiLineCallStateChangedEvent_V2;
     static constexpr uint32_t kPdu = 281, kFixedPart = 128;
     static constexpr uint32_t F = kFixedPart;
-    static constexpr auto fields = QbeWire::list(
-        handle(32, &Class::mApiLineHandle), handle(40, &Class::mApiCallHandle), word(48, &Class::mCallState),
-        word(52, &Class::mStateChangeCause), word(76, &Class::mCallReason), flag(80, &Class::mbRemoteInUse),
-        word(84, &Class::mOverallCallSecurityStatus), flag(88, &Class::mbIsConsultSetupByRollover),
-        word(92, &Class::mHuntCallClearedAtMember, kAll, &huntClearedAtMember),
-        one<Unmodified, F, 56>(&Class::mRedirectionDestinationPartyInfo),
-        element<QbeElem_PartyDNInfoV2>(64, &Class::mRedirectionDestinationPartyInfo),
-        huntMember<F, 96>(&Class::mCgpnHuntMemberInfo), huntMember<F, 112>(&Class::mCdpnHuntMemberInfo));
+    static constexpr auto lineFields = QbeWire::list(handle(32, &Class::mApiLineHandle));
+    static constexpr auto fields = QbeWire::join(
+        lineFields,
+        QbeWire::list(
+            handle(40, &Class::mApiCallHandle), word(48, &Class::mCallState), word(52, &Class::mStateChangeCause),
+            word(76, &Class::mCallReason), flag(80, &Class::mbRemoteInUse),
+            word(84, &Class::mOverallCallSecurityStatus), flag(88, &Class::mbIsConsultSetupByRollover),
+            word(92, &Class::mHuntCallClearedAtMember, kAll, &huntClearedAtMember),
+            one<Unmodified, F, 56>(&Class::mRedirectionDestinationPartyInfo),
+            element<QbeElem_PartyDNInfoV2>(64, &Class::mRedirectionDestinationPartyInfo),
+            huntMember<F, 96>(&Class::mCgpnHuntMemberInfo), huntMember<F, 112>(&Class::mCdpnHuntMemberInfo)));
 };
 
 struct QbeMsg_LineCallPartyInfoChangedEvent {

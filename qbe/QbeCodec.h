@@ -10,7 +10,9 @@
 // `traceEntry(frame)` (called before that check).
 // A response or event description: `Class`, `kPdu`, `kFixedPart`, `fields`;
 // optionally `kTraceEntry` (a line traced at every mask when the build
-// starts).
+// starts) and `lineFields` (the fields that name the event's line, among
+// `fields`: a frame built for one line is made another line's by writing
+// these again).
 // Hand-written parse or build functions of quirky messages go into the same
 // tables.
 
@@ -25,6 +27,10 @@ using QbeParseFn = uint32_t (*)(CQBEParser& parser, const QbeFrameView& frame, Q
 using QbeBuildFn = uint32_t (*)(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiObject& object);
 // A client's reading of an answer or an event into a new object of its class.
 using QbeReadFn = uint32_t (*)(const QbeFrameView& frame, std::unique_ptr<CCtiApiObject>& out);
+// Writes the line fields of object into a whole frame of its message built
+// before for another line, at the client's version; false (nothing written)
+// when the frame is not one of that message.
+using QbeRelabelFn = bool (*)(unsigned char* frame, uint32_t length, const CCtiApiObject& object, uint32_t version);
 
 // Each entry states its message both ways: the server's direction (a
 // request parsed, an answer or event built) and the client's reverse (the
@@ -42,6 +48,7 @@ struct QbeBuildEntry {
     QbeBuildFn fn;
     uint32_t pdu = 0xFFFFFFFFu;
     QbeReadFn reverse = nullptr;
+    QbeRelabelFn relabel = nullptr;
 };
 
 // Item limits shared by several requests.
@@ -150,9 +157,21 @@ constexpr QbeParseEntry parser()
     return {M::kPdu, &parseRequest<M>, static_cast<uint32_t>(M::Class::kApiObjectID), &buildMessage<M>};
 }
 template <class M>
+bool relabelMessage(unsigned char* frame, uint32_t length, const CCtiApiObject& object, uint32_t version)
+{
+    const auto* o = asMessageClass<typename M::Class>(object);
+    if (!o || length < M::kFixedPart || Qbe::load32(frame + Qbe::kOffPdu) != M::kPdu) return false;
+    QbeFrameWriter out(frame, length);
+    QbeWire::BuildContext c{out, version};
+    QbeWire::buildFields(c, 0, M::kFixedPart, M::lineFields, *o);
+    return true;
+}
+template <class M>
 constexpr QbeBuildEntry builder()
 {
-    return {static_cast<uint32_t>(M::Class::kApiObjectID), &buildMessage<M>, M::kPdu, &readMessage<M>};
+    QbeRelabelFn relabel = nullptr;
+    if constexpr (requires { M::lineFields; }) relabel = &relabelMessage<M>;
+    return {static_cast<uint32_t>(M::Class::kApiObjectID), &buildMessage<M>, M::kPdu, &readMessage<M>, relabel};
 }
 
 }  // namespace QbeCodec

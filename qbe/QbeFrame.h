@@ -4,6 +4,7 @@
 // the codec's result codes. Every field is read and written little-endian at
 // its offset, never by copying a C++ object.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -62,9 +63,18 @@ inline uint32_t load32(const unsigned char* p)
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
+// On a little-endian host one store typed as a word: a store of bytes may
+// alias anything, so after each the builders would load their own state
+// again.
+struct [[gnu::packed]] StoredWord {
+    uint32_t v;
+};
 inline void store32(unsigned char* p, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little)
+        reinterpret_cast<StoredWord*>(p)->v = v;
+    else
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 }  // namespace Qbe
 

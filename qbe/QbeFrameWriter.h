@@ -19,6 +19,8 @@ public:
                                                                                    : Qbe::kOutputBufferSize)
     {
     }
+    // Over a whole frame already built: its words can be written again.
+    QbeFrameWriter(unsigned char* frame, uint32_t length) : mBuffer(frame), mCapacity(length), mPosition(length) {}
     static QbeFrameWriter measuring() { return QbeFrameWriter(); }
 
     bool isMeasuring() const { return mBuffer == nullptr; }

@@ -18,7 +18,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define QBE_WIRE_STEP [[gnu::noinline]] inline
 #else
-#define QBE_WIRE_STEP inline
+#define QBE_WIRE_STEP [[gnu::always_inline]] inline
 #endif
 
 namespace QbeWire {

@@ -52,6 +52,8 @@ public:
             Body* own = new Body{mBody->record};
             release();
             mBody = own;
+        } else {
+            mBody->stamp = nextStamp();
         }
         if (mOwnLine) {
             mBody->record.lineHandle = mLine;
@@ -77,6 +79,11 @@ public:
         mLine = line;
         mOwnLine = true;
     }
+    // What the record holds, as a number no other record and no earlier
+    // state of this one has had (an edit gives a new one); 0 for none.
+    // What is made from a record can be kept under it for its other readers.
+    uint64_t stamp() const { return mBody ? mBody->stamp : 0; }
+
     // Whether another signal reads this record too.
     bool shared() const { return mBody && mBody->refs.load(std::memory_order_acquire) > 1; }
 
@@ -103,9 +110,15 @@ private:
     struct Body {
         R record;
         std::atomic<uint32_t> refs{1};
+        uint64_t stamp = nextStamp();
         static void* operator new(std::size_t size) { return SdlSignalPool::allocateUnfilled(size); }
         static void operator delete(void* p, std::size_t size) noexcept { SdlSignalPool::release(p, size); }
     };
+    static uint64_t nextStamp()
+    {
+        static std::atomic<uint64_t> last{0};
+        return last.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
     static const R& blank()
     {
         static const R value{};

@@ -1,9 +1,12 @@
 // The calls of the client's open lines as client events: new call, call
 // state (full or compact by the client's version), party change and one
-// existing call. Each notice gives one event, built from the notice alone.
+// existing call. Each notice gives one event, built from the notice alone;
+// the frame of a new call or a call state is kept for the line's other
+// applications, which get it with their own line written in.
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CtiInterface/CtiInterface_Line.h"
 #include "server/session/CTIHandler.h"
@@ -67,6 +70,52 @@ Event& reusedEvent()
     return event;
 }
 
+// The last frame of a kind the thread built from a shared record: the
+// other applications of the same line hear the same notice, and their
+// frame is the same but for the line, written again from their event.
+struct KeptFrame {
+    uint64_t stamp = 0;
+    uint32_t version = 0;
+    std::vector<unsigned char> bytes;
+};
+template <class Event>
+KeptFrame& keptFrame()
+{
+    thread_local KeptFrame kept;
+    return kept;
+}
+
+// Sends the kept frame with the event's line when it was built from this
+// state of the record at the client's version; false when it was not.
+bool sendKept(CTIHandler& h, KeptFrame& kept, uint64_t stamp, const CCtiApiObject& e)
+{
+    CQBEInterface& qbe = h.qbeInterface();
+    if (stamp == 0 || kept.stamp != stamp || kept.version != qbe.clientProtocolVersion()) return false;
+    const auto length = static_cast<uint32_t>(kept.bytes.size());
+    if (!qbe.RelabelLine(kept.bytes.data(), length, e)) return false;
+    h.OutputQbeMessage(kept.bytes.data(), length);
+    return true;
+}
+
+// Builds and sends the event, keeping its frame under the record's stamp; a
+// build that fails goes the common way, which traces it (false).
+bool sendAndKeep(CTIHandler& h, CCtiInterfaceMsgBuffer& built, KeptFrame& kept, uint64_t stamp,
+                 const CCtiApiObject& e)
+{
+    CQBEInterface& qbe = h.qbeInterface();
+    kept.stamp = 0;
+    built.mBufferSize = Qbe::kOutputBufferSize;
+    if (qbe.Build(&built, &e) != QbeResult::kOk) {
+        h.OutputCtiMessage(e);
+        return false;
+    }
+    kept.bytes.assign(built.mBuffer, built.mBuffer + built.mMsgSize);
+    kept.stamp = stamp;
+    kept.version = qbe.clientProtocolVersion();
+    h.OutputQbeMessage(built.mBuffer, built.mMsgSize);
+    return true;
+}
+
 }  // namespace
 
 void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
@@ -78,10 +127,15 @@ void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
                   static_cast<long>(shared.lineHandle().mCtiHandlerId), static_cast<long>(shared.lineHandle().mApiLineId));
     CCtiApiLineNewCallEvent& e = reusedEvent<CCtiApiLineNewCallEvent>();
     e.mApiLineHandle = shared.lineHandle();
+    e.mbLineHandleSpecified = e.mApiLineHandle.mApiLineId != 0;
+    KeptFrame& kept = keptFrame<CCtiApiLineNewCallEvent>();
+    if (sendKept(*this, kept, shared.stamp(), e)) {
+        traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
+        return;
+    }
     e.mCallHandle = m.callHandle;
     e.mNewGlobalCallHandle = m.globalCallHandle;
     e.mHeldCallHandle = m.heldCallHandle;
-    e.mbLineHandleSpecified = e.mApiLineHandle.mApiLineId != 0;
     e.mState = m.callState;
     e.mOrigin = m.callOrigin;
     e.mbFarEndpointSpecified = m.auxilaryData;
@@ -106,7 +160,8 @@ void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
     e.mUniqueProtocolCallRef = m.UniqueProtocolCallRef;
     setMultiMedia(e, m);
     e.mApiSessionId = m.sessionId;
-    OutputCtiMessage(e);
+    if (sendAndKeep(*this, outputBuffer(), kept, shared.stamp(), e))
+        traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
 }
 
 void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
@@ -117,6 +172,11 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
     if (m_qbeInterface.clientProtocolVersion() > kLastFullCallStateVersion) {
         CCtiApiLineCallStateChangedEvent_V2& e = reusedEvent<CCtiApiLineCallStateChangedEvent_V2>();
         e.mApiLineHandle = shared.lineHandle();
+        KeptFrame& kept = keptFrame<CCtiApiLineCallStateChangedEvent_V2>();
+        if (sendKept(*this, kept, shared.stamp(), e)) {
+            traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
+            return;
+        }
         e.mApiCallHandle = m.callHandle;
         e.mCallState = m.callState;
         e.mStateChangeCause = m.stateChangeCause;
@@ -127,11 +187,17 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
         e.mHuntCallClearedAtMember = m.huntCallClearedAtMember;
         toApi(e.mCgpnHuntMemberInfo, m.callingPartyInfo.mHuntMemberInfo);
         toApi(e.mCdpnHuntMemberInfo, m.calledPartyInfo.mHuntMemberInfo);
-        OutputCtiMessage(e);
+        if (sendAndKeep(*this, outputBuffer(), kept, shared.stamp(), e))
+            traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
         return;
     }
     CCtiApiLineCallStateChangedEvent& e = reusedEvent<CCtiApiLineCallStateChangedEvent>();
     e.mApiLineHandle = shared.lineHandle();
+    KeptFrame& kept = keptFrame<CCtiApiLineCallStateChangedEvent>();
+    if (sendKept(*this, kept, shared.stamp(), e)) {
+        traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
+        return;
+    }
     e.mApiCallHandle = m.callHandle;
     e.mCallState = m.callState;
     e.mStateChangeCause = m.stateChangeCause;
@@ -157,7 +223,8 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
     e.mHuntCallClearedAtMember = m.huntCallClearedAtMember;
     toApi(e.mCdpnHuntMemberInfo, m.calledPartyInfo.mHuntMemberInfo);
     toApi(e.mCalledPartyDeviceName, m.calledPartyInfo.mDeviceName);
-    OutputCtiMessage(e);
+    if (sendAndKeep(*this, outputBuffer(), kept, shared.stamp(), e))
+        traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
 }
 
 void CTIHandler::ready_CtiCallInfoChangeNotify(SdlSignal& s)

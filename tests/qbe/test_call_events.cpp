@@ -983,4 +983,76 @@ TEST(QbeCallEvents, AnExistingCallLeavesOutTheParticipantsThatDoNotFit)
     EXPECT_EQ(m->text("mConferenceController.mBridgeParticipantID"), std::string(256, 'b'));
 }
 
+// A frame built for one line and given another line's event is, byte for
+// byte, the frame packed by hand for that other line; a frame of another
+// message, and a message that names no line, are left as they are.
+TEST(QbeCallEvents, AFrameGivenAnotherLineIsThatLinesFrame)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CCtiApiObject>()> object;
+        // The event of the other line: the same but for its line handle.
+        std::function<void(CCtiApiObject&)> toOtherLine;
+        std::function<HandFrame(const CCtiApiObject&)> expected;
+    };
+    const Case cases[] = {
+        {"new call", [] { return newCallFilled(); },
+         [](CCtiApiObject& o) {
+             auto& e = dynamic_cast<NewCall&>(o);
+             e.mApiLineHandle = CCtiApiLineHandle(0x0A0B0C0D, 0x01020304);
+         },
+         [](const CCtiApiObject& o) { return newCallFrame(dynamic_cast<const NewCall&>(o)); }},
+        {"new call, to a line whose handle is not given",
+         [] { return newCallFilled(); },
+         [](CCtiApiObject& o) {
+             auto& e = dynamic_cast<NewCall&>(o);
+             e.mApiLineHandle = CCtiApiLineHandle(7, 0);
+             e.mbLineHandleSpecified = false;
+         },
+         [](const CCtiApiObject& o) { return newCallFrame(dynamic_cast<const NewCall&>(o)); }},
+        {"new call, empty, from a line whose handle is not given",
+         [] {
+             auto o = std::make_unique<NewCall>();
+             o->mApiLineHandle = CCtiApiLineHandle(3, 0);
+             return o;
+         },
+         [](CCtiApiObject& o) {
+             auto& e = dynamic_cast<NewCall&>(o);
+             e.mApiLineHandle = CCtiApiLineHandle(3, 8);
+             e.mbLineHandleSpecified = true;
+         },
+         [](const CCtiApiObject& o) { return newCallFrame(dynamic_cast<const NewCall&>(o)); }},
+        {"call state", [] { return stateFilled(); },
+         [](CCtiApiObject& o) { dynamic_cast<State&>(o).mApiLineHandle = CCtiApiLineHandle(0xFFFFFFFF, 9); },
+         [](const CCtiApiObject& o) { return stateFrame(dynamic_cast<const State&>(o)); }},
+        {"call state, compact", [] { return stateV2Filled(); },
+         [](CCtiApiObject& o) { dynamic_cast<StateV2&>(o).mApiLineHandle = CCtiApiLineHandle(5, 0x80000001); },
+         [](const CCtiApiObject& o) { return stateV2Frame(dynamic_cast<const StateV2&>(o)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CCtiApiObject> o = c.object();
+        for (uint32_t version : {0x80000u, 0x100000u}) {
+            std::vector<uint8_t> frame = built(*o, version);
+            ASSERT_FALSE(frame.empty());
+            std::unique_ptr<CCtiApiObject> other = c.object();
+            c.toOtherLine(*other);
+            CQBEInterface codec;
+            codec.adaptToClientProtocolVersion(version);
+            ASSERT_TRUE(codec.RelabelLine(frame.data(), static_cast<uint32_t>(frame.size()), *other));
+            EXPECT_EQ(frame, c.expected(*other).b);
+        }
+    }
+
+    // A compact call state's frame is not a full call state's, nor is a
+    // frame too short for the fixed part; a party change names no line here.
+    CQBEInterface codec;
+    std::vector<uint8_t> compact = built(*stateV2Filled());
+    const std::vector<uint8_t> before = compact;
+    EXPECT_FALSE(codec.RelabelLine(compact.data(), static_cast<uint32_t>(compact.size()), *stateFilled()));
+    EXPECT_FALSE(codec.RelabelLine(compact.data(), 100, *stateV2Filled()));
+    EXPECT_FALSE(codec.RelabelLine(compact.data(), static_cast<uint32_t>(compact.size()), *partyInfoFilled()));
+    EXPECT_EQ(compact, before);
+}
+
 }  // namespace

@@ -485,7 +485,9 @@ TEST(StationCallStateWire, TraceNamesKnownStatesAndPrintsOthersAsNumbers)
 
 // The copies of a notice share its record; whatever one signal does to its
 // own line handle or record, each writes, dumps and reads back as if it had
-// been built alone, and the others never see it.
+// been built alone, and the others never see it. A record's stamp stays
+// while what it holds stays (a line named beside it or in it included), and
+// a change, in place or on a copy, gives a stamp not seen before.
 TEST(StationCallStateWire, CopiesShareTheRecordButNeverSeeEachOthersLinesOrChanges)
 {
     const std::string longest(49, '9');
@@ -497,36 +499,44 @@ TEST(StationCallStateWire, CopiesShareTheRecordButNeverSeeEachOthersLinesOrChang
         const char* name;
         std::function<void(std::unique_ptr<CtiCallStateNotify>&, std::unique_ptr<CtiCallStateNotify>&)> act;
         std::optional<Heard> original, copy;   // none: freed
+        bool originalKeepsStamp, copyKeepsStamp;
     };
     const Case cases[] = {
-        {"nothing done", [](auto&, auto&) {}, Heard{3, 4, longest}, Heard{3, 4, longest}},
+        {"nothing done", [](auto&, auto&) {}, Heard{3, 4, longest}, Heard{3, 4, longest}, true, true},
         {"the copy names its own line",
          [](auto&, auto& c) { c->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6)); }, Heard{3, 4, longest},
-         Heard{5, 6, longest}},
+         Heard{5, 6, longest}, true, true},
         {"the original names its own line",
          [](auto& o, auto&) { o->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6)); }, Heard{5, 6, longest},
-         Heard{3, 4, longest}},
+         Heard{3, 4, longest}, true, true},
         {"both name lines of their own",
          [](auto& o, auto& c) {
              o->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6));
              c->mCallStateEvent.setLineHandle(CCtiApiLineHandle(7, 8));
          },
-         Heard{5, 6, longest}, Heard{7, 8, longest}},
+         Heard{5, 6, longest}, Heard{7, 8, longest}, true, true},
         {"the copy changes a text", [](auto&, auto& c) { c->mCallStateEvent.edit().callingPartyInfo.mDN = "2000"; },
-         Heard{3, 4, longest}, Heard{3, 4, "2000"}},
+         Heard{3, 4, longest}, Heard{3, 4, "2000"}, true, false},
         {"the original changes a text after its own line",
          [](auto& o, auto&) {
              o->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6));
              o->mCallStateEvent.edit().callingPartyInfo.mDN = "2000";
          },
-         Heard{5, 6, "2000"}, Heard{3, 4, longest}},
-        {"the original freed first", [](auto& o, auto&) { o.reset(); }, std::nullopt, Heard{3, 4, longest}},
+         Heard{5, 6, "2000"}, Heard{3, 4, longest}, false, true},
+        {"the original freed first", [](auto& o, auto&) { o.reset(); }, std::nullopt, Heard{3, 4, longest}, true,
+         true},
         {"the copy freed first, the original then names its line",
          [](auto& o, auto& c) {
              c.reset();
              o->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6));
          },
-         Heard{5, 6, longest}, std::nullopt},
+         Heard{5, 6, longest}, std::nullopt, true, true},
+        {"the copy freed first, the original then changes a text in place",
+         [](auto& o, auto& c) {
+             c.reset();
+             o->mCallStateEvent.edit().callingPartyInfo.mDN = "2000";
+         },
+         Heard{3, 4, "2000"}, std::nullopt, false, true},
         {"the copy read again from bytes",
          [](auto&, auto& c) {
              c->mCallStateEvent.setLineHandle(CCtiApiLineHandle(5, 6));
@@ -534,7 +544,7 @@ TEST(StationCallStateWire, CopiesShareTheRecordButNeverSeeEachOthersLinesOrChang
              SdlByteReader in(bytes);
              ASSERT_TRUE(c->extract(in));
          },
-         Heard{3, 4, longest}, Heard{7, 8, "2000"}},
+         Heard{3, 4, longest}, Heard{7, 8, "2000"}, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -542,7 +552,18 @@ TEST(StationCallStateWire, CopiesShareTheRecordButNeverSeeEachOthersLinesOrChang
         std::unique_ptr<CtiCallStateNotify> original = read<CtiCallStateNotify>(callStateOnLine(3, 4, longest), ok);
         ASSERT_TRUE(ok);
         std::unique_ptr<CtiCallStateNotify> copy(static_cast<CtiCallStateNotify*>(original->createCopy()));
+        const uint64_t stamp = original->mCallStateEvent.stamp();
+        ASSERT_NE(stamp, 0u);
+        ASSERT_EQ(copy->mCallStateEvent.stamp(), stamp);
         c.act(original, copy);
+        auto keeps = [&](const std::unique_ptr<CtiCallStateNotify>& s, bool kept, const char* who) {
+            if (s) EXPECT_EQ(s->mCallStateEvent.stamp() == stamp, kept) << who;
+            if (s) EXPECT_NE(s->mCallStateEvent.stamp(), 0u) << who;
+        };
+        keeps(original, c.originalKeepsStamp, "original");
+        keeps(copy, c.copyKeepsStamp, "copy");
+        if (original && copy && !(c.originalKeepsStamp && c.copyKeepsStamp))
+            EXPECT_NE(original->mCallStateEvent.stamp(), copy->mCallStateEvent.stamp());
         auto expect = [](const std::unique_ptr<CtiCallStateNotify>& s, const std::optional<Heard>& h, const char* who) {
             ASSERT_EQ(s != nullptr, h.has_value()) << who;
             if (!s) return;

@@ -561,4 +561,92 @@ TEST_F(CallEvents, FailedTransferAndConferenceGiveNoEvent)
     EXPECT_TRUE(alarms->raised.empty());
 }
 
+// The copies of one notice for the line's other applications each give the
+// frame a notice of their own line alone gives: whatever a copy names or
+// changes, and whichever form the client reads.
+TEST_F(CallEvents, EachCopyOfANoticeGivesTheFrameOfItsOwnLineAlone)
+{
+    const CCtiApiLineHandle other(0x02000000, 12), unnamed(0x03000000, 0);
+    struct Case {
+        const char* what;
+        uint32_t firstVersion, copyVersion, pdu;
+        // The notice for kLine, and from it the copy's own notice.
+        std::function<std::unique_ptr<SdlSignal>()> notice;
+        std::function<void(SdlSignal&)> toCopy;
+        // A notice of the copy's line alone, with what the copy holds.
+        std::function<std::unique_ptr<SdlSignal>()> alone;
+    };
+    auto newCallOn = [this](const CCtiApiLineHandle& line, const char* called) {
+        CtiNewCallEventMsg m = newCall();
+        m.lineHandle = line;
+        m.calledPartyInfo.mDN = called;
+        return std::make_unique<CtiNewCallNotify>(sessionPid, m);
+    };
+    auto stateOn = [](const CCtiApiLineHandle& line, const char* called) {
+        CtiCallStateEventMsg m = callState();
+        m.lineHandle = line;
+        m.calledPartyInfo.mDN = called;
+        return std::make_unique<CtiCallStateNotify>(m);
+    };
+    auto newCallTo = [](const CCtiApiLineHandle& line) {
+        return [line](SdlSignal& s) { static_cast<CtiNewCallNotify&>(s).mNewCallEvent.setLineHandle(line); };
+    };
+    auto stateTo = [](const CCtiApiLineHandle& line) {
+        return [line](SdlSignal& s) { static_cast<CtiCallStateNotify&>(s).mCallStateEvent.setLineHandle(line); };
+    };
+    const Case cases[] = {
+        {"new call, another line", 0xD0000, 0xD0000, kPduNewCall, [&] { return newCallOn(kLine, "2000"); },
+         newCallTo(other), [&] { return newCallOn(other, "2000"); }},
+        {"new call, a line whose id is not given", 0xD0000, 0xD0000, kPduNewCall,
+         [&] { return newCallOn(kLine, "2000"); }, newCallTo(unnamed), [&] { return newCallOn(unnamed, "2000"); }},
+        {"new call, the copy changes a party", 0xD0000, 0xD0000, kPduNewCall, [&] { return newCallOn(kLine, "2000"); },
+         [&](SdlSignal& s) {
+             newCallTo(other)(s);
+             static_cast<CtiNewCallNotify&>(s).mNewCallEvent.edit().calledPartyInfo.mDN = "3000";
+         },
+         [&] { return newCallOn(other, "3000"); }},
+        {"new call, a client of an older version", 0xD0000, 0x80000, kPduNewCall,
+         [&] { return newCallOn(kLine, "2000"); }, newCallTo(other), [&] { return newCallOn(other, "2000"); }},
+        {"call state, full form", 0xCFFFF, 0xCFFFF, kPduCallState, [&] { return stateOn(kLine, "2000"); },
+         stateTo(other), [&] { return stateOn(other, "2000"); }},
+        {"call state, compact form", 0xD0000, 0xD0000, kPduCallStateCompact, [&] { return stateOn(kLine, "2000"); },
+         stateTo(other), [&] { return stateOn(other, "2000"); }},
+        {"call state, compact after full", 0xCFFFF, 0xD0000, kPduCallStateCompact,
+         [&] { return stateOn(kLine, "2000"); }, stateTo(other), [&] { return stateOn(other, "2000"); }},
+        {"call state, the copy changes a party", 0xCFFFF, 0xCFFFF, kPduCallState,
+         [&] { return stateOn(kLine, "2000"); },
+         [&](SdlSignal& s) {
+             stateTo(other)(s);
+             static_cast<CtiCallStateNotify&>(s).mCallStateEvent.edit().calledPartyInfo.mDN = "3000";
+         },
+         [&] { return stateOn(other, "3000"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setClientVersion(c.copyVersion);
+        clearAll();
+        sendSignal(*c.alone());
+        const Written expected = onlyFrame(c.pdu);
+        ASSERT_FALSE(expected.bytes.empty());
+
+        setClientVersion(c.firstVersion);
+        const std::unique_ptr<SdlSignal> original = c.notice();
+        sendSignal(*original);
+        std::unique_ptr<SdlSignal> copy(original->createCopy());
+        c.toCopy(*copy);
+        setClientVersion(c.copyVersion);
+        clearAll();
+        sendSignal(*copy);
+        EXPECT_EQ(onlyFrame(c.pdu).bytes, expected.bytes);
+        // The original heard again is still its own line's.
+        setClientVersion(c.firstVersion);
+        clearAll();
+        sendSignal(*original);
+        const std::vector<Written> again = written();
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0].word(32), kLine.mCtiHandlerId);
+        EXPECT_EQ(again[0].word(36), kLine.mApiLineId);
+    }
+}
+
 }  // namespace
