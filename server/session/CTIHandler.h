@@ -566,6 +566,7 @@ private:
     void askCallHandle(const PendingCallHandle& pending);
     void reaskCallHandlesOf(SdlNodeId node);
     void failCallHandle(uint32_t sequence, uint32_t result);
+    void forgetCallHandle(uint32_t sequence);
     long callHandleTimeoutMs() const;
 
     // The devices the client can see, and what the session sends when one

@@ -70,12 +70,18 @@ void CTIHandler::askCallHandle(const PendingCallHandle& pending)
            kNormalPriority);
 }
 
-// The request is forgotten, its timer stopped, and the client told.
-void CTIHandler::failCallHandle(uint32_t sequence, uint32_t result)
+// The request is no longer owed: out of the list, its timer stopped.
+void CTIHandler::forgetCallHandle(uint32_t sequence)
 {
     std::erase_if(mPendingCallHandles, [&](const PendingCallHandle& p) { return p.sequence == sequence; });
     CtiRequestTimer timer = callHandleTimer(sequence);
     stopTimer(timer);
+}
+
+// The request is forgotten and the client told.
+void CTIHandler::failCallHandle(uint32_t sequence, uint32_t result)
+{
+    forgetCallHandle(sequence);
     if (result == CTIERR_TIMEOUT) {
         if (mTimedOutCallHandles.size() >= kRememberedTimeOuts) mTimedOutCallHandles.erase(mTimedOutCallHandles.begin());
         mTimedOutCallHandles.push_back(sequence);
@@ -118,9 +124,7 @@ void CTIHandler::ready_GlobalCallHandleRes(SdlSignal& s)
         traceError("ready_GlobalCallHandleRes", "answer to request %u after its time-out dropped", r.varSequenceNumber);
         return;
     }
-    std::erase_if(mPendingCallHandles, [&](const PendingCallHandle& p) { return p.sequence == r.varSequenceNumber; });
-    CtiRequestTimer timer = callHandleTimer(r.varSequenceNumber);
-    stopTimer(timer);
+    forgetCallHandle(r.varSequenceNumber);
     traceInfo(tracelevel::kSdl, "ready_GlobalCallHandleRes", "GlobalCallHandle nodeID= %lu  CI = %lu",
               static_cast<unsigned long>(r.varDorvaneId), static_cast<unsigned long>(r.varCallId));
     auto answer = session::answerFor<CCtiApiAllocateGlobalCallHandleResponse>(r.varSequenceNumber, 0);
