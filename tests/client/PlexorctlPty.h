@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -109,6 +110,8 @@ private:
             if (::poll(&p, 1, got ? 0 : ms) <= 0) return got;
             char buffer[4096];
             const ssize_t n = ::read(mMaster, buffer, sizeof buffer);
+            // Only the end of the terminal ends the reading, not a signal.
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) return got;
             if (n <= 0) {
                 mEnded = true;
                 return got;

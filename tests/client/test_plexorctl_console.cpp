@@ -63,13 +63,17 @@ protected:
                                  "1003 ExistingCallCompletedEvent"})
             ASSERT_NE(console.waitFor(line), std::string::npos) << console.screen();
     }
-    // A command typed and run: what it printed up to the next prompt.
+    // A command typed and run: what it printed up to the next prompt. An
+    // event that comes before the console takes the line draws the prompt
+    // and the typed text again below it, so the next prompt is looked for
+    // only once the line is taken: its text and the end of the line.
     std::string enter(PtyCtl& console, const std::string& line)
     {
         const size_t from = console.shown();
         console.type(line + "\r");
-        const size_t echoed = console.waitFor(line, from);
-        const size_t prompt = console.waitFor("plexor> ", echoed == std::string::npos ? from : echoed);
+        const size_t taken = console.waitFor(line + "\r\n", from);
+        EXPECT_NE(taken, std::string::npos) << line << "\n" << console.screen();
+        const size_t prompt = console.waitFor("plexor> ", taken == std::string::npos ? from : taken);
         EXPECT_NE(prompt, std::string::npos) << line << "\n" << console.screen();
         return console.screen().substr(from, prompt == std::string::npos ? std::string::npos : prompt - from);
     }
@@ -95,8 +99,9 @@ TEST_F(PlexorctlConsole, PrintsEventsAboveTheTypedLineCompletesAndCancelsAWaitWi
     console.type("of\t");
     console.waitFor("f ", lamp);
     console.type("\r");
-    EXPECT_NE(console.waitFor("1002 message waiting off", lamp), std::string::npos) << console.screen();
-    console.waitFor("plexor> ", lamp);
+    const size_t lampOff = console.waitFor("1002 message waiting off", lamp);
+    ASSERT_NE(lampOff, std::string::npos) << console.screen();
+    console.waitFor("plexor> ", lampOff);
 
     // An event arrives while a line is half typed: it prints above the
     // prompt, and the typed text is drawn again below it and stays.
@@ -127,9 +132,13 @@ TEST_F(PlexorctlConsole, PrintsEventsAboveTheTypedLineCompletesAndCancelsAWaitWi
     const size_t cancelled = console.shown();
     asked = Clock::now();
     console.type("\x03");
-    ASSERT_NE(console.waitFor("plexor> ", cancelled), std::string::npos) << console.screen();
+    const size_t back = console.waitFor("plexor> ", cancelled);
+    ASSERT_NE(back, std::string::npos) << console.screen();
     EXPECT_LT(msSince(asked), kAtOnceMs);
-    EXPECT_NE(console.screen().find("interrupted", cancelled), std::string::npos) << console.screen();
+    // The command says so; the key leaves no ^C of the terminal's in its output.
+    const std::string ended = console.screen().substr(cancelled, back - cancelled);
+    EXPECT_NE(ended.find("interrupted"), std::string::npos) << console.screen();
+    EXPECT_EQ(ended.find("^C"), std::string::npos) << ended;
     // A second Ctrl-C at the prompt drops the typed text and does nothing
     // harmful; the call still rings, and is cleared.
     const size_t again = console.shown();

@@ -186,6 +186,10 @@ int runConsole(Ctl& ctl, std::atomic<bool>& interrupted)
     rl_completer_word_break_characters = breaks;
     rl_attempted_completion_function = complete;
     using_history();
+    // libedit sets the terminal's modes for a running command itself, echo
+    // of control keys on among them: held off there too, so a Ctrl-C leaves
+    // no ^C before the command's next line.
+    rl_parse_and_bind("setty -x -echoctl");
     ctl.output().setSink(printAbove);
     showPrompt();
     int status = kDone;
