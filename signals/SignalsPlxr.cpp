@@ -118,6 +118,7 @@ CTI_REGISTER(CtiDeviceOpenRetryTimer);
 CTI_REGISTER(CtiPacedOutputTurn);
 CTI_REGISTER(CtiDeviceInfoFetchReqTimeout);
 CTI_REGISTER(CtiEventDelayTimer, CtiCreate::kNull);
+CTI_REGISTER(CtiCallInfoTimer, CtiCreate::kNull);
 CTI_REGISTER(CtiUpdateUserNameForSSONotify);
 CTI_REGISTER(CtiProviderGetAllDevicesAndLinesRequest);
 CTI_REGISTER(CtiProviderGetSingleDeviceAndLinesRequest);

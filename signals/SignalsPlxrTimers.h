@@ -120,6 +120,15 @@ class CtiEventDelayTimer : public SdlTimer {
     int32_t mEventType = 0;   // signal id of the held-back event
 };
 
+// The session's wait for the call information of a feature activation: the
+// user word is the call's key; mAsked tells the latest asking of a key from
+// an earlier one whose expiry was already on its way.
+class CtiCallInfoTimer : public SdlTimer {
+    CTI_SIGNAL(CtiCallInfoTimer, SdlTimer, 0x8000)
+    uint32_t mAsked = 0;
+    template <class S = Self> static constexpr auto dump() { return CtiSig::dump("mAsked=", &S::mAsked); }
+};
+
 // A timer by use, registered with the signal kind.
 class CtiGetAllDevicesAndLinesTimer : public SdlTimer {
     CTI_SIGNAL(CtiGetAllDevicesAndLinesTimer, SdlTimer, 0x8000)

@@ -249,15 +249,22 @@ private:
     void ready_CtiCallOrphanResumeNotify(SdlSignal& s);
     void ready_CtiLineCallRedirectReq(SdlSignal& s);
     void ready_CtiLineCallRedirectRes(SdlSignal& s);
-    // A feature activation waiting for its call's information.
+    void ready_CtiCallInfoTimer(SdlSignal& s);
+    // A feature activation waiting for its call's information, asked of a
+    // node: given up at the request timer or with the node's link.
     struct SsapiRequestData {
         uint32_t ss = 0;
         uint32_t sequenceNumber = 0;
         uint32_t featureId = 0;
         uint32_t reasonForInfo = 1;
         CCtiApiProviderDeviceName initiatingDeviceName;
+        SdlNodeId node = 0;
+        uint32_t asked = 0;   // the session's count of askings when this one went
     };
     CtiHashMap<uint32_t, SsapiRequestData, UINT32Hash> mSsKeyToRequestData;
+    uint32_t mCallInfoAsked = 0;
+    void forgetCallInfo(uint32_t ssKey);
+    void dropCallInfoAskedOf(SdlNodeId node);
     uint32_t mActiveSSZQNodeId = 0;
 
     // Configuration changes passed on by the manager (CTIHandlerChanges.cpp).
@@ -567,7 +574,8 @@ private:
     void reaskCallHandlesOf(SdlNodeId node);
     void failCallHandle(uint32_t sequence, uint32_t result);
     void forgetCallHandle(uint32_t sequence);
-    long callHandleTimeoutMs() const;
+    // How long a request asked of a node is waited for.
+    long nodeAnswerTimeoutMs() const;
 
     // The devices the client can see, and what the session sends when one
     // leaves the table.

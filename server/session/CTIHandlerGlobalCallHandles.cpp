@@ -35,7 +35,7 @@ CtiRequestTimer callHandleTimer(uint32_t sequence)
 
 // The client's own request timer; without one the service's, and without
 // that half the login's, as the park-number fetch waits.
-long CTIHandler::callHandleTimeoutMs() const
+long CTIHandler::nodeAnswerTimeoutMs() const
 {
     unsigned seconds = requestTimerSeconds();
     if (seconds == 0) seconds = MmmanService::getCTIRequestTimeout();
@@ -54,7 +54,7 @@ void CTIHandler::ready_CtiProviderAllocateGlobalCallHandleReq(SdlSignal& s)
         if (mPendingCallHandles.size() >= kMaxPendingCallHandles)
             failCallHandle(mPendingCallHandles.front().sequence, CTIERR_TIMEOUT);
         CtiRequestTimer timer = callHandleTimer(pending.sequence);
-        startTimer(timer, callHandleTimeoutMs());
+        startTimer(timer, nodeAnswerTimeoutMs());
     }
     askCallHandle(pending);
 }

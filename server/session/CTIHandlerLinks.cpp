@@ -1,6 +1,7 @@
 // Links to call-control nodes going out of and back into service: the
-// session keeps its copy of the node list current, and a client that reached
-// the server over a link from a node loses its provider with that link.
+// session keeps its copy of the node list current, asks again elsewhere or
+// gives up what it had asked of a node whose link goes, and a client that
+// reached the server over a link from a node loses its provider with that link.
 
 #include "Sdl/link/SdlLinkSignals.h"
 #include "server/session/CTIHandler.h"
@@ -10,6 +11,7 @@ void CTIHandler::ready_SdlLinkOOS(SdlSignal& s)
     const SdlNodeId node = static_cast<const SdlLinkOOS&>(s).sdlLinkId.nodeId;
     mZQList.NodeOutOfSvc(node);
     reaskCallHandlesOf(node);
+    dropCallInfoAskedOf(node);
     if (mIsSdl && mConnHandle.mConnectionPid.nodeId() == node) {
         appError("CTI DVN CBB died -- Provider closing...");
         requestShutdown(CtiHandlerShutdownReason_UnexpectedShutdown, 0);

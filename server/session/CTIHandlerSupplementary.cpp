@@ -1,5 +1,6 @@
 // The session's part in call control's supplementary services: a feature
 // activation becomes a provider event once the call's information is in;
+// an answer lost with its node's link or never sent leaves nothing behind;
 // the client's redirect is checked before it goes to the device and line
 // manager, and its answer becomes the response; the orphan notices of a
 // redirected call and the change of a call's global call handle become
@@ -12,6 +13,7 @@
 #include "server/objects/DeviceLineResults.h"
 #include "server/session/CTIHandler.h"
 #include "server/session/SessionAnswers.h"
+#include "signals/SignalsPlxrTimers.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsZQStationCall.h"
@@ -90,6 +92,7 @@ void CTIHandler::addSupplementaryRows(SdlStateMachine<CTIHandler>& f, std::set<u
         R(ready(), SsInfoInd::myType.id, &C::ready_SsInfoInd),
         R(ready(), SsCallInfoRes::myType.id, &C::ready_SsCallInfoRes),
         R(ready(), SsCallInfoErr::myType.id, &C::ready_SsCallInfoErr),
+        R(ready(), CtiCallInfoTimer::myType.id, &C::ready_CtiCallInfoTimer),
         R(ready(), CtiGlobalCallHandleChangeNotify::myType.id, &C::ready_CtiGlobalCallHandleChangeNotify),
         R(ready(), CtiCallOrphanPauseNotify::myType.id, &C::ready_CtiCallOrphanPauseNotify),
         R(ready(), CtiCallOrphanResumeNotify::myType.id, &C::ready_CtiCallOrphanResumeNotify),
@@ -110,7 +113,13 @@ void CTIHandler::ready_SsInfoInd(SdlSignal& s)
         pending.ss = m.ss1;
         pending.featureId = m.ssKey;
         setText(pending.initiatingDeviceName, m.deviceName1.str(), CCtiApiProviderDeviceName::maxSize());
+        pending.node = m.ssNode1;
+        pending.asked = ++mCallInfoAsked;
         mSsKeyToRequestData[m.ssKey] = pending;
+        CtiCallInfoTimer timer;
+        timer.mUserDefined = m.ssKey;
+        timer.mAsked = pending.asked;
+        startTimer(timer, nodeAnswerTimeoutMs());
         SsCallInfoReq ask;
         ask.varSsCallInfoReqMsg.ssType = mSsType;
         ask.varSsCallInfoReqMsg.ssKey = m.ssKey;
@@ -158,7 +167,7 @@ void CTIHandler::ready_SsCallInfoRes(SdlSignal& s)
     setText(r.mLastRedirectingNumberVoiceMailbox, m.lastRedirectingNumberVoiceMailbox.c_str(), kDigits);
     setText(e.mGlobalizedCallingPartyNumber, digitsOf(m.cgpn, CCtiApiCtiLineDir::maxSize()), CCtiApiCtiLineDir::maxSize());
     OutputCtiMessage(e);
-    mSsKeyToRequestData.eraseIt(m.ssKey);
+    forgetCallInfo(m.ssKey);
 }
 
 void CTIHandler::ready_SsCallInfoErr(SdlSignal& s)
@@ -172,7 +181,37 @@ void CTIHandler::ready_SsCallInfoErr(SdlSignal& s)
             traceError("ready_SsCallInfoErr", "SsCallInfoErr SsParty=%d SsKey=%d", static_cast<int>(m.ss),
                        static_cast<int>(m.ssKey));
     }
-    mSsKeyToRequestData.eraseIt(m.ssKey);
+    forgetCallInfo(m.ssKey);
+}
+
+void CTIHandler::forgetCallInfo(uint32_t ssKey)
+{
+    if (!mSsKeyToRequestData.eraseIt(ssKey)) return;
+    CtiCallInfoTimer timer;
+    timer.mUserDefined = ssKey;
+    stopTimer(timer);
+}
+
+void CTIHandler::ready_CtiCallInfoTimer(SdlSignal& s)
+{
+    const auto& t = static_cast<const CtiCallInfoTimer&>(s);
+    const auto it = mSsKeyToRequestData.find(t.mUserDefined);
+    if (it == mSsKeyToRequestData.end() || it->second.asked != t.mAsked) return;
+    traceError("ready_CtiCallInfoTimer", "no call information for SsKey=%u from node %u within the request timer",
+               t.mUserDefined, it->second.node);
+    mSsKeyToRequestData.erase(it);
+}
+
+// Called as the node's link goes: what it owed will not come.
+void CTIHandler::dropCallInfoAskedOf(SdlNodeId node)
+{
+    std::vector<uint32_t> lost;
+    for (const auto& [key, pending] : mSsKeyToRequestData)
+        if (pending.node == node) lost.push_back(key);
+    for (uint32_t key : lost) {
+        traceError("dropCallInfoAskedOf", "call information for SsKey=%u lost with the link to node %u", key, node);
+        forgetCallInfo(key);
+    }
 }
 
 // ---------------------------------------------------------------- call events

@@ -4,6 +4,7 @@
 // a redirected call and the change of a call's global call handle, each
 // read at the offsets of the frame's layout.
 
+#include "Sdl/link/SdlLinkSignals.h"
 #include "signals/SignalsSupplementaryCallInfo.h"
 #include "signals/SignalsSupplementaryInfo.h"
 #include "signals/SignalsZQStationCall.h"
@@ -148,6 +149,60 @@ TEST_F(Supplementary, CallInformationErrorOnlyTraces)
     sendSignal(callInfo(6));
     rt.drain();
     EXPECT_EQ(deviceName(onlyFrame(kPduFeatureActivated)), "");
+}
+
+// What a feature activation asked of a node and never heard back leaves
+// behind: nothing once the request timer ends or the node's link goes. An
+// answer after that finds no entry (an empty device name), one in time
+// finds its own. One timeline for every key, kept within the heartbeat.
+TEST_F(Supplementary, CallInformationNotAnsweredIsGivenUpAtTheRequestTimerOrWithItsNodesLink)
+{
+    const unsigned seconds = session()->requestTimerSeconds();
+    const int64_t timerMs = static_cast<int64_t>(seconds ? seconds : kRequestTimeout) * 1000;
+    const uint32_t ownNode = probe("Plexor").processId().nodeId();
+    const auto ask = [&](uint32_t key, uint32_t node, const char* device) {
+        SsInfoInd s = indication(key, 0x03000001, device);
+        s.varSsInfoIndMsg.ssNode1 = node;
+        sendSignal(s);
+        ASSERT_FALSE(links.toProcess<SsCallInfoReq>(SdlProcessId(node, 100, "Cc", 0, 1)).empty()) << key;
+    };
+    const auto linkGoes = [&](uint32_t node) {
+        ASSERT_NE(node, ownNode);
+        SdlLinkOOS notice;
+        notice.sdlLinkId.nodeId = node;
+        sendSignal(notice);
+    };
+    // The device name of the event an answer for the key gives now.
+    const auto answeredAs = [&](uint32_t key) {
+        clearAll();
+        sendSignal(callInfo(key));
+        const auto frames = writtenWithPdu(kPduFeatureActivated);
+        return frames.size() == 1 ? deviceName(frames[0]) : "(" + std::to_string(frames.size()) + " events)";
+    };
+
+    ask(12, 3, "SEP12");
+    ask(13, 4, "SEP13");
+    ask(14, 4, "SEP14");
+    advanceMs(timerMs / 2);
+    linkGoes(3);
+    linkGoes(6);
+    ask(14, 4, "SEP14b");
+    ask(15, 5, "SEP15");
+    advanceThrough(timerMs - timerMs / 2);
+    // Nothing reaches the client as an entry is given up.
+    EXPECT_TRUE(writtenWithPdu(kPduFeatureActivated).empty());
+
+    const struct {
+        const char* why;
+        uint32_t key;
+        std::string device;
+    } atTheTimer[] = {
+        {"its node's link went", 12, ""},
+        {"its request timer ended", 13, ""},
+        {"asked again, its timer began again", 14, "SEP14b"},
+        {"another node's link went", 15, "SEP15"},
+    };
+    for (const auto& c : atTheTimer) EXPECT_EQ(answeredAs(c.key), c.device) << c.why;
 }
 
 // ---------------------------------------------------------------- call events
