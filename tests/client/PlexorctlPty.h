@@ -39,7 +39,11 @@ public:
             execv(program.c_str(), argv.data());
             _exit(127);
         }
-        if (mMaster >= 0) fcntl(mMaster, F_SETFL, fcntl(mMaster, F_GETFL) | O_NONBLOCK);
+        if (mMaster >= 0) {
+            fcntl(mMaster, F_SETFL, fcntl(mMaster, F_GETFL) | O_NONBLOCK);
+            // The test's other children must not hold the terminal.
+            fcntl(mMaster, F_SETFD, FD_CLOEXEC);
+        }
     }
     ~PtyCtl()
     {
@@ -94,7 +98,9 @@ public:
             drain(10);
             if (std::chrono::steady_clock::now() > deadline) return -1;
         }
-        drain(0);
+        // What it wrote last may reach this side after its exit: read on
+        // to the terminal's end.
+        while (!mEnded && std::chrono::steady_clock::now() < deadline) drain(10);
         mPid = -1;
         mStatus = WIFEXITED(s) ? WEXITSTATUS(s) : 128 + (WIFSIGNALED(s) ? WTERMSIG(s) : 0);
         return mStatus;
