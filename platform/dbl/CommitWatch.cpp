@@ -1,10 +1,26 @@
 #include "platform/dbl/CommitWatch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "platform/dbl/DataSources.h"
 #include "platform/dbl/IdleConnections.h"
 #include "platform/dbl/OdbcHandles.h"
 
 namespace dbl {
+namespace {
+
+// The head of a log's index: two copies of one 48-byte record, the first
+// a format number, the fourth byte after the change count a flag that the
+// index has been built.
+constexpr size_t kHeadBytes = 48;
+constexpr uint32_t kIndexFormat = 3007000;
+constexpr size_t kBuiltFlagAt = 12;
+
+} // namespace
 
 CommitWatch::CommitWatch(const std::string& connection)
     : mConnection(DataSources::resolve(connection)), mPath(detail::embeddedPathOf(mConnection))
@@ -20,14 +36,15 @@ std::optional<CommitWatch::Stamp> CommitWatch::stamp()
     try {
         if (!mDb && !open())
             return std::nullopt;
-        const long long version = readVersion();
+        const std::optional<std::array<unsigned char, kHeadBytes>> head = readLogHead();
+        const long long version = head ? 0 : readVersion();
         // After the version: a file put in place of the one read, before
         // this look ended, is not taken for it.
         if (!(detail::embeddedFileOf(mConnection) == *mFile)) {
             drop();
             return std::nullopt;
         }
-        return Stamp{mOpenings, version};
+        return head ? Stamp{mOpenings, 0, *head} : Stamp{mOpenings, version, {}};
     } catch (const odbc::SQLException&) {
         drop();
         return std::nullopt;
@@ -52,11 +69,56 @@ bool CommitWatch::open()
     mVersion = std::move(version);
     mDb = std::move(db);
     ++mOpenings;
+    // The read opens the log, when the file keeps one, for as long as the
+    // connection lives.
+    readVersion();
+    openLogIndex();
     return true;
+}
+
+void CommitWatch::openLogIndex()
+{
+    detail::Statement mode(mDb);
+    std::u16string text = detail::toWide("PRAGMA journal_mode");
+    mode.check(SQLExecDirectW(mode.handle(), detail::wideData(text), static_cast<SQLINTEGER>(text.size())),
+               "SQLExecDirect");
+    const XResultSetPtr row = mode.fetchAll();
+    if (!row || !row->next() || row->getString(1) != "wal")
+        return;
+    mLogIndex = ::open((mPath + "-shm").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+std::optional<std::array<unsigned char, kHeadBytes>> CommitWatch::readLogHead()
+{
+    if (mLogIndex < 0)
+        return std::nullopt;
+    // An index removed under its name is no longer the one the writers use.
+    struct stat st {};
+    if (fstat(mLogIndex, &st) != 0 || st.st_nlink == 0) {
+        ::close(mLogIndex);
+        mLogIndex = -1;
+        return std::nullopt;
+    }
+    unsigned char both[2 * kHeadBytes];
+    if (pread(mLogIndex, both, sizeof both, 0) != static_cast<ssize_t>(sizeof both))
+        return std::nullopt;
+    // A writer writes the second copy first: two equal copies are one whole
+    // head, and two that differ a commit midway, told by the query instead.
+    uint32_t format = 0;
+    std::memcpy(&format, both, sizeof format);
+    if (std::memcmp(both, both + kHeadBytes, kHeadBytes) != 0 || format != kIndexFormat || both[kBuiltFlagAt] != 1)
+        return std::nullopt;
+    std::array<unsigned char, kHeadBytes> head;
+    std::memcpy(head.data(), both, kHeadBytes);
+    return head;
 }
 
 void CommitWatch::drop()
 {
+    if (mLogIndex >= 0) {
+        ::close(mLogIndex);
+        mLogIndex = -1;
+    }
     mVersion.reset();
     mDb.reset();
     mFile.reset();
