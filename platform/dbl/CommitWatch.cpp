@@ -40,7 +40,7 @@ std::optional<CommitWatch::Stamp> CommitWatch::stamp()
         const long long version = head ? 0 : readVersion();
         // After the version: a file put in place of the one read, before
         // this look ended, is not taken for it.
-        if (!(detail::embeddedFileOf(mConnection) == *mFile)) {
+        if (!stillTheFile()) {
             drop();
             return std::nullopt;
         }
@@ -66,6 +66,11 @@ bool CommitWatch::open()
     version->check(SQLPrepareW(version->handle(), detail::wideData(text), static_cast<SQLINTEGER>(text.size())),
                    "SQLPrepare");
     mFile = std::make_unique<detail::FileIdentity>(*before);
+    // The name looked up in its folder alone at each look, the folder held
+    // open: a file put in place under the name is still told.
+    const size_t slash = mPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : mPath.substr(0, slash);
+    mFolder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     mVersion = std::move(version);
     mDb = std::move(db);
     ++mOpenings;
@@ -74,6 +79,16 @@ bool CommitWatch::open()
     readVersion();
     openLogIndex();
     return true;
+}
+
+bool CommitWatch::stillTheFile() const
+{
+    struct stat st {};
+    const size_t slash = mPath.rfind('/');
+    const char* name = mPath.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    if (mFolder >= 0 ? fstatat(mFolder, name, &st, 0) != 0 : stat(mPath.c_str(), &st) != 0)
+        return false;
+    return S_ISREG(st.st_mode) && detail::FileIdentity{st.st_dev, st.st_ino} == *mFile;
 }
 
 void CommitWatch::openLogIndex()
@@ -115,9 +130,10 @@ std::optional<std::array<unsigned char, kHeadBytes>> CommitWatch::readLogHead()
 
 void CommitWatch::drop()
 {
-    if (mLogIndex >= 0) {
-        ::close(mLogIndex);
-        mLogIndex = -1;
+    for (int* fd : {&mLogIndex, &mFolder}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
     }
     mVersion.reset();
     mDb.reset();

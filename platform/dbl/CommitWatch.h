@@ -53,6 +53,7 @@ private:
     // The log index opened when the file keeps a log; its head read, when
     // whole and settled.
     void openLogIndex();
+    bool stillTheFile() const;
     std::optional<std::array<unsigned char, 48>> readLogHead();
 
     const std::string mConnection;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<detail::Statement> mVersion;
     std::unique_ptr<detail::FileIdentity> mFile;
     int mLogIndex = -1;
+    int mFolder = -1;
     uint64_t mOpenings = 0;
 };
 
