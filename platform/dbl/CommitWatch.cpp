@@ -13,12 +13,16 @@
 namespace dbl {
 namespace {
 
-// The head of a log's index: two copies of one 48-byte record, the first
-// a format number, the fourth byte after the change count a flag that the
+// The head of a log's index: two copies of one 48-byte record, a format
+// number first, and at byte 12, after the change count, a flag that the
 // index has been built.
 constexpr size_t kHeadBytes = 48;
 constexpr uint32_t kIndexFormat = 3007000;
 constexpr size_t kBuiltFlagAt = 12;
+// The file's own change counter, in its header: moved by every commit made
+// without the log (a file taken out of it meanwhile), and by each copy of
+// the log into the file.
+constexpr off_t kFileCounterAt = 24;
 
 } // namespace
 
@@ -36,8 +40,12 @@ std::optional<CommitWatch::Stamp> CommitWatch::stamp()
     try {
         if (!mDb && !open())
             return std::nullopt;
+        if (mLogIndex >= 0 && indexGone()) {
+            drop();
+            return std::nullopt;
+        }
         const std::optional<std::array<unsigned char, kHeadBytes>> head = readLogHead();
-        const long long version = head ? 0 : readVersion();
+        const long long version = head ? fileCounter() : readVersion();
         // After the version: a file put in place of the one read, before
         // this look ended, is not taken for it.
         if (!stillTheFile()) {
@@ -100,20 +108,14 @@ void CommitWatch::openLogIndex()
     const XResultSetPtr row = mode.fetchAll();
     if (!row || !row->next() || row->getString(1) != "wal")
         return;
+    mFileHead = ::open(mPath.c_str(), O_RDONLY | O_CLOEXEC);
     mLogIndex = ::open((mPath + "-shm").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 std::optional<std::array<unsigned char, kHeadBytes>> CommitWatch::readLogHead()
 {
-    if (mLogIndex < 0)
+    if (mLogIndex < 0 || mFileHead < 0)
         return std::nullopt;
-    // An index removed under its name is no longer the one the writers use.
-    struct stat st {};
-    if (fstat(mLogIndex, &st) != 0 || st.st_nlink == 0) {
-        ::close(mLogIndex);
-        mLogIndex = -1;
-        return std::nullopt;
-    }
     unsigned char both[2 * kHeadBytes];
     if (pread(mLogIndex, both, sizeof both, 0) != static_cast<ssize_t>(sizeof both))
         return std::nullopt;
@@ -128,9 +130,24 @@ std::optional<std::array<unsigned char, kHeadBytes>> CommitWatch::readLogHead()
     return head;
 }
 
+// An index removed under its name is no longer the one the writers use.
+bool CommitWatch::indexGone() const
+{
+    struct stat st {};
+    return fstat(mLogIndex, &st) != 0 || st.st_nlink == 0;
+}
+
+long long CommitWatch::fileCounter() const
+{
+    unsigned char counter[4];
+    if (pread(mFileHead, counter, sizeof counter, kFileCounterAt) != static_cast<ssize_t>(sizeof counter))
+        throw odbc::SQLException("The file's change counter was not read", "HY000");
+    return (static_cast<long long>(counter[0]) << 24) | (counter[1] << 16) | (counter[2] << 8) | counter[3];
+}
+
 void CommitWatch::drop()
 {
-    for (int* fd : {&mLogIndex, &mFolder}) {
+    for (int* fd : {&mLogIndex, &mFolder, &mFileHead}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;

@@ -12,8 +12,10 @@
 // A file that keeps a write-ahead log is looked at without a query: every
 // commit rewrites the head of the log's index (its shared-memory file),
 // which the look reads with one read of the file, as the library's own
-// readers do (two copies, equal only when no writer is midway). The watch's
-// connection keeps the log open meanwhile, so that index stays the live one.
+// readers do (two copies, equal only when no writer is midway), beside the
+// file's own change counter, which a commit made without the log moves. The
+// watch's connection keeps the log open meanwhile, so that index stays the
+// live one.
 
 #include <array>
 #include <cstdint>
@@ -54,6 +56,8 @@ private:
     // whole and settled.
     void openLogIndex();
     bool stillTheFile() const;
+    bool indexGone() const;
+    long long fileCounter() const;
     std::optional<std::array<unsigned char, 48>> readLogHead();
 
     const std::string mConnection;
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<detail::FileIdentity> mFile;
     int mLogIndex = -1;
     int mFolder = -1;
+    int mFileHead = -1;   // the file itself, for its change counter
     uint64_t mOpenings = 0;
 };
 
