@@ -1,5 +1,7 @@
 #include "platform/CDBNotifyClient.h"
 
+#include <pthread.h>
+
 #include "Sdl/runtime/PlexorRoot.h"
 #include "platform/DebugLog.h"
 #include "platform/dbl/ChangeTriggers.h"
@@ -139,6 +141,8 @@ CDBString CDBNotifyClient::recordText(const std::string& table, const std::strin
 
 void CDBNotifyClient::run()
 {
+    // Named apart from the thread that made the client, for its own figures.
+    pthread_setname_np(pthread_self(), "Db changes");
     std::unique_lock<std::mutex> lk(mLock);
     while (mRunning) {
         mPollerWake.wait_for(lk, mPeriod, [this] { return !mRunning || mWakePoller; });

@@ -154,6 +154,8 @@ void Connection::waitForLocksInSteps()
 Connection::~Connection()
 {
     freePrepared();
+    if (mChanges != SQL_NULL_HSTMT)
+        SQLFreeHandle(SQL_HANDLE_STMT, mChanges);
     if (mConnected)
         SQLDisconnect(mDbc);
     SQLFreeHandle(SQL_HANDLE_DBC, mDbc);
@@ -250,6 +252,34 @@ void Connection::freeLeastRecentText()
         SQLFreeHandle(SQL_HANDLE_STMT, p.handle);
     mPreparedCount -= oldest->second.statements.size();
     mPrepared.erase(oldest);
+}
+
+int Connection::lastChanges()
+{
+    if (mChanges == SQL_NULL_HSTMT) {
+        SQLHSTMT made = SQL_NULL_HSTMT;
+        check(SQLAllocHandle(SQL_HANDLE_STMT, mDbc, &made), SQL_HANDLE_DBC, mDbc, "SQLAllocHandle(STMT)");
+        std::u16string text = toWide("SELECT changes()");
+        const SQLRETURN rc = SQLPrepareW(made, wideData(text), static_cast<SQLINTEGER>(text.size()));
+        if (!SQL_SUCCEEDED(rc)) {
+            SQLFreeHandle(SQL_HANDLE_STMT, made);
+            check(rc, SQL_HANDLE_DBC, mDbc, "SQLPrepare");
+        }
+        mChanges = made;
+    }
+    struct ClosedAfter {
+        SQLHSTMT handle;
+        ~ClosedAfter() { SQLFreeStmt(handle, SQL_CLOSE); }
+    } closed{mChanges};
+    check(SQLExecute(mChanges), SQL_HANDLE_STMT, mChanges, "SQLExecute");
+    const SQLRETURN fetched = SQLFetch(mChanges);
+    check(fetched, SQL_HANDLE_STMT, mChanges, "SQLFetch");
+    SQLBIGINT changes = 0;
+    SQLLEN indicator = SQL_NULL_DATA;
+    if (fetched != SQL_NO_DATA)
+        check(SQLGetData(mChanges, 1, SQL_C_SBIGINT, &changes, sizeof changes, &indicator), SQL_HANDLE_STMT, mChanges,
+              "SQLGetData");
+    return indicator == SQL_NULL_DATA || changes < 0 ? 0 : static_cast<int>(changes);
 }
 
 void Connection::freePrepared()
@@ -367,6 +397,27 @@ std::string adaptStatement(const std::string& sql, Driver driver)
     // have the standard lower() for it.
     (void)driver;
     return sql::renameFunction(sql, "my_lower", "lower");
+}
+
+std::string adaptPrepared(const std::string& sql, Driver driver, bool& countsChanges)
+{
+    countsChanges = false;
+    std::string text = adaptStatement(sql, driver);
+    if (driver != Driver::SQLite)
+        return text;
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    size_t end = at;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+        ++end;
+    std::string verb = text.substr(at, end - at);
+    for (char& c : verb)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (verb != "INSERT" && verb != "UPDATE" && verb != "DELETE" && verb != "REPLACE")
+        return text;
+    countsChanges = true;
+    return "WITH plexor_kept AS (SELECT 1) " + text.substr(at);
 }
 
 } // namespace dbl::detail

@@ -55,9 +55,8 @@ public:
 
     // A statement prepared on this connection, kept by its text for the next
     // statement of the same text: preparing costs a parse and a plan each
-    // time, and the same few statements run at every login. (The SQLite
-    // driver compiles a changing statement, an UPDATE or INSERT, again at
-    // each run all the same: what is kept spares it the handle only.)
+    // time, and the same few statements run at every login (an embedded
+    // file's changing statements too: see adaptPrepared).
     struct Prepared {
         SQLHSTMT handle = SQL_NULL_HSTMT;
         SQLSMALLINT params = 0;
@@ -68,6 +67,9 @@ public:
     // When the connection keeps its most, the text used least lately goes.
     void keepPrepared(const std::string& sql, const Prepared& prepared);
     size_t preparedKept() const { return mPreparedCount; }
+    // Rows the last insert, update or delete on the connection changed
+    // (an embedded file's; its statement kept for the connection's life).
+    int lastChanges();
     // Statements prepared afresh on this connection (none taken from those kept).
     void countPrepare() { ++mPreparesMade; }
     size_t preparesMade() const { return mPreparesMade; }
@@ -90,6 +92,7 @@ private:
         unsigned long long lastKept = 0;
     };
     std::unordered_map<std::string, KeptText> mPrepared;
+    SQLHSTMT mChanges = SQL_NULL_HSTMT;
     size_t mPreparedCount = 0;
     unsigned long long mKeeps = 0;
     size_t mPreparesMade = 0;
@@ -124,6 +127,14 @@ private:
 
 // The statement text as the driver is to receive it.
 std::string adaptStatement(const std::string& sql, Driver driver);
+// A prepared statement's text as the driver is to receive it. The SQLite
+// driver compiles an insert, update or delete again at every run (with
+// every trigger of its table), and keeps only a statement that may return
+// rows compiled: such a statement is given a leading empty WITH, which
+// makes it one of those and changes nothing it does. Its changed rows are
+// then read from the connection (lastChanges). True in countsChanges when
+// the text was so given.
+std::string adaptPrepared(const std::string& sql, Driver driver, bool& countsChanges);
 
 std::u16string toWide(const std::string& utf8);
 SQLWCHAR* wideData(std::u16string& text);

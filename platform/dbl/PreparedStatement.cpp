@@ -9,6 +9,7 @@ namespace odbc {
 PreparedStatement::PreparedStatement(const std::shared_ptr<dbl::detail::Connection>& connection, const std::string& sql)
     : mConnection(connection), mSql(sql)
 {
+    const std::string text = dbl::detail::adaptPrepared(sql, mConnection->driver(), mCountsChanges);
     if (const auto kept = mConnection->takePrepared(sql)) {
         mStatement = std::make_unique<dbl::detail::Statement>(mConnection, kept->handle);
         mParams.resize(kept->params);
@@ -16,7 +17,7 @@ PreparedStatement::PreparedStatement(const std::shared_ptr<dbl::detail::Connecti
     }
     mStatement = std::make_unique<dbl::detail::Statement>(mConnection);
     mConnection->countPrepare();
-    std::u16string wide = dbl::detail::toWide(dbl::detail::adaptStatement(sql, mConnection->driver()));
+    std::u16string wide = dbl::detail::toWide(text);
     mStatement->check(SQLPrepareW(mStatement->handle(), dbl::detail::wideData(wide), static_cast<SQLINTEGER>(wide.size())),
                       "SQLPrepare");
     SQLSMALLINT count = 0;
@@ -166,8 +167,10 @@ dbl::XResultSetPtr PreparedStatement::executeQuery()
 int PreparedStatement::executeUpdate()
 {
     run();
-    const int rows = mStatement->rowsChanged();
+    int rows = mCountsChanges ? 0 : mStatement->rowsChanged();
     mStatement->close();
+    if (mCountsChanges)
+        rows = mConnection->lastChanges();
     mReusable = true;
     return rows;
 }

@@ -72,6 +72,7 @@ private:
     std::string mSql;
     std::vector<Param> mParams;
     bool mReusable = true;   // false from a run's start until it went through
+    bool mCountsChanges = false;   // its changed rows read from the connection
 };
 
 } // namespace odbc

@@ -1,11 +1,13 @@
 #include "platform/dbl/WalCheckpointer.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
-#include <system_error>
+#include <utility>
 
 #include "platform/DebugLog.h"
 #include "platform/dbl/Connector.h"
@@ -39,12 +41,39 @@ std::uintmax_t logBound(Connector& c)
     return kLogHeadBytes + kLogBoundPages * (kFrameHeadBytes + page);
 }
 
-std::uintmax_t logBytes(const std::string& log)
-{
-    std::error_code ignored;
-    const std::uintmax_t bytes = std::filesystem::file_size(log, ignored);
-    return ignored ? 0 : bytes;
-}
+// The log's size at each look, from the log held open (no path walked);
+// opened again when it was removed under its name, or was not there yet.
+class LogSize {
+public:
+    explicit LogSize(std::string path) : mPath(std::move(path)) {}
+    ~LogSize() { forget(); }
+    LogSize(const LogSize&) = delete;
+    LogSize& operator=(const LogSize&) = delete;
+
+    std::uintmax_t bytes()
+    {
+        struct stat st {};
+        if (mFd >= 0 && (fstat(mFd, &st) != 0 || st.st_nlink == 0))
+            forget();
+        if (mFd < 0) {
+            mFd = open(mPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (mFd < 0 || fstat(mFd, &st) != 0)
+                return 0;
+        }
+        return S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    }
+
+private:
+    void forget()
+    {
+        if (mFd >= 0)
+            close(mFd);
+        mFd = -1;
+    }
+
+    const std::string mPath;
+    int mFd = -1;
+};
 
 bool keepsLog(Connector& c)
 {
@@ -94,7 +123,7 @@ WalCheckpointer::~WalCheckpointer()
 void WalCheckpointer::run(const std::string& connection)
 {
     pthread_setname_np(pthread_self(), "Db checkpoints");
-    const std::string log = detail::embeddedPathOf(connection) + "-wal";
+    LogSize log(detail::embeddedPathOf(connection) + "-wal");
     std::optional<Connector> held;
     std::uintmax_t bound = 0;
     std::unique_lock<std::mutex> lock(mMutex);
@@ -107,7 +136,7 @@ void WalCheckpointer::run(const std::string& connection)
                 bound = logBound(*held);
             }
             // The last pass copies whatever the log holds.
-            if (last || logBytes(log) >= bound)
+            if (last || log.bytes() >= bound)
                 checkpoint(*held);
         } catch (const odbc::SQLException& e) {
             // The next period tries again, on a connection made anew.

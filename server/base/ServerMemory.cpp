@@ -130,13 +130,17 @@ struct Trimmer {
     }
 
     // Pages resident and not shared with a file: what a trim can give back.
+    // Read again at each look from the file opened once: the process lives
+    // as long as the trimmer.
     static long residentKb()
     {
+        static const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+        char text[128];
+        const ssize_t got = statm < 0 ? -1 : pread(statm, text, sizeof text - 1, 0);
+        if (got <= 0) return 0;
+        text[got] = '\0';
         long size = 0, resident = 0, shared = 0;
-        FILE* statm = std::fopen("/proc/self/statm", "re");
-        if (!statm) return 0;
-        const bool read = std::fscanf(statm, "%ld %ld %ld", &size, &resident, &shared) == 3;
-        std::fclose(statm);
+        const bool read = std::sscanf(text, "%ld %ld %ld", &size, &resident, &shared) == 3;
         return read ? (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024) : 0;
     }
 };

@@ -1,22 +1,17 @@
 #include "server/base/ServerMetrics.h"
 
-#include <dirent.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "SDITrace/ITrace.h"
+#include "server/base/ProcessFigures.h"
 #include "serviceability/pi/piwriter/PlexorCounters.h"
 
 namespace server::metrics {
@@ -26,8 +21,6 @@ constexpr const char* kCategory = "PlexorMetrics";
 constexpr size_t kLabelBudget = 64;
 constexpr const char* kOtherLabel = "other";
 constexpr auto kPeriod = std::chrono::seconds(1);
-constexpr long kCentisecondsPerSecond = 100;
-constexpr long kBytesPerKiB = 1024;
 
 enum Class : int {
     kCalls = 1, kCallsEnded, kRequests, kRefusals, kApplications, kLoginFailures, kNodeLinks, kProcess,
@@ -153,48 +146,6 @@ public:
     void trace(int, const char*) override {}
 };
 
-// The process as it sees itself.
-struct ProcessFigures {
-    uint64_t cpuCentiseconds = 0;
-    uint64_t residentKiB = 0;
-    uint64_t descriptors = 0;
-    uint64_t descriptorLimit = 0;
-    uint64_t threads = 0;
-};
-
-ProcessFigures measureProcess()
-{
-    ProcessFigures p;
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    if (std::getline(stat, line)) {
-        // Fields after the command, which may hold spaces: state is field 3.
-        const size_t close = line.rfind(')');
-        std::istringstream rest(close == std::string::npos ? "" : line.substr(close + 2));
-        std::vector<std::string> f;
-        for (std::string w; rest >> w;) f.push_back(w);
-        const long ticks = sysconf(_SC_CLK_TCK);
-        // utime is field 14, stime 15, num_threads 20: indexes 11, 12, 17 here.
-        if (f.size() > 17 && ticks > 0) {
-            const uint64_t used = std::stoull(f[11]) + std::stoull(f[12]);
-            p.cpuCentiseconds = used * kCentisecondsPerSecond / static_cast<uint64_t>(ticks);
-            p.threads = std::stoull(f[17]);
-        }
-    }
-    std::ifstream statm("/proc/self/statm");
-    uint64_t size = 0, resident = 0;
-    if (statm >> size >> resident) p.residentKiB = resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / kBytesPerKiB;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (const dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++p.descriptors;
-        closedir(d);
-        if (p.descriptors > 0) --p.descriptors;   // the listing's own
-    }
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) p.descriptorLimit = limit.rlim_cur;
-    return p;
-}
-
 // Writes the figures into the category: instances made as labels appear.
 class Publisher {
 public:
@@ -221,7 +172,7 @@ public:
             for (const auto& [node, up] : f.links) ++links[up ? "in_service" : "out_of_service"];
         }
         tally(kNodeLinks, links);
-        const ProcessFigures p = measureProcess();
+        const ProcessFigures p = mProcess.now();
         set(kProcess, 0, kFirst, p.cpuCentiseconds);
         set(kProcess, 0, kSecond, p.residentKiB);
         set(kProcess, 0, kThird, p.descriptors);
@@ -259,6 +210,7 @@ private:
 
     QuietTrace mQuiet;
     std::map<int, std::map<std::string, unsigned>> mInstances;
+    ProcessLook mProcess;
 };
 
 std::once_flag gStarted;

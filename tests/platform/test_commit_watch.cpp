@@ -92,6 +92,15 @@ TEST(CommitWatch, TheStampMovesWithEveryCommitWhoeverMakesIt)
                  dbl::Connector db(w.connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
                  db.executeQuery("PRAGMA wal_checkpoint(TRUNCATE)");
              }},
+        {.name = "the log copied, then begun again by a commit",
+         .commits = true,
+         .between =
+             [](Watched& w) {
+                 dbl::Connector db(w.connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                 db.executeQuery("PRAGMA wal_checkpoint(TRUNCATE)");
+                 // A row written as it was is not written at all.
+                 describe(w.connection, "eforeb");
+             }},
         {.name = "another file put in its place",
          .commits = true,
          .between =
@@ -108,6 +117,13 @@ TEST(CommitWatch, TheStampMovesWithEveryCommitWhoeverMakesIt)
             SCOPED_TRACE(std::string(mode) + ", " + c.name);
             Watched w(journal);
             ASSERT_EQ(w.journalMode(), mode);
+            // The look before follows a commit on a log begun again, as the
+            // one the case makes does.
+            {
+                dbl::Connector db(w.connection, dbl::ROLLBACK_UNCOMMITTED_TRANSACTION);
+                db.executeQuery("PRAGMA wal_checkpoint(TRUNCATE)");
+            }
+            describe(w.connection, "before");
             dbl::CommitWatch watch(w.connection);
             const std::optional<dbl::CommitWatch::Stamp> before = watch.stamp();
             ASSERT_TRUE(before.has_value());

@@ -106,6 +106,72 @@ TEST_P(StatementCache, ATextIsPreparedAgainOnlyWhenItsKeptStatementCannotServe)
     }
 }
 
+// A kept insert, update or delete gives the rows it changed at every run,
+// not those of the run before, and changes only within its transaction.
+TEST_P(StatementCache, AKeptChangeCountsItsOwnRowsAndKeepsToItsTransaction)
+{
+    auto count = [&](const std::string& sql) {
+        auto q = mConnector->prepareStatement(sql);
+        auto rows = mConnector->executeQuery(q);
+        return rows->next() ? rows->getInt(1) : -1;
+    };
+    const int phones = count("SELECT count(*) FROM Device WHERE Name LIKE 'SEP%'");
+    ASSERT_GT(phones, 1);
+    struct Case {
+        const char* sql;
+        std::vector<std::string> values;
+        int changed;
+    };
+    const Case cases[] = {
+        {.sql = "UPDATE Device SET Description = ? WHERE pkid = ?", .values = {"one", kPhone1}, .changed = 1},
+        {.sql = "UPDATE Device SET Description = ? WHERE pkid = ?", .values = {"none", "no such pkid"}, .changed = 0},
+        {.sql = "  update Device SET Description = ? WHERE Name LIKE ?", .values = {"all", "SEP%"}, .changed = phones},
+        {.sql = "INSERT INTO PlexorChangeClient (client, tablename) VALUES (?, ?)", .values = {"kept", "Device"},
+         .changed = 1},
+        {.sql = "INSERT INTO PlexorChangeClient (client, tablename) SELECT ?, tablename FROM PlexorChangeClient "
+                "WHERE client = ?",
+         .values = {"kept again", "nobody"}, .changed = 0},
+        {.sql = "DELETE FROM PlexorChangeClient WHERE client = ?", .values = {"kept"}, .changed = 1},
+        {.sql = "DELETE FROM PlexorChangeClient WHERE client = ?", .values = {"kept"}, .changed = 0},
+    };
+    // Twice round: the second time each runs kept from the first.
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.sql) + ", round " + std::to_string(round));
+            auto u = mConnector->prepareStatement(c.sql);
+            for (size_t i = 0; i < c.values.size(); ++i) u->setString(static_cast<int>(i + 1), c.values[i]);
+            EXPECT_EQ(mConnector->executeUpdate(u), c.changed);
+        }
+    }
+
+    const auto described = [&] {
+        auto q = mConnector->prepareStatement("SELECT Description FROM Device WHERE pkid = ?");
+        q->setString(1, kPhone1);
+        auto rows = mConnector->executeQuery(q);
+        return rows->next() ? rows->getString(1) : std::string("<no row>");
+    };
+    const auto describe = [&](const std::string& text) {
+        auto u = mConnector->prepareStatement("UPDATE Device SET Description = ? WHERE pkid = ?");
+        u->setString(1, text);
+        u->setString(2, kPhone1);
+        return mConnector->executeUpdate(u);
+    };
+    mConnector->beginTransaction();
+    EXPECT_EQ(describe("rolled back"), 1);
+    mConnector->rollbackTransaction();
+    EXPECT_EQ(described(), "all");
+    mConnector->beginTransaction();
+    EXPECT_EQ(describe("committed"), 1);
+    mConnector->commitTransaction();
+    EXPECT_EQ(described(), "committed");
+
+    // A refused change is an error, and the next run counts its own rows.
+    auto refused = mConnector->prepareStatement("INSERT INTO Device (pkid) VALUES (?)");
+    refused->setString(1, kPhone1);
+    EXPECT_THROW(mConnector->executeUpdate(refused), odbc::SQLException);
+    EXPECT_EQ(describe("after"), 1);
+}
+
 PLEXOR_INSTANTIATE_BACKENDS(StatementCache);
 
 }  // namespace
