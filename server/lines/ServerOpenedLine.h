@@ -283,8 +283,9 @@ public:
     CtiCompactText<CCtiApiPartition> mLinePartition;
     uint32_t mCcNodeId = 0;
     uint32_t mAutoAcceptCallStatus = 0;
-    // The calls the application knows: a line has a few at a time.
-    CtiFlatMap<CCtiApiCallHandle, CCtiApiCtiCallInfo> mCallHandleToCtiCallInfo;
+    // The calls the application knows: a line has a few at a time, mostly
+    // one, which lies in the opened line itself.
+    CtiFlatMap<CCtiApiCallHandle, CCtiApiCtiCallInfo, std::equal_to<CCtiApiCallHandle>, 1> mCallHandleToCtiCallInfo;
     CtiApiPatternUsage mDnUsage = 0;
     uint32_t mSavedSecurityStatus = 0;
 
