@@ -17,8 +17,52 @@
 #include <utility>
 #include <vector>
 
+// The lookups both storages share: Map gives begin, end, erase at an entry
+// and append, which makes a new last entry.
+template <class Map, class Key, class Value, class Eq>
+class CtiFlatLookups {
+public:
+    auto find(const Key& key) { return std::find_if(self().begin(), self().end(), matches(key)); }
+    auto find(const Key& key) const { return std::find_if(self().begin(), self().end(), matches(key)); }
+    bool contains(const Key& key) const { return find(key) != self().end(); }
+    // The hash map's own readers, so that a table moves between the two
+    // unchanged.
+    bool findValue(const Key& key, Value& out) const
+    {
+        auto it = find(key);
+        if (it == self().end()) return false;
+        out = it->second;
+        return true;
+    }
+    bool eraseIt(const Key& key) { return eraseKey(key) != 0; }
+    size_t eraseKey(const Key& key)
+    {
+        auto it = find(key);
+        if (it == self().end()) return 0;
+        self().erase(it);
+        return 1;
+    }
+    // The entry's value, made (value-initialised, last) when the key is new.
+    Value& operator[](const Key& key)
+    {
+        auto it = find(key);
+        if (it != self().end()) return it->second;
+        return self().append(key);
+    }
+
+private:
+    static auto matches(const Key& key)
+    {
+        return [&key](const std::pair<Key, Value>& e) { return Eq()(e.first, key); };
+    }
+    Map& self() { return static_cast<Map&>(*this); }
+    const Map& self() const { return static_cast<const Map&>(*this); }
+};
+
 template <class Key, class Value, class Eq = std::equal_to<Key>, size_t InPlace = 0>
-class CtiFlatMap {
+class CtiFlatMap : public CtiFlatLookups<CtiFlatMap<Key, Value, Eq, InPlace>, Key, Value, Eq> {
+    friend class CtiFlatLookups<CtiFlatMap, Key, Value, Eq>;
+
 public:
     using value_type = std::pair<Key, Value>;
     using iterator = value_type*;
@@ -36,33 +80,6 @@ public:
     size_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
 
-    iterator find(const Key& key)
-    {
-        return std::find_if(begin(), end(), [&](const value_type& e) { return Eq()(e.first, key); });
-    }
-    const_iterator find(const Key& key) const
-    {
-        return std::find_if(begin(), end(), [&](const value_type& e) { return Eq()(e.first, key); });
-    }
-    bool contains(const Key& key) const { return find(key) != end(); }
-    bool findValue(const Key& key, Value& out) const
-    {
-        auto it = find(key);
-        if (it == end()) return false;
-        out = it->second;
-        return true;
-    }
-    bool eraseIt(const Key& key) { return erase(key) != 0; }
-
-    Value& operator[](const Key& key)
-    {
-        auto it = find(key);
-        if (it != end()) return it->second;
-        if (mSize == mCapacity) grow(mCapacity * 2);
-        value_type* made = ::new (static_cast<void*>(mData + mSize)) value_type(key, Value());
-        ++mSize;
-        return made->second;
-    }
     iterator erase(const_iterator at)
     {
         value_type* p = mData + (at - mData);
@@ -71,31 +88,28 @@ public:
         std::destroy_at(mData + mSize);
         return p;
     }
-    size_t erase(const Key& key)
-    {
-        auto it = find(key);
-        if (it == end()) return 0;
-        erase(it);
-        return 1;
-    }
+    size_t erase(const Key& key) { return this->eraseKey(key); }
     // Back to the entries in place, with any block given back.
     void clear() { release(); }
 
 private:
+    Value& append(const Key& key)
+    {
+        if (mSize == mCapacity) grow(mCapacity * 2);
+        value_type* made = ::new (static_cast<void*>(mData + mSize)) value_type(key, Value());
+        ++mSize;
+        return made->second;
+    }
     value_type* inPlace() { return std::launder(reinterpret_cast<value_type*>(mInPlace)); }
     void grow(size_t capacity)
     {
-        auto* bigger = static_cast<value_type*>(::operator new(capacity * sizeof(value_type),
-                                                               std::align_val_t(alignof(value_type))));
+        auto* bigger = static_cast<value_type*>(
+            ::operator new(capacity * sizeof(value_type), std::align_val_t(alignof(value_type))));
         std::uninitialized_move(begin(), end(), bigger);
         std::destroy(begin(), end());
-        freeBlock();
+        if (mData != inPlace()) ::operator delete(mData, std::align_val_t(alignof(value_type)));
         mData = bigger;
         mCapacity = capacity;
-    }
-    void freeBlock()
-    {
-        if (mData != inPlace()) ::operator delete(mData, std::align_val_t(alignof(value_type)));
     }
     void release()
     {
@@ -118,7 +132,9 @@ private:
 };
 
 template <class Key, class Value, class Eq>
-class CtiFlatMap<Key, Value, Eq, 0> {
+class CtiFlatMap<Key, Value, Eq, 0> : public CtiFlatLookups<CtiFlatMap<Key, Value, Eq, 0>, Key, Value, Eq> {
+    friend class CtiFlatLookups<CtiFlatMap, Key, Value, Eq>;
+
 public:
     using value_type = std::pair<Key, Value>;
     using iterator = typename std::vector<value_type>::iterator;
@@ -131,45 +147,8 @@ public:
     size_t size() const { return mEntries.size(); }
     bool empty() const { return mEntries.empty(); }
 
-    iterator find(const Key& key)
-    {
-        return std::find_if(mEntries.begin(), mEntries.end(), [&](const value_type& e) { return Eq()(e.first, key); });
-    }
-    const_iterator find(const Key& key) const
-    {
-        return std::find_if(mEntries.begin(), mEntries.end(), [&](const value_type& e) { return Eq()(e.first, key); });
-    }
-    bool contains(const Key& key) const { return find(key) != end(); }
-    // The hash map's own readers, so that a table moves between the two
-    // unchanged.
-    bool findValue(const Key& key, Value& out) const
-    {
-        auto it = find(key);
-        if (it == end()) return false;
-        out = it->second;
-        return true;
-    }
-    bool eraseIt(const Key& key) { return erase(key) != 0; }
-
-    // The entry's value, made (value-initialised, last) when the key is new.
-    Value& operator[](const Key& key)
-    {
-        auto it = find(key);
-        if (it != end()) return it->second;
-        // One entry's room at a time while it is small, as it mostly stays;
-        // a table that grows large grows as a vector does.
-        if (mEntries.size() == mEntries.capacity() && mEntries.size() < kGrownOneByOne)
-            mEntries.reserve(mEntries.size() + 1);
-        return mEntries.emplace_back(key, Value()).second;
-    }
     iterator erase(const_iterator at) { return mEntries.erase(at); }
-    size_t erase(const Key& key)
-    {
-        auto it = find(key);
-        if (it == end()) return 0;
-        mEntries.erase(it);
-        return 1;
-    }
+    size_t erase(const Key& key) { return this->eraseKey(key); }
     void clear()
     {
         mEntries.clear();
@@ -177,6 +156,15 @@ public:
     }
 
 private:
+    Value& append(const Key& key)
+    {
+        // One entry's room at a time while it is small, as it mostly stays;
+        // a table that grows large grows as a vector does.
+        if (mEntries.size() == mEntries.capacity() && mEntries.size() < kGrownOneByOne)
+            mEntries.reserve(mEntries.size() + 1);
+        return mEntries.emplace_back(key, Value()).second;
+    }
+
     static constexpr size_t kGrownOneByOne = 4;
     std::vector<value_type> mEntries;
 };
