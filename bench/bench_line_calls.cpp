@@ -8,12 +8,14 @@
 // 1, 10 and 100 applications have the line open, beside the same number of
 // bare signal sends; and a call's life on a line two applications have open
 // (its new call and its idle state, the call counted in the server's
-// figures). Each figure is the minimum, median and maximum over
-// five rounds.
+// figures), on one line and on each of 8,192 lines in turn. Each figure
+// is the minimum, median and maximum over five rounds.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "bench/BenchLineHost.h"
@@ -173,6 +175,45 @@ void BM_CallLife(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same across many lines of two applications each, a call on one line
+// after another in an order no prefetcher guesses: each line's objects are
+// cold when its call comes, as a node's lines are in a busy hour. The
+// lines are made in another order than they are visited, with other
+// allocations between them, so no two neighbours in memory come in turn.
+void BM_CallLifeAcrossLines(benchmark::State& state)
+{
+    Runtime& rt = runtime();
+    const size_t count = static_cast<size_t>(state.range(0));
+    std::vector<std::unique_ptr<ServerLine>> lines;
+    std::vector<std::unique_ptr<char[]>> between;
+    for (size_t i = 0; i < count; ++i) {
+        lines.push_back(rt.line(2, kCall));
+        between.push_back(std::make_unique<char[]>(96 + 32 * (i % 7)));
+    }
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    CtiNewCallNotify fresh;
+    CtiCallStateNotify idle;
+    idle.mCallStateEvent.edit().callState = static_cast<CtiCallState>(1);
+    idle.mCallStateEvent.edit().stateChangeCause = static_cast<CtiCallStateChangeCause>(16);
+    uint32_t leg = 1000;
+    size_t next = 0;
+    for (auto _ : state) {
+        ServerLine& line = *lines[order[next]];
+        next = next + 1 == count ? 0 : next + 1;
+        const CCtiApiCallHandle call(2, ++leg);
+        fresh.mNewCallEvent.edit().lineHandle = line.mLocalHandle;
+        fresh.mNewCallEvent.edit().callHandle = call;
+        idle.mCallStateEvent.edit().lineHandle = line.mLocalHandle;
+        idle.mCallStateEvent.edit().callHandle = call;
+        line.newCallNotify(fresh);
+        line.callStateNotify(idle);
+        rt.drain();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The sends alone: one copy of the event to each session.
 void BM_BareFanOut(benchmark::State& state)
 {
@@ -202,6 +243,10 @@ int main(int argc, char** argv)
                  ->Arg(100))
         ->Unit(benchmark::kMicrosecond);
     inRounds(benchmark::RegisterBenchmark("a call's new call and idle state on a line of two applications", BM_CallLife))
+        ->Unit(benchmark::kMicrosecond);
+    inRounds(benchmark::RegisterBenchmark("a call's new call and idle state on each of many lines in turn",
+                                          BM_CallLifeAcrossLines)
+                 ->Arg(8192))
         ->Unit(benchmark::kMicrosecond);
     inRounds(benchmark::RegisterBenchmark("bare event sends", BM_BareFanOut)->Arg(1)->Arg(10)->Arg(100))
         ->Unit(benchmark::kMicrosecond);

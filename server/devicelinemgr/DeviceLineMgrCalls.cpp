@@ -183,7 +183,9 @@ void ProcessCTIDeviceLineMgr::ready_CtiCallStateNotify(SdlSignal& s)
         printSDLTraceError(kOp, "Could not find Line %d|%d in mLines", w0(local), w1(local));
         return;
     }
-    if (e.mCallStateEvent->callState == CtiIdleState) mCallHandleToCodesFlag.erase(*linedelivery::callHandleOf(e));
+    // Mostly empty: its buckets are not read then.
+    if (e.mCallStateEvent->callState == CtiIdleState && !mCallHandleToCodesFlag.empty())
+        mCallHandleToCodesFlag.erase(*linedelivery::callHandleOf(e));
     line->callStateNotify(e);
     printSDLTraceInfo(kLevelArbitrary, kOp, "CtiCallStateNotify sent to line: LocalLineHandle: %d|%d", w0(local),
                       w1(local));

@@ -22,7 +22,9 @@ std::string withSuffix(const std::string& text, const std::string& suffix)
 
 bool enabled(SdlProcessBase* process, uint32_t level)
 {
-    SdlSystemLog* log = sdlRuntime().systemLog();
+    // A level the settings leave out is written by neither form below: the
+    // log's own levels and device list are not asked then.
+    SdlSystemLog* log = ctitrace::infoLog(level);
     return process && log && log->willAppTrace(process, level);
 }
 

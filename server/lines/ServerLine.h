@@ -437,6 +437,9 @@ private:
     template <class Answer, class Hand>
     void finalRedirectAnswer(Answer& answer, uint32_t ssKey, const CtiCallRequest& record, const char* op, Hand&& hand);
 
+    // The line, its opened lines and their tables of calls asked for at
+    // once, before an event goes through them.
+    void prefetchForEvent() const;
     // Events, to every opened line.
     template <class Event>
     void fanOut(Event& event, const char* operation, const char* signalName, Op op,

@@ -32,6 +32,13 @@ constexpr const char* kBargeStateText = "OpenedLine App%d|%d- bargeStartedNotify
 
 }  // namespace
 
+void ServerLine::prefetchForEvent() const
+{
+    objprefetch::whole(this);
+    for (const auto& [handle, app] : mOpenedLines) objprefetch::whole(static_cast<const ServerOpenedLine*>(app.get()));
+    for (const auto& [handle, app] : mOpenedLines) static_cast<const ServerOpenedLine&>(*app).prefetchCalls();
+}
+
 template <class Event>
 void ServerLine::fanOut(Event& event, const char* operation, const char* signalName, Op op,
                         void (ServerOpenedLine::*handler)(Event&))
@@ -57,6 +64,7 @@ void ServerLine::fanOutByRule(Event& event, const char* operation, const char* s
                               const linedelivery::Rule& rule, const CCtiApiLineHandle* onlyTo)
 {
     static_assert(linedelivery::hasLineHandle<Event>(), "an event the line hands on names the line");
+    prefetchForEvent();
     if (!assertLine(operation)) return;
     printObjectInfo(operation, signalName);
     issueCorrelationTagMap(event);
@@ -152,6 +160,7 @@ void ServerLine::dtmfCompleteNotify(CtiLinePlayDTMFCompleteNotify& event)
 
 void ServerLine::newCallNotify(CtiNewCallNotify& event)
 {
+    prefetchForEvent();
     const CCtiApiCallHandle& call = event.mNewCallEvent->callHandle;
     mCallsCounted.started(uint64_t{call.mDorvaneId} << 32 | call.mCallLegId);
     fanOut(event, "newCallNotify", "CtiNewCallNotify", opNewCallNotify, &ServerOpenedLine::newCallNotify);
@@ -206,6 +215,7 @@ void ServerLine::existingCallNotify(CtiExistingCallNotify& event)
 // short while, so the member's own idle state comes first.
 void ServerLine::callStateNotify(CtiCallStateNotify& event)
 {
+    prefetchForEvent();
     const CtiCallStateRecord& state = *event.mCallStateEvent;
     if (state.callState == kIdleState)
         mCallsCounted.ended(uint64_t{state.callHandle.mDorvaneId} << 32 | state.callHandle.mCallLegId,

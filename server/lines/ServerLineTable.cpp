@@ -192,9 +192,12 @@ const ServerLine::Table& ServerLine::table()
 
 bool ServerLine::admits(Op op, const char* operation, BorrowedWork refusal)
 {
+    // Most events run: the call record is made only for a refusal or handler.
+    const Admit admit = table().admission(op, mState);
+    if (admit == Admit::Run) return true;
     LineObjectCall c(operation);
     c.refusal = refusal;
-    switch (table().admission(op, mState)) {
+    switch (admit) {
     case Admit::Run: return true;
     case Admit::Skip: return false;
     case Admit::Hold: held(c); return false;

@@ -20,6 +20,7 @@
 #include "server/lines/LineForward.h"
 #include "server/lines/LineObjectCall.h"
 #include "server/lines/RedirectCall.h"
+#include "server/base/ObjectPrefetch.h"
 #include "signals/SignalsZQStationCallEvents.h"
 #include "signals/SignalsZQStationLine.h"
 
@@ -174,6 +175,11 @@ public:
         ServerOpenedLine& mLine;
         bool mWas;
     };
+    // Its table of calls asked for ahead of an event that reads it.
+    void prefetchCalls() const
+    {
+        if (!mCallHandleToCtiCallInfo.empty()) objprefetch::first(&*mCallHandleToCtiCallInfo.begin());
+    }
     // The events that also keep the calls the application has been told of.
     void newCallNotify(CtiNewCallNotify& event);
     void existingCallNotify(CtiExistingCallNotify& event);
@@ -277,8 +283,9 @@ public:
     CtiCompactText<CCtiApiPartition> mLinePartition;
     uint32_t mCcNodeId = 0;
     uint32_t mAutoAcceptCallStatus = 0;
-    // The calls the application knows: a line has a few at a time.
-    CtiFlatMap<CCtiApiCallHandle, CCtiApiCtiCallInfo> mCallHandleToCtiCallInfo;
+    // The calls the application knows: a line has a few at a time, mostly
+    // one, which lies in the opened line itself.
+    CtiFlatMap<CCtiApiCallHandle, CCtiApiCtiCallInfo, std::equal_to<CCtiApiCallHandle>, 1> mCallHandleToCtiCallInfo;
     CtiApiPatternUsage mDnUsage = 0;
     uint32_t mSavedSecurityStatus = 0;
 

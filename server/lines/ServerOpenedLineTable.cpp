@@ -73,8 +73,11 @@ void ServerOpenedLine::inService_request(LineObjectCall& c) { c.code = 0; }
 
 bool ServerOpenedLine::admits(Op op, const char* operation)
 {
+    // Most events run: the call record is made only for a refusal or handler.
+    const Admit admit = table().admission(op, mState);
+    if (admit == Admit::Run) return true;
     LineObjectCall c(operation);
-    switch (table().admission(op, mState)) {
+    switch (admit) {
     case Admit::Run: return true;
     case Admit::Skip:
     case Admit::Hold: return false;

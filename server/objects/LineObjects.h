@@ -186,8 +186,9 @@ protected:
 // application that opened it there.
 class Line {
 public:
-    // Most lines are opened by one application or a few.
-    typedef CtiFlatMap<CCtiApiLineHandle, std::unique_ptr<OpenedLine>, CCtiApiLineHandleEq> OpenedLineMap;
+    // Most lines are opened by one application or a few: two lie in the
+    // line itself.
+    typedef CtiFlatMap<CCtiApiLineHandle, std::unique_ptr<OpenedLine>, CCtiApiLineHandleEq, 2> OpenedLineMap;
 
     virtual ~Line() = default;
 
@@ -266,16 +267,19 @@ public:
                                          uint32_t appRequestId) = 0;
     virtual bool restartNCATimerRes(CtiRestartNCATimerRes& answer) = 0;
 
+protected:
+    // The line's own: the manager goes through the members below. First,
+    // so that every event's first read of the line (its virtual call)
+    // brings them in with the table pointer.
+    LineState mState = LineState_start;
+    OpenedLineMap mOpenedLines;
+
+public:
     CCtiApiPKID mPKID;
     bool mDNRestricted = false;
     CtiCompactText<CCtiApiDeviceName> mDeviceName;
     CtiCompactText<CCtiApiCtiLineDir> mDirectoryNumber;
     CtiCompactText<CCtiApiPartition> mPartition;
-
-protected:
-    // The line's own: the manager goes through the members above.
-    LineState mState = LineState_start;
-    OpenedLineMap mOpenedLines;
 };
 
 #undef DLM_DECLARE_VOID

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "CtiInterface/CtiCompactText.h"
@@ -275,7 +276,15 @@ TEST(CtiFlatSet, KeepsEachKeyOnceInTheOrderTheyCame)
     }
 }
 
-TEST(CtiFlatMap, KeepsEntriesInTheOrderTheyCameThroughFindsChangesAndErasures)
+// Each as a block of its own, and with one and two entries in the map
+// itself: the same steps give the same entries, also past those in place.
+template <class InPlace>
+class CtiFlatMapTest : public ::testing::Test {};
+using CtiFlatMapInPlace =
+    ::testing::Types<std::integral_constant<size_t, 0>, std::integral_constant<size_t, 1>, std::integral_constant<size_t, 2>>;
+TYPED_TEST_SUITE(CtiFlatMapTest, CtiFlatMapInPlace);
+
+TYPED_TEST(CtiFlatMapTest, KeepsEntriesInTheOrderTheyCameThroughFindsChangesAndErasures)
 {
     struct Step {
         const char* name;
@@ -296,7 +305,7 @@ TEST(CtiFlatMap, KeepsEntriesInTheOrderTheyCameThroughFindsChangesAndErasures)
         {"cleared", 'c', 0, 0, {}},
         {"used again", '+', 1, 10, {{1, 10}}},
     };
-    CtiFlatMap<int, std::unique_ptr<int>> map;
+    CtiFlatMap<int, std::unique_ptr<int>, std::equal_to<int>, TypeParam::value> map;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         if (s.op == '+') map[s.key] = std::make_unique<int>(s.value);
