@@ -117,7 +117,8 @@ public:
         return in;
     }
 
-    unsigned mnMaxSize = N;
+    // The capacity is the type's, not stored in every value.
+    static constexpr unsigned mnMaxSize = N;
     std::string mString;
 
 private:
@@ -170,7 +171,7 @@ public:
         return in;
     }
 
-    unsigned mnMaxSize = N;
+    static constexpr unsigned mnMaxSize = N;
     std::wstring mString;
 
 private:

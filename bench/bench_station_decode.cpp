@@ -9,14 +9,20 @@
 // Then the events of one answered call on both its lines, in the order the
 // stand-in sends them (two new calls, eight call states, a ringing and two
 // closes), decoded in turn: the time per message and per call.
+// Last, the names of that call's events found with whether each crosses:
+// by the thread's last types and the per-type answers (as each signal once
+// was), beside the link's memo of the names it was sent.
 // Each figure is the minimum, median and maximum over five rounds.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Sdl/link/SdlLinkFamilies.h"
 #include "Sdl/link/SdlLinkHandler.h"
+#include "Sdl/link/SdlLinkTypeMemo.h"
 #include "Sdl/runtime/SdlSignal.h"
 #include "bench/BenchRounds.h"
 #include "signals/SignalsZQStationCallEvents.h"
@@ -162,6 +168,33 @@ void BM_DecodeACall(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Argument 0: the registry and the families per message; 1: the link's memo.
+void BM_FindNames(benchmark::State& state)
+{
+    std::vector<std::string_view> names;
+    for (const std::string& b : aCallsEvents()) {
+        SdlLinkHandler::ReceivedBody received;
+        if (!SdlLinkHandler::readSignalName(b.data(), static_cast<int>(b.size()), received)) {
+            state.SkipWithError("the body's name does not read");
+            return;
+        }
+        names.push_back(received.name);
+    }
+    SdlLinkTypeMemo memo;
+    for (auto _ : state)
+        for (std::string_view name : names) {
+            bool crosses;
+            if (state.range(0) == 0) {
+                const SdlSignalType* t = SdlSignalType::find(name);
+                crosses = t && SdlLinkFamilies::crosses(*t);
+            } else {
+                crosses = memo.find(name).crosses;
+            }
+            benchmark::DoNotOptimize(crosses);
+        }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+
 void BM_Copy(benchmark::State& state)
 {
     const std::string& b = bodyOf(state.range(0));
@@ -186,6 +219,8 @@ int main(int argc, char** argv)
     inRounds(benchmark::RegisterBenchmark("the same bodies copied", BM_Copy)->Arg(0)->Arg(1))
         ->Unit(benchmark::kNanosecond);
     inRounds(benchmark::RegisterBenchmark("a call's events decoded into signals, per call", BM_DecodeACall))
+        ->Unit(benchmark::kNanosecond);
+    inRounds(benchmark::RegisterBenchmark("a call's names found with whether they cross", BM_FindNames)->Arg(0)->Arg(1))
         ->Unit(benchmark::kNanosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -332,7 +332,7 @@ struct Field<T> {
         std::string_view bytes;
         if (!r.getCountedView(bytes)) return false;
         constexpr size_t N = ctiStringCapacity(static_cast<const T*>(nullptr));
-        v.assignMeasured(bytes.data(), strnlen(bytes.data(), std::min(bytes.size(), N)));
+        v.assignMeasured(bytes.data(), CtiBase::boundedLength(bytes.data(), bytes.size(), N));
         return true;
     }
 };

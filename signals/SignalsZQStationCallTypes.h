@@ -148,8 +148,10 @@ struct FieldItem<CtiSig::Codecs, CtiSig::PeerText<I>> {
             v.clear();
             return true;
         }
-        const void* nul = std::memchr(bytes.data(), 0, bytes.size());
-        const std::string_view text(bytes.data(), nul ? static_cast<const char*>(nul) - bytes.data() : bytes.size());
+        // The cut looks one byte past the capacity, so the search for the
+        // NUL stops there: a short text is scanned in line, not by a call.
+        const size_t most = std::min<size_t>(bytes.size(), v.SizeOf() + 1);
+        const std::string_view text(bytes.data(), CtiBase::boundedLength(bytes.data(), most, most));
         v.assignMeasured(text.data(), CtiSig::utf8Prefix(text, v.SizeOf()));
         return true;
     }

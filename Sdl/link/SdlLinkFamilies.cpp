@@ -72,6 +72,8 @@ bool SdlLinkFamilies::crosses(const char* name)
     return false;
 }
 
+uint64_t SdlLinkFamilies::generation() { return tableGeneration.load(std::memory_order_acquire); }
+
 bool SdlLinkFamilies::crosses(const SdlSignalType& type)
 {
     // A link's reader asks this for every signal it receives: each thread

@@ -4,6 +4,7 @@
 // network-service, link-control and other runtime signals never do. Later
 // signal sets add their families with allowPrefix at program start.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,4 +30,7 @@ public:
     // True for the runtime's own signals (network service, link control, timers).
     static bool isRuntimeSignal(const char* signalName);
     static std::vector<Family> families();
+    // A number that changes with every change of the families, so an
+    // answer kept under it is known to be stale.
+    static uint64_t generation();
 };

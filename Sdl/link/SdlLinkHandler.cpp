@@ -400,13 +400,13 @@ void SdlLinkHandler::handleVersionInfo(const char* body, int length)
 
 void SdlLinkHandler::handleSdlSignal(const char* body, int n)
 {
-    // The type is found once, by the name's bytes in place, and whether it
-    // crosses is remembered per type.
+    // The type and whether it crosses are found once per name this link
+    // brings, by the name's bytes in place.
     ReceivedBody received;
     const bool named = readSignalName(body, n, received);
-    const SdlSignalType* type = named ? SdlSignalType::find(received.name) : nullptr;
-    if (named && !(type ? SdlLinkFamilies::crosses(*type)
-                        : SdlLinkFamilies::crosses(std::string(received.name).c_str()))) {
+    const SdlLinkTypeMemo::Found found = named ? mTypes.find(received.name) : SdlLinkTypeMemo::Found{};
+    const SdlSignalType* type = found.type;
+    if (named && !(type ? found.crosses : SdlLinkFamilies::crosses(std::string(received.name).c_str()))) {
         errorTrace("SdlLinkHandler - signal %s from NodeId: %d, AppId: %d does not cross nodes: dropped",
                    std::string(received.name).c_str(), remoteNodeId, remoteAppId);
         return;

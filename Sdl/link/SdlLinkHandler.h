@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Sdl/link/SdlLinkMessages.h"
+#include "Sdl/link/SdlLinkTypeMemo.h"
 #include "Sdl/runtime/SdlProcessId.h"
 
 class SdlLink;
@@ -155,4 +156,6 @@ private:
     SdlLinkControl* mParent;
     unsigned mGetHostByNameBackoffTimer = 1;
     size_t mReadOffset = 0;
+    // The types this link's signals were named by, read as the handler is.
+    SdlLinkTypeMemo mTypes;
 };

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 #include <unistd.h>
 
 #include "Sdl/link/SdlLink.h"
@@ -17,6 +19,7 @@
 #include "Sdl/link/SdlLinkMessages.h"
 #include "Sdl/link/SdlLinkProtocol.h"
 #include "Sdl/link/SdlLinkSignals.h"
+#include "Sdl/link/SdlLinkTypeMemo.h"
 #include "Sdl/net/SdlNetDataSignals.h"
 #include "Sdl/net/SdlNetworkBase.h"
 #include "Sdl/runtime/SdlHeldWakes.h"
@@ -230,6 +233,41 @@ TEST(LinkFamilies, ATypeAskedBeforeItsFamilyWasAddedCrossesOnceItIs)
     EXPECT_TRUE(SdlLinkFamilies::crosses("LateFamilyProbe"));
     EXPECT_FALSE(SdlLinkFamilies::crosses(SdlWriteReq::myType));
     EXPECT_TRUE(SdlLinkFamilies::crosses(SdlProcessNE::myType));
+}
+
+// A link's memo of the names it was sent answers as the registry and the
+// families do: for every registered type, asked in turn more often than it
+// keeps names (names of one length and the same first bytes among them),
+// for a name no type has until one is registered, and for a type whose
+// family is added after the memo answered for it.
+TEST(LinkTypeMemo, AnswersAsTheRegistryAndTheFamiliesDoThroughEveryChange)
+{
+    static const SdlSignalTypeNoCreate twinA("MemoTwinProbeA");
+    static const SdlSignalTypeNoCreate twinB("MemoTwinProbeB");
+    static const SdlSignalTypeNoCreate shortName("Memo7");
+    std::vector<const SdlSignalType*> types;
+    SdlSignalType::getSdlSignalTypes(types);
+    ASSERT_GT(types.size(), 2 * SdlLinkTypeMemo::kKept);
+    SdlLinkTypeMemo memo;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const SdlSignalType* t : types) {
+            const std::string_view name = t->name();
+            const SdlLinkTypeMemo::Found f = memo.find(name);
+            EXPECT_EQ(f.type, SdlSignalType::find(name)) << name;
+            EXPECT_EQ(f.crosses, SdlLinkFamilies::crosses(*t)) << name;
+        }
+        for (const char* name : {"MemoTwinProbeB", "MemoTwinProbeA", "Memo7", "MemoTwinProbeB"})
+            EXPECT_EQ(memo.find(name).type, SdlSignalType::find(name)) << name;
+    }
+
+    EXPECT_EQ(memo.find("MemoLateTypeProbe").type, nullptr);
+    static const SdlSignalTypeNoCreate late("MemoLateTypeProbe");
+    EXPECT_EQ(memo.find("MemoLateTypeProbe").type, &late);
+
+    EXPECT_FALSE(memo.find("MemoTwinProbeA").crosses);
+    ASSERT_TRUE(SdlLinkFamilies::allowName("MemoTwinProbeA", "test probe"));
+    EXPECT_TRUE(memo.find("MemoTwinProbeA").crosses);
+    EXPECT_FALSE(memo.find("MemoTwinProbeB").crosses);
 }
 
 TEST(LinkCompletor, ProtocolVersionMustMatchExactly)

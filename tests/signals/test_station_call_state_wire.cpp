@@ -190,6 +190,13 @@ TEST(StationCallStateWire, PeerTextsAreCutToTheirMembers)
         {std::string("1000\0", 5), "1000"},
         {std::string(1, '\0'), ""},
         {"", ""},
+        // The NUL at the edge of the room and just past it, and one that
+        // ends a character the cut would split.
+        {std::string(49, '1') + std::string("\0" "99", 3), std::string(49, '1')},
+        {std::string(50, '1') + std::string(1, '\0'), std::string(49, '1')},
+        {std::string(48, '1') + e + std::string("\0" "1", 2), std::string(48, '1')},
+        {std::string(47, '1') + e + std::string("\0" "1", 2), std::string(47, '1') + e},
+        {std::string(48, '1') + std::string("\0", 1) + e, std::string(48, '1')},
     };
     for (const auto& c : cases) {
         bool ok;
