@@ -121,23 +121,23 @@ struct Builder : BuildSteps {
 
     using BuildSteps::operator();
     template <class C, class V>
-    void operator()(const WordField<C, V>& f)
+    QBE_WIRE_STEP void operator()(const WordField<C, V>& f)
     {
         word(f.off, f.ver, f.map, static_cast<uint32_t>(o.*f.m));
     }
     template <class C>
-    void operator()(const BoolField<C>& f)
+    QBE_WIRE_STEP void operator()(const BoolField<C>& f)
     {
         flag(f.off, f.ver, f.form, o.*f.m);
     }
     template <class C, class H>
-    void operator()(const HandleField<C, H>& f)
+    QBE_WIRE_STEP void operator()(const HandleField<C, H>& f)
     {
         H h = o.*f.m;
         pair(f.off, f.ver, HandleWords<H>::first(h), HandleWords<H>::second(h));
     }
     template <class C, class S>
-    void operator()(const TextField<C, S>& f)
+    QBE_WIRE_STEP void operator()(const TextField<C, S>& f)
     {
         const S& s = o.*f.m;
         text(f.off, f.ver, TextTraits<S>::data(s), TextTraits<S>::length(s), f.empty);
@@ -149,29 +149,29 @@ struct Builder : BuildSteps {
         wideText(f.off, f.ver, static_cast<const wchar_t*>(s), std::min<uint32_t>(s.length(), S::maxSize()));
     }
     template <class C, class S>
-    void operator()(const BytesField<C, S>& f)
+    QBE_WIRE_STEP void operator()(const BytesField<C, S>& f)
     {
         const S& s = o.*f.m;
         bytes(f.off, f.ver, BytesTraits<S>::data(s), BytesTraits<S>::length(s));
     }
     template <class E, class C, class V>
-    void operator()(const InlineField<E, C, V>& f)
+    QBE_WIRE_STEP void operator()(const InlineField<E, C, V>& f)
     {
         uint32_t size = E::fixedSize(c.version);
         if (fits(f.off, size, f.ver)) buildFieldsOf<E::fields>(c, base + f.off, size, o.*f.m);
     }
     template <class E, class C, class V>
-    void operator()(const StructField<E, C, V>& f)
+    QBE_WIRE_STEP void operator()(const StructField<E, C, V>& f)
     {
         structure<E>(f.off, f.ver, o.*f.m, f.span);
     }
     template <class E>
-    void operator()(const SelfStructField<E>& f)
+    QBE_WIRE_STEP void operator()(const SelfStructField<E>& f)
     {
         structure<E>(f.off, f.ver, o);
     }
     template <class E, class V>
-    void structure(uint32_t off, const Versions& ver, const V& value, ArraySize span = ArraySize::ElementsAndItems)
+    QBE_WIRE_STEP void structure(uint32_t off, const Versions& ver, const V& value, ArraySize span = ArraySize::ElementsAndItems)
     {
         uint32_t size = E::fixedSize(c.version), at;
         if (!openStructure(off, ver, size, at)) return;
@@ -179,17 +179,17 @@ struct Builder : BuildSteps {
         closeStructure(off, at, size, span);
     }
     template <class C>
-    void operator()(const CustomField<C>& f)
+    QBE_WIRE_STEP void operator()(const CustomField<C>& f)
     {
         if (f.build) f.build(c, base, o);
     }
-    void operator()(const SelfWord& f)
+    QBE_WIRE_STEP void operator()(const SelfWord& f)
     {
         if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
             if (f.off + 4 <= limit) c.w.put32(base + f.off, static_cast<uint32_t>(o));
     }
     template <class P, class F>
-    void operator()(const WhenField<P, F>& f)
+    QBE_WIRE_STEP void operator()(const WhenField<P, F>& f)
     {
         if (f.pred(o)) (*this)(f.field);
     }
@@ -205,7 +205,7 @@ struct Builder : BuildSteps {
         return held;
     }
     template <class E, class C, class N, class L>
-    void operator()(const ArrayField<E, C, N, L>& f)
+    QBE_WIRE_STEP void operator()(const ArrayField<E, C, N, L>& f)
     {
         if (!fits(f.off, 16, f.ver)) return;
         const L& list = o.*f.list;
