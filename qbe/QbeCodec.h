@@ -144,7 +144,7 @@ uint32_t buildMessage(CQBEBuilder& builder, QbeFrameWriter& out, const CCtiApiOb
     if constexpr (requires { M::kTraceEntry; }) QbeTrace::tracef(Qbe::kTraceAll, "%s", M::kTraceEntry);
     beginFixedPart(out, object, M::kPdu, M::kFixedPart);
     QbeWire::BuildContext c{out, builder.clientProtocolVersion()};
-    QbeWire::buildFields(c, 0, M::kFixedPart, M::fields, *o);
+    QbeWire::buildFieldsOf<M::fields>(c, 0, M::kFixedPart, *o);
     endFrame(out, M::kFixedPart);
     return QbeResult::kOk;
 }
@@ -163,7 +163,7 @@ bool relabelMessage(unsigned char* frame, uint32_t length, const CCtiApiObject& 
     if (!o || length < M::kFixedPart || Qbe::load32(frame + Qbe::kOffPdu) != M::kPdu) return false;
     QbeFrameWriter out(frame, length);
     QbeWire::BuildContext c{out, version};
-    QbeWire::buildFields(c, 0, M::kFixedPart, M::lineFields, *o);
+    QbeWire::buildFieldsOf<M::lineFields>(c, 0, M::kFixedPart, *o);
     return true;
 }
 template <class M>

@@ -211,15 +211,19 @@ void QbeTCPProtocol::handleWriteReq(SdlWriteReq& request) { handleWriteReq(std::
 
 void QbeTCPProtocol::handleWriteReq(const char* data, int length)
 {
-    SdlDataBuffer frame;
-    frame.modifyDataBlock(length, data);
-    handleWriteReq(std::move(frame));
+    act(mLane->queue(data, length > 0 ? static_cast<size_t>(length) : 0));
+    flushIfMuch();
 }
 
 void QbeTCPProtocol::handleWriteReq(SdlDataBuffer&& frame)
 {
     act(mLane->queue(std::move(frame)));
-    // A delivery that writes much is not held back to its end.
+    flushIfMuch();
+}
+
+// A delivery that writes much is not held back to its end.
+void QbeTCPProtocol::flushIfMuch()
+{
     if (mLane->started() && mLane->unsentBytes() >= QbeWriteLane::kMostHeldBytes) flush();
 }
 

@@ -114,6 +114,7 @@ private:
     void readPrefix();
     // What the lane asks of the connection: a drop to tell, a flush.
     void act(const QbeWriteLane::Due& due);
+    void flushIfMuch();
 
     std::unique_ptr<QbeStreamPort> mSocketPort;
     QbeStreamPort& mPort;

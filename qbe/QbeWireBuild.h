@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "qbe/QbeFrameWriter.h"
 #include "qbe/QbeTrace.h"
@@ -22,6 +23,11 @@ struct BuildContext {
 // not part of this version's layout and are skipped.
 template <class Fields, class T>
 void buildFields(BuildContext& c, uint64_t base, uint32_t limit, const Fields& fields, const T& object);
+// The same for a list that is a constant of the program (a message's or an
+// element's own): each field's offset, versions and member are then known
+// where it is written, not read from the list as the frame is built.
+template <const auto& Fields, class T>
+void buildFieldsOf(BuildContext& c, uint64_t base, uint32_t limit, const T& object);
 
 // What writing a field needs beyond the member's value.
 struct BuildSteps {
@@ -115,23 +121,23 @@ struct Builder : BuildSteps {
 
     using BuildSteps::operator();
     template <class C, class V>
-    void operator()(const WordField<C, V>& f)
+    QBE_WIRE_STEP void operator()(const WordField<C, V>& f)
     {
         word(f.off, f.ver, f.map, static_cast<uint32_t>(o.*f.m));
     }
     template <class C>
-    void operator()(const BoolField<C>& f)
+    QBE_WIRE_STEP void operator()(const BoolField<C>& f)
     {
         flag(f.off, f.ver, f.form, o.*f.m);
     }
     template <class C, class H>
-    void operator()(const HandleField<C, H>& f)
+    QBE_WIRE_STEP void operator()(const HandleField<C, H>& f)
     {
         H h = o.*f.m;
         pair(f.off, f.ver, HandleWords<H>::first(h), HandleWords<H>::second(h));
     }
     template <class C, class S>
-    void operator()(const TextField<C, S>& f)
+    QBE_WIRE_STEP void operator()(const TextField<C, S>& f)
     {
         const S& s = o.*f.m;
         text(f.off, f.ver, TextTraits<S>::data(s), TextTraits<S>::length(s), f.empty);
@@ -143,47 +149,47 @@ struct Builder : BuildSteps {
         wideText(f.off, f.ver, static_cast<const wchar_t*>(s), std::min<uint32_t>(s.length(), S::maxSize()));
     }
     template <class C, class S>
-    void operator()(const BytesField<C, S>& f)
+    QBE_WIRE_STEP void operator()(const BytesField<C, S>& f)
     {
         const S& s = o.*f.m;
         bytes(f.off, f.ver, BytesTraits<S>::data(s), BytesTraits<S>::length(s));
     }
     template <class E, class C, class V>
-    void operator()(const InlineField<E, C, V>& f)
+    QBE_WIRE_STEP void operator()(const InlineField<E, C, V>& f)
     {
         uint32_t size = E::fixedSize(c.version);
-        if (fits(f.off, size, f.ver)) buildFields(c, base + f.off, size, E::fields, o.*f.m);
+        if (fits(f.off, size, f.ver)) buildFieldsOf<E::fields>(c, base + f.off, size, o.*f.m);
     }
     template <class E, class C, class V>
-    void operator()(const StructField<E, C, V>& f)
+    QBE_WIRE_STEP void operator()(const StructField<E, C, V>& f)
     {
         structure<E>(f.off, f.ver, o.*f.m, f.span);
     }
     template <class E>
-    void operator()(const SelfStructField<E>& f)
+    QBE_WIRE_STEP void operator()(const SelfStructField<E>& f)
     {
         structure<E>(f.off, f.ver, o);
     }
     template <class E, class V>
-    void structure(uint32_t off, const Versions& ver, const V& value, ArraySize span = ArraySize::ElementsAndItems)
+    QBE_WIRE_STEP void structure(uint32_t off, const Versions& ver, const V& value, ArraySize span = ArraySize::ElementsAndItems)
     {
         uint32_t size = E::fixedSize(c.version), at;
         if (!openStructure(off, ver, size, at)) return;
-        buildFields(c, at, size, E::fields, value);
+        buildFieldsOf<E::fields>(c, at, size, value);
         closeStructure(off, at, size, span);
     }
     template <class C>
-    void operator()(const CustomField<C>& f)
+    QBE_WIRE_STEP void operator()(const CustomField<C>& f)
     {
         if (f.build) f.build(c, base, o);
     }
-    void operator()(const SelfWord& f)
+    QBE_WIRE_STEP void operator()(const SelfWord& f)
     {
         if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
             if (f.off + 4 <= limit) c.w.put32(base + f.off, static_cast<uint32_t>(o));
     }
     template <class P, class F>
-    void operator()(const WhenField<P, F>& f)
+    QBE_WIRE_STEP void operator()(const WhenField<P, F>& f)
     {
         if (f.pred(o)) (*this)(f.field);
     }
@@ -199,7 +205,7 @@ struct Builder : BuildSteps {
         return held;
     }
     template <class E, class C, class N, class L>
-    void operator()(const ArrayField<E, C, N, L>& f)
+    QBE_WIRE_STEP void operator()(const ArrayField<E, C, N, L>& f)
     {
         if (!fits(f.off, 16, f.ver)) return;
         const L& list = o.*f.list;
@@ -218,7 +224,7 @@ struct Builder : BuildSteps {
             for (; whole < count; ++whole) {
                 QbeFrameWriter m = QbeFrameWriter::measuring();
                 BuildContext mc{m, c.version};
-                buildFields(mc, 0, size, E::fields, *(std::begin(list) + whole));
+                buildFieldsOf<E::fields>(mc, 0, size, *(std::begin(list) + whole));
                 if (need + size + m.position() > room) break;
                 need += size + m.position();
             }
@@ -228,7 +234,7 @@ struct Builder : BuildSteps {
         uint32_t at = c.w.position();
         if (whole && !c.w.reserve(whole * size, at)) return;
         for (uint32_t i = 0; i < whole; ++i)
-            buildFields(c, uint64_t{at} + uint64_t{i} * size, size, E::fields, *(std::begin(list) + i));
+            buildFieldsOf<E::fields>(c, uint64_t{at} + uint64_t{i} * size, size, *(std::begin(list) + i));
         if (c.w.cut()) return;
         ref(f.off, at, f.span == ArraySize::ElementsOnly ? whole * size : c.w.position() - at);
         c.w.put32(base + f.off + 8, whole);
@@ -248,6 +254,20 @@ void buildFields(BuildContext& c, uint64_t base, uint32_t limit, const Fields& f
 {
     Builder<T> b{{c, base, limit}, object};
     fields.each(b);
+}
+
+template <const auto& Fields, class V, size_t... K>
+QBE_WIRE_STEP void visitEachOf(V& visit, std::index_sequence<K...>)
+{
+    (visit(SdlFields::itemAt<K>(Fields)), ...);
+}
+
+template <const auto& Fields, class T>
+void buildFieldsOf(BuildContext& c, uint64_t base, uint32_t limit, const T& object)
+{
+    Builder<T> b{{c, base, limit}, object};
+    using List = std::remove_cvref_t<decltype(Fields)>;
+    visitEachOf<Fields>(b, std::make_index_sequence<List::kCount>{});
 }
 
 // The bytes the items of fields take (their words go nowhere).

@@ -59,10 +59,19 @@ void QbeWriteLane::stop()
 // bound is judged; past it the closed event is the last frame.
 QbeWriteLane::Due QbeWriteLane::queue(SdlDataBuffer&& frame)
 {
+    if (mQueue.dropped()) return {};
+    return pushed(mQueue.push(std::move(frame), mTransport, QbeTCPProtocol::backlogClosedFrame()));
+}
+
+QbeWriteLane::Due QbeWriteLane::queue(const char* data, size_t length)
+{
+    if (mQueue.dropped()) return {};
+    return pushed(mQueue.push(data, length, mTransport, QbeTCPProtocol::backlogClosedFrame()));
+}
+
+QbeWriteLane::Due QbeWriteLane::pushed(const SdlStreamQueue::Dropped& d)
+{
     Due due;
-    if (mQueue.dropped()) return due;
-    const SdlStreamQueue::Dropped d =
-        mQueue.push(std::move(frame), mTransport, QbeTCPProtocol::backlogClosedFrame());
     due.droppedFrames = d.frames;
     due.droppedBytes = d.bytes;
     due.flush = !mFlushAsked;

@@ -59,6 +59,8 @@ public:
         bool flush = false;  // no flush asked yet: ask for one
     };
     Due queue(SdlDataBuffer&& frame);
+    // The same for a frame's bytes, copied where they wait.
+    Due queue(const char* data, size_t length);
     // The flush asked is being made.
     void flushing();
     // On the connection's own thread: the queue, as far as the socket takes
@@ -79,6 +81,7 @@ public:
 
 private:
     void sendHeld() override {}
+    Due pushed(const SdlStreamQueue::Dropped& d);
 
     SdlStreamQueue mQueue;
     bool mClosed = false;

@@ -38,6 +38,11 @@ SdlDataBuffer::~SdlDataBuffer() { clear(); }
 // heap, zero-filled.
 void SdlDataBuffer::clear()
 {
+    // A buffer moved from or never filled, as most are when they end.
+    if (!mBuffer) {
+        mLen = 0;
+        return;
+    }
     SdlSignalPool::release(mBuffer, static_cast<size_t>(mLen > 0 ? mLen : 0));
     mBuffer = nullptr;
     mLen = 0;

@@ -48,18 +48,12 @@ ssize_t SdlSocketTransport::writev(const iovec* pieces, size_t count)
     return n;
 }
 
-SdlStreamQueue::Dropped SdlStreamQueue::push(SdlDataBuffer&& frame, SdlStreamTransport* offer, const std::string& last)
+bool SdlStreamQueue::admit(size_t n, SdlStreamTransport* offer, const std::string& last, Dropped& d)
 {
-    Dropped d;
-    if (mDropped) return d;
-    const size_t n = static_cast<size_t>(frame.length());
+    if (mDropped) return false;
     // Frames waiting for a write not yet made are not the peer's backlog.
     if (offer && passesBound(n)) send(*offer);
-    if (!passesBound(n)) {
-        mFrames.push_back(std::move(frame));
-        mBytes += n;
-        return d;
-    }
+    if (!passesBound(n)) return true;
     const size_t keep = mHeadOut > 0 ? 1 : 0;
     d.frames = mFrames.size() - keep + 1;
     d.bytes = n;
@@ -71,6 +65,26 @@ SdlStreamQueue::Dropped SdlStreamQueue::push(SdlDataBuffer&& frame, SdlStreamTra
         mFrames.emplace_back().modifyDataBlock(static_cast<int32_t>(last.size()), last.data());
         mBytes += last.size();
     }
+    return false;
+}
+
+SdlStreamQueue::Dropped SdlStreamQueue::push(SdlDataBuffer&& frame, SdlStreamTransport* offer, const std::string& last)
+{
+    Dropped d;
+    const size_t n = static_cast<size_t>(frame.length());
+    if (!admit(n, offer, last, d)) return d;
+    mFrames.push_back(std::move(frame));
+    mBytes += n;
+    return d;
+}
+
+SdlStreamQueue::Dropped SdlStreamQueue::push(const char* data, size_t length, SdlStreamTransport* offer,
+                                             const std::string& last)
+{
+    Dropped d;
+    if (!admit(length, offer, last, d)) return d;
+    mFrames.emplace_back().modifyDataBlock(static_cast<int32_t>(length), data);
+    mBytes += length;
     return d;
 }
 

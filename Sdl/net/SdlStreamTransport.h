@@ -84,6 +84,9 @@ public:
     // given); when that does not make room it drops itself and the backlog,
     // and last is queued in their place. Nothing joins after a drop.
     Dropped push(SdlDataBuffer&& frame, SdlStreamTransport* offer = nullptr, const std::string& last = {});
+    // The same for a frame's bytes, copied into a block of the queue's own
+    // where it joins: no block is made and handed over for it.
+    Dropped push(const char* data, size_t length, SdlStreamTransport* offer = nullptr, const std::string& last = {});
     // As far as the transport takes it; true once nothing waits.
     bool send(SdlStreamTransport& transport);
     // Everything goes (the stream is given up).
@@ -99,6 +102,9 @@ public:
 
 private:
     bool passesBound(size_t frameBytes) const { return mBound && mBytes + frameBytes > mBound; }
+    // Whether a frame of n bytes may join; when it may not, the backlog is
+    // dropped and told in d.
+    bool admit(size_t n, SdlStreamTransport* offer, const std::string& last, Dropped& d);
 
     const size_t mBound;
     std::deque<SdlDataBuffer> mFrames;

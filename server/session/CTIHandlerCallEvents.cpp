@@ -5,8 +5,8 @@
 // applications, which get it with their own line written in.
 
 #include <algorithm>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "CtiInterface/CtiInterface_Line.h"
 #include "server/session/CTIHandler.h"
@@ -72,11 +72,12 @@ Event& reusedEvent()
 
 // The last frame of a kind the thread built from a shared record: the
 // other applications of the same line hear the same notice, and their
-// frame is the same but for the line, written again from their event.
+// frame is the same but for the line, written again from their event. The
+// frame is built where it is kept.
 struct KeptFrame {
     uint64_t stamp = 0;
     uint32_t version = 0;
-    std::vector<unsigned char> bytes;
+    std::unique_ptr<CCtiInterfaceMsgBuffer> frame = std::make_unique<CCtiInterfaceMsgBuffer>();
 };
 template <class Event>
 KeptFrame& keptFrame()
@@ -91,25 +92,24 @@ bool sendKept(CTIHandler& h, KeptFrame& kept, uint64_t stamp, const CCtiApiObjec
 {
     CQBEInterface& qbe = h.qbeInterface();
     if (stamp == 0 || kept.stamp != stamp || kept.version != qbe.clientProtocolVersion()) return false;
-    const auto length = static_cast<uint32_t>(kept.bytes.size());
-    if (!qbe.RelabelLine(kept.bytes.data(), length, e)) return false;
-    h.OutputQbeMessage(kept.bytes.data(), length);
+    CCtiInterfaceMsgBuffer& frame = *kept.frame;
+    if (!qbe.RelabelLine(frame.mBuffer, frame.mMsgSize, e)) return false;
+    h.OutputQbeMessage(frame.mBuffer, frame.mMsgSize);
     return true;
 }
 
 // Builds and sends the event, keeping its frame under the record's stamp; a
 // build that fails goes the common way, which traces it (false).
-bool sendAndKeep(CTIHandler& h, CCtiInterfaceMsgBuffer& built, KeptFrame& kept, uint64_t stamp,
-                 const CCtiApiObject& e)
+bool sendAndKeep(CTIHandler& h, KeptFrame& kept, uint64_t stamp, const CCtiApiObject& e)
 {
     CQBEInterface& qbe = h.qbeInterface();
     kept.stamp = 0;
+    CCtiInterfaceMsgBuffer& built = *kept.frame;
     built.mBufferSize = Qbe::kOutputBufferSize;
     if (qbe.Build(&built, &e) != QbeResult::kOk) {
         h.OutputCtiMessage(e);
         return false;
     }
-    kept.bytes.assign(built.mBuffer, built.mBuffer + built.mMsgSize);
     kept.stamp = stamp;
     kept.version = qbe.clientProtocolVersion();
     h.OutputQbeMessage(built.mBuffer, built.mMsgSize);
@@ -160,7 +160,7 @@ void CTIHandler::ready_CtiNewCallNotify(SdlSignal& s)
     e.mUniqueProtocolCallRef = m.UniqueProtocolCallRef;
     setMultiMedia(e, m);
     e.mApiSessionId = m.sessionId;
-    if (sendAndKeep(*this, outputBuffer(), kept, shared.stamp(), e))
+    if (sendAndKeep(*this, kept, shared.stamp(), e))
         traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
 }
 
@@ -187,7 +187,7 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
         e.mHuntCallClearedAtMember = m.huntCallClearedAtMember;
         toApi(e.mCgpnHuntMemberInfo, m.callingPartyInfo.mHuntMemberInfo);
         toApi(e.mCdpnHuntMemberInfo, m.calledPartyInfo.mHuntMemberInfo);
-        if (sendAndKeep(*this, outputBuffer(), kept, shared.stamp(), e))
+        if (sendAndKeep(*this, kept, shared.stamp(), e))
             traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
         return;
     }
@@ -223,7 +223,7 @@ void CTIHandler::ready_CtiCallStateNotify(SdlSignal& s)
     e.mHuntCallClearedAtMember = m.huntCallClearedAtMember;
     toApi(e.mCdpnHuntMemberInfo, m.calledPartyInfo.mHuntMemberInfo);
     toApi(e.mCalledPartyDeviceName, m.calledPartyInfo.mDeviceName);
-    if (sendAndKeep(*this, outputBuffer(), kept, shared.stamp(), e))
+    if (sendAndKeep(*this, kept, shared.stamp(), e))
         traceInfo(tracelevel::kApp, "OutputCtiMessage      ", "%s", e.apiObjectName());
 }
 

@@ -270,7 +270,8 @@ TEST_F(Framing, FramesHeldForAFlushAreWrittenBeforeTheBoundDropsThem)
 // reads nothing: the frames queued up to the bound all go out; the frame
 // that would pass it drops itself and every frame not begun, the rest of the
 // frame begun ends whole, the closed event follows it, and nothing after it
-// is written.
+// is written. The same whether a frame comes as bytes the queue copies or
+// in its request's block.
 TEST(FramingBound, UnsentFramesPastTheBoundAreDroppedAndTheClosedEventGoesLast)
 {
     constexpr size_t kBound = 65536;
@@ -297,43 +298,54 @@ TEST(FramingBound, UnsentFramesPastTheBoundAreDroppedAndTheClosedEventGoesLast)
         // 500 bytes of the first wait, then 65 frames fit and the 67th passes.
         {"far past, the first frame begun", 300, 1000, 500, 66, 66 * 1000},
     };
-    for (const Case& c : cases) {
-        FakeStream port;
-        FakeSocket socket;
-        QbeTCPProtocol proto(port, socket, kBound);
-        port.proto = &proto;
-        socket.room = c.firstTakes;
-        proto.start();
-        std::vector<std::string> sent;
-        for (size_t i = 0; i < c.frames; ++i) {
-            sent.push_back(std::string(c.frameSize, static_cast<char>('a' + i % 26)));
-            proto.handleWriteReq(sent.back().data(), static_cast<int>(sent.back().size()));
-            if (i == 0) socket.room = 0;
+    for (const bool inRequests : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(inRequests ? "frames in their requests' blocks" : "frames as bytes");
+            FakeStream port;
+            FakeSocket socket;
+            QbeTCPProtocol proto(port, socket, kBound);
+            port.proto = &proto;
+            socket.room = c.firstTakes;
+            proto.start();
+            const auto write = [&](const std::string& f) {
+                if (!inRequests) {
+                    proto.handleWriteReq(f.data(), static_cast<int>(f.size()));
+                    return;
+                }
+                SdlWriteReq request(f.data(), static_cast<int32_t>(f.size()));
+                proto.handleWriteReq(request);
+            };
+            std::vector<std::string> sent;
+            for (size_t i = 0; i < c.frames; ++i) {
+                sent.push_back(std::string(c.frameSize, static_cast<char>('a' + i % 26)));
+                write(sent.back());
+                if (i == 0) socket.room = 0;
+            }
+            const bool passes = c.droppedFrames > 0;
+            // Later frames of a connection that dropped its backlog are not written.
+            if (passes) write("late");
+            EXPECT_EQ(proto.droppingBacklog(), passes) << c.name;
+            socket.drain(proto);
+            EXPECT_EQ(proto.unsentBytes(), 0u) << c.name;
+            std::string out;
+            for (const std::string& w : socket.written) out += w;
+            if (!passes) {
+                std::string all;
+                for (const std::string& f : sent) all += f;
+                EXPECT_EQ(out, all) << c.name;
+                EXPECT_TRUE(port.dropped.empty()) << c.name;
+                EXPECT_EQ(port.lastWritten, 0) << c.name;
+                continue;
+            }
+            EXPECT_EQ(out, (c.firstTakes ? sent[0] : std::string()) + closed) << c.name;
+            ASSERT_EQ(port.dropped.size(), 1u) << c.name;
+            EXPECT_EQ(port.dropped[0].first, c.droppedFrames) << c.name;
+            EXPECT_EQ(port.dropped[0].second, c.droppedBytes) << c.name;
+            EXPECT_EQ(port.lastWritten, 1) << c.name;
+            // The closed event is out once: the socket's next notice writes nothing.
+            proto.writable();
+            EXPECT_EQ(port.lastWritten, 1) << c.name;
         }
-        const bool passes = c.droppedFrames > 0;
-        // Later frames of a connection that dropped its backlog are not written.
-        if (passes) proto.handleWriteReq("late", 4);
-        EXPECT_EQ(proto.droppingBacklog(), passes) << c.name;
-        socket.drain(proto);
-        EXPECT_EQ(proto.unsentBytes(), 0u) << c.name;
-        std::string out;
-        for (const std::string& w : socket.written) out += w;
-        if (!passes) {
-            std::string all;
-            for (const std::string& f : sent) all += f;
-            EXPECT_EQ(out, all) << c.name;
-            EXPECT_TRUE(port.dropped.empty()) << c.name;
-            EXPECT_EQ(port.lastWritten, 0) << c.name;
-            continue;
-        }
-        EXPECT_EQ(out, (c.firstTakes ? sent[0] : std::string()) + closed) << c.name;
-        ASSERT_EQ(port.dropped.size(), 1u) << c.name;
-        EXPECT_EQ(port.dropped[0].first, c.droppedFrames) << c.name;
-        EXPECT_EQ(port.dropped[0].second, c.droppedBytes) << c.name;
-        EXPECT_EQ(port.lastWritten, 1) << c.name;
-        // The closed event is out once: the socket's next notice writes nothing.
-        proto.writable();
-        EXPECT_EQ(port.lastWritten, 1) << c.name;
     }
 }
 
