@@ -40,6 +40,14 @@ uint64_t numberAt(const char* at, int count)
 
 }  // namespace
 
+uint64_t residentNotSharedKiB(int statm)
+{
+    char text[128];
+    if (readAgain(statm, text, sizeof text) == 0) return 0;
+    const uint64_t resident = numberAt(text, 1), shared = numberAt(text, 2);
+    return resident > shared ? (resident - shared) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / kBytesPerKiB : 0;
+}
+
 ProcessLook::ProcessLook()
     : mStat(open("/proc/self/stat", O_RDONLY | O_CLOEXEC)),
       mStatm(open("/proc/self/statm", O_RDONLY | O_CLOEXEC)),

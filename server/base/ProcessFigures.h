@@ -17,6 +17,10 @@ struct ProcessFigures {
     uint64_t threads = 0;
 };
 
+// Resident pages not shared with a file, in KiB, from /proc/self/statm
+// opened as statm (read again from its start); 0 when it cannot be read.
+uint64_t residentNotSharedKiB(int statm);
+
 class ProcessLook {
 public:
     ProcessLook();

@@ -26,6 +26,7 @@
 #include "Sdl/runtime/SdlSignalPool.h"
 #include "Sdl/runtime/SdlSystemLog.h"
 #include "platform/dbl/Connector.h"
+#include "server/base/ProcessFigures.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's runtime has it; its header is not installed here.
@@ -135,13 +136,7 @@ struct Trimmer {
     static long residentKb()
     {
         static const int statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-        char text[128];
-        const ssize_t got = statm < 0 ? -1 : pread(statm, text, sizeof text - 1, 0);
-        if (got <= 0) return 0;
-        text[got] = '\0';
-        long size = 0, resident = 0, shared = 0;
-        const bool read = std::sscanf(text, "%ld %ld %ld", &size, &resident, &shared) == 3;
-        return read ? (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+        return static_cast<long>(server::residentNotSharedKiB(statm));
     }
 };
 
